@@ -1,0 +1,22 @@
+#include "analysis/analysis.h"
+
+namespace analysis {
+
+ReachQueue reach_queue;
+int32_t reach_queue_len = 0;
+int32_t push_sides_used = 0;
+int32_t frozen_off_goal = 0;
+int32_t start_player_norm = 0;
+int32_t match_matrix[64][64];
+int32_t square_class[board::MAX_CELLS];
+int32_t final_region_count = 0;
+int32_t final_region_seeds[MAX_FINAL_REGIONS];
+int32_t stuck_region_flag = 0;
+
+int is_frozen(int32_t*, int) { return 0; }
+int pull_reach(int32_t*, int32_t*, int, int) { return 1; }
+int push_reach(int32_t*, int32_t*, int, int) { return 1; }
+int analyse_level(const int32_t*, int) { return 1; }
+void find_final_regions() {}
+
+}  // namespace analysis

@@ -1,0 +1,82 @@
+#include "driver/control.h"
+
+#include <sys/mman.h>
+
+#include <condition_variable>
+#include <ctime>
+#include <mutex>
+
+namespace driver {
+
+int32_t time_limit_s = 600;
+
+std::atomic<int32_t> status_a{0};
+std::atomic<int32_t> status_b{0};
+std::atomic<int32_t> stop_flag{0};
+std::atomic<int64_t> deadline{0};
+int64_t solve_start_time = 0;
+
+unsigned char* arena_a = nullptr;
+unsigned char* arena_b = nullptr;
+unsigned char* a_region[7] = {};
+unsigned char* b_region[2] = {};
+int32_t arena_ready = 0;
+
+int64_t clock_seconds() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return static_cast<int64_t>(ts.tv_sec);
+}
+
+static unsigned char* map_arena(size_t size) {
+    // MAP_NORESERVE: the arenas are mostly untouched, so they must not count
+    // against the commit limit; pages arrive zeroed on first touch.
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                   -1, 0);
+    return p == MAP_FAILED ? nullptr : static_cast<unsigned char*>(p);
+}
+
+int allocate_arenas() {
+    arena_ready = 0;
+    arena_a = map_arena(ARENA_A_SIZE);
+    if (!arena_a) return 0;
+    arena_b = map_arena(ARENA_B_SIZE);
+    if (!arena_b) {
+        munmap(arena_a, ARENA_A_SIZE);
+        arena_a = nullptr;
+        return 0;
+    }
+    for (int i = 0; i < 7; ++i) a_region[i] = arena_a + A_REGION_OFFSET[i];
+    for (int i = 0; i < 2; ++i) b_region[i] = arena_b + B_REGION_OFFSET[i];
+    arena_ready = 1;
+    return 1;
+}
+
+void free_arenas() {
+    arena_ready = 0;
+    if (arena_b) munmap(arena_b, ARENA_B_SIZE);
+    if (arena_a) munmap(arena_a, ARENA_A_SIZE);
+    arena_a = arena_b = nullptr;
+}
+
+void clear_arena_range(unsigned char* base, size_t used) {
+    if (!base || used == 0) return;
+    // MADV_DONTNEED on a private anonymous mapping hands back zero pages on the
+    // next touch; pages never touched cost only the page-table walk.
+    const size_t page = 4096;
+    size_t len = (used + page - 1) / page * page;
+    if (madvise(base, len, MADV_DONTNEED) != 0) {
+        for (size_t i = 0; i < used; ++i) base[i] = 0;
+    }
+}
+
+// The watch loop sleeps on this and wakes as soon as a thread reports.
+std::mutex status_mutex;
+std::condition_variable status_cv;
+
+void notify_status_changed() {
+    std::lock_guard<std::mutex> lock(status_mutex);
+    status_cv.notify_all();
+}
+
+}  // namespace driver

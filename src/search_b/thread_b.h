@@ -1,0 +1,35 @@
+#pragma once
+// Search thread B: its entry point, its method choice and the solution
+// handover that the orchestration replays through the solution builder.
+
+#include <cstdint>
+
+#include "board/board.h"
+
+namespace search_b {
+
+// Big enough for any solution the searches can produce; a move that still does
+// not fit makes the search report 9, never 8.
+constexpr int MAX_BOX_MOVES = 100000;
+
+enum MethodB { METHOD_NONE = 0, METHOD_BIDIRECTIONAL = 1, METHOD_GOAL_ROOM = 2 };
+
+// --- Handover (written by thread B, read by the orchestration after status_b) ---
+extern int32_t box_move_count;
+extern int16_t box_move_to[MAX_BOX_MOVES];
+extern int16_t box_move_player[MAX_BOX_MOVES];
+extern int16_t box_move_from[MAX_BOX_MOVES];
+extern int32_t replay_map_b[board::MAX_CELLS];
+extern int32_t replay_player_b;
+
+extern int32_t node_count;      // nodes stored since the last reset of the node store
+extern int32_t goal_room_mode;  // 1 while the goal-room search runs
+
+// The method thread B would choose for the prepared level (METHOD_NONE for 27+ boxes).
+MethodB choose_method_b();
+const char* method_name(MethodB m);
+
+// Thread body: stores the final status in status_b and notifies the driver.
+void run_thread_b();
+
+}  // namespace search_b

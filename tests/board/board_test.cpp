@@ -1,0 +1,18 @@
+#include "board/board.h"
+
+#include <gtest/gtest.h>
+
+using namespace board;
+
+TEST(BoardGeometry, OffsetTablesForWidthSeven) {
+    set_geometry(7, 5);
+    EXPECT_EQ(cell_count, 35);
+    const int32_t dir[4] = {-7, 1, 7, -1};
+    const int32_t ring[8] = {-7, -6, 1, 8, 7, 6, -1, -8};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(dir_offset[i], dir[i]);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(ring_offset[i], ring[i]);
+    EXPECT_EQ(bit_offset[1], -7);
+    EXPECT_EQ(bit_offset[2], 1);
+    EXPECT_EQ(bit_offset[4], 7);
+    EXPECT_EQ(bit_offset[8], -1);
+}
