@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <ctime>
 #include <mutex>
@@ -70,13 +71,28 @@ void clear_arena_range(unsigned char* base, size_t used) {
     }
 }
 
-// The watch loop sleeps on this and wakes as soon as a thread reports.
-std::mutex status_mutex;
-std::condition_variable status_cv;
+// The watch loop sleeps on this and wakes as soon as a thread reports. The
+// epoch counts reports, so a report that lands between the driver's look at the
+// status words and its wait is never missed.
+static std::mutex status_mutex;
+static std::condition_variable status_cv;
+static uint64_t status_epoch_value = 0;
 
 void notify_status_changed() {
     std::lock_guard<std::mutex> lock(status_mutex);
+    ++status_epoch_value;
     status_cv.notify_all();
+}
+
+uint64_t status_epoch() {
+    std::lock_guard<std::mutex> lock(status_mutex);
+    return status_epoch_value;
+}
+
+void wait_status_change(uint64_t seen_epoch, int milliseconds) {
+    std::unique_lock<std::mutex> lock(status_mutex);
+    status_cv.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                       [&] { return status_epoch_value != seen_epoch; });
 }
 
 }  // namespace driver

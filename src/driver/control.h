@@ -49,5 +49,8 @@ void clear_arena_range(unsigned char* base, size_t used);
 // Signals the driver's watch loop that a status word has left 1. A thread calls
 // it right after its final (release) store.
 void notify_status_changed();
+// Number of reports so far, and a wait of at most `milliseconds` for the next one.
+uint64_t status_epoch();
+void wait_status_change(uint64_t seen_epoch, int milliseconds);
 
 }  // namespace driver

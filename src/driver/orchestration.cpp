@@ -1,5 +1,18 @@
 #include "driver/orchestration.h"
+
+#include <pthread.h>
+
+#include <chrono>
+
+#include "analysis/analysis.h"
+#include "board/board.h"
+#include "board/solution.h"
+#include "driver/control.h"
+#include "driver/level_file.h"
+#include "search_a/thread_a.h"
+
 namespace driver {
+
 int32_t level_result = 0;
 int64_t elapsed_s = 0;
 char level_winner = 0;
@@ -7,7 +20,193 @@ int64_t level_milliseconds = 0;
 search_b::MethodB level_method_b = search_b::METHOD_NONE;
 int64_t level_nodes_a = 0;
 int64_t level_nodes_b = 0;
-void dead_end_fill() {}
-int prepare_level() { return 1; }
-int solve_level() { return 0; }
+
+using namespace board;
+
+// Search threads recurse in the freeze tests and keep board-sized tables on
+// their stacks.
+constexpr size_t SEARCH_STACK_SIZE = 64u << 20;
+
+void dead_end_fill() {
+    // A floor square with at most one open neighbour can never matter for a box
+    // and the player never needs to enter it. Changes are seen at once by the
+    // squares visited later in the same sweep. Outside the grid counts as wall.
+    const int w = board_width, h = board_height;
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        for (int s = 0; s < cell_count; ++s) {
+            if (obstacle_map[s] != MAP_FREE || goal_map[s] != 0 || s == player_square) continue;
+            const int r = s / w, c = s % w;
+            int open = 0;
+            if (r > 0 && obstacle_map[s - w] != MAP_WALL) ++open;
+            if (c < w - 1 && obstacle_map[s + 1] != MAP_WALL) ++open;
+            if (r < h - 1 && obstacle_map[s + w] != MAP_WALL) ++open;
+            if (c > 0 && obstacle_map[s - 1] != MAP_WALL) ++open;
+            if (open <= 1) {
+                obstacle_map[s] = MAP_WALL;
+                changed = true;
+            }
+        }
+    }
+}
+
+int prepare_level() {
+    dead_end_fill();
+    analysis::stuck_region_flag = 0;
+    const int analysis_result = analysis::analyse_level(obstacle_map, player_square);
+
+    // Thread B's own copies: thread A may rewrite the originals while B runs.
+    if (cell_count > 0) {
+        for (int s = 0; s < cell_count; ++s) {
+            search_map_b[s] = search_map[s];
+            square_box_mask_b[s] = static_cast<int32_t>(square_box_mask[s] & 0xffffffffu);
+            square_goal_mask_b[s] = static_cast<int32_t>(square_goal_mask[s] & 0xffffffffu);
+        }
+    }
+    box_count_b = box_count;
+    for (int i = 0; i < box_count && i < MAX_BOXES; ++i) {
+        goal_squares_b[i] = goal_squares[i];
+        box_squares_b[i] = box_squares[i];
+        start_box_squares_b[i] = box_squares[i];
+    }
+
+    reset_solution_builder();
+    if (analysis_result == 1) {
+        analysis::find_final_regions();
+    } else {
+        analysis::final_region_count = 0;
+    }
+    return analysis_result;
+}
+
+namespace {
+
+void* thread_a_entry(void*) {
+    search_a::run_thread_a();
+    return nullptr;
+}
+
+void* thread_b_entry(void*) {
+    search_b::run_thread_b();
+    return nullptr;
+}
+
+// Starts a joinable search thread with a large stack; false when it could not start.
+bool start_search_thread(pthread_t* thread, void* (*entry)(void*)) {
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0) return false;
+    bool ok = pthread_attr_setstacksize(&attr, SEARCH_STACK_SIZE) == 0 &&
+              pthread_create(thread, &attr, entry, nullptr) == 0;
+    pthread_attr_destroy(&attr);
+    return ok;
+}
+
+// Rebuilds solution_text from thread B's box moves; 0 when a move could not be carried out.
+int build_text_from_box_moves() {
+    reset_solution_builder();
+    for (int i = 0; i < search_b::box_move_count; ++i) {
+        if (!move_box(search_b::box_move_to[i], search_b::box_move_player[i],
+                      search_b::box_move_from[i]))
+            return 0;
+    }
+    return 1;
+}
+
+bool solution_accepted() { return solution_overflow == 0 && replay_check() == 1; }
+
+int64_t now_milliseconds() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+int result_from_statuses(int a, int b) {
+    if (a == STATUS_SOLVED || b == STATUS_SOLVED) return STATUS_SOLVED;
+    if (b == STATUS_UNSOLVABLE) return STATUS_UNSOLVABLE;
+    if (a == STATUS_TIME_UP || b == STATUS_TIME_UP) return STATUS_TIME_UP;
+    return STATUS_NO_SOLUTION;
+}
+
+int solve_level() {
+    const int64_t start_ms = now_milliseconds();
+    stop_flag.store(0);
+    elapsed_s = 0;
+    search_b::node_count = 0;
+    level_winner = 0;
+    level_method_b = search_b::METHOD_NONE;
+    level_nodes_a = 0;
+    level_nodes_b = 0;
+
+    if (parse_status != STATUS_OK) {
+        level_result = parse_status;
+        level_milliseconds = now_milliseconds() - start_ms;
+        return level_result;
+    }
+
+    status_a.store(0);
+    status_b.store(0);
+    const int64_t t = clock_seconds();
+    deadline.store(t + time_limit_s);
+    solve_start_time = t;
+
+    const int analysis_result = prepare_level();
+    level_method_b = search_b::choose_method_b();
+
+    if (starts_solved) {
+        // Every box already stands on a goal: the empty solution is the answer.
+        reset_solution_builder();
+        level_result = STATUS_SOLVED;
+    } else if (analysis_result != 1) {
+        // The tables the searches would read are incomplete: the start position is dead.
+        level_result = STATUS_UNSOLVABLE;
+    } else {
+        pthread_t thread_a{}, thread_b{};
+        status_a.store(STATUS_OK);
+        const bool a_started = start_search_thread(&thread_a, thread_a_entry);
+        if (!a_started) status_a.store(STATUS_NO_SOLUTION);
+        status_b.store(STATUS_OK);
+        const bool b_started = start_search_thread(&thread_b, thread_b_entry);
+        if (!b_started) status_b.store(STATUS_NO_SOLUTION);
+
+        int a, b;
+        for (;;) {
+            const uint64_t epoch = status_epoch();
+            a = status_a.load(std::memory_order_acquire);
+            b = status_b.load(std::memory_order_acquire);
+            if (a != STATUS_OK && b != STATUS_OK) break;
+            if (a == STATUS_SOLVED || b == STATUS_SOLVED) stop_flag.store(2);
+            if (clock_seconds() >= deadline.load()) stop_flag.store(2);
+            wait_status_change(epoch, 100);
+        }
+        if (a_started) pthread_join(thread_a, nullptr);
+        if (b_started) pthread_join(thread_b, nullptr);
+        level_nodes_b = search_b::node_count;
+
+        level_result = result_from_statuses(a, b);
+        if (level_result == STATUS_SOLVED && a == STATUS_SOLVED) {
+            level_winner = 'a';
+            // Thread A's text is checked now so that a sound thread B solution
+            // can stand in for a faulty one.
+            if (!solution_accepted() && b == STATUS_SOLVED) {
+                build_text_from_box_moves();
+                level_winner = 'b';
+            }
+        } else if (level_result == STATUS_SOLVED) {
+            build_text_from_box_moves();
+            level_winner = 'b';
+        }
+    }
+
+    stop_flag.store(0);
+    elapsed_s = clock_seconds() - solve_start_time;
+    if (level_result == STATUS_SOLVED && !solution_accepted()) {
+        level_result = STATUS_REPLAY_FAILED;
+        level_winner = 0;
+    }
+    level_milliseconds = now_milliseconds() - start_ms;
+    return level_result;
+}
+
 }  // namespace driver

@@ -23,6 +23,8 @@ void dead_end_fill();
 // thread B's copies, solution builder reset and the final regions. Returns the
 // analysis result (1 when the threads may run).
 int prepare_level();
+// Level result for the two threads' final statuses, before the replay check.
+int result_from_statuses(int a, int b);
 // Solves the current level (parse_status must be set) and returns level_result.
 int solve_level();
 

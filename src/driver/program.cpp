@@ -1,0 +1,132 @@
+#include "driver/program.h"
+
+#include <cinttypes>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "board/parser.h"
+#include "board/solution.h"
+#include "driver/control.h"
+#include "driver/level_file.h"
+#include "driver/orchestration.h"
+#include "driver/report.h"
+#include "driver/stats.h"
+
+namespace driver {
+
+namespace {
+
+// Copies a key's value; a value that does not fit is refused, never cut: a cut
+// path could name another file.
+bool copy_value(char* dest, size_t capacity, const char* value) {
+    size_t n = strlen(value);
+    if (n >= capacity) return false;
+    memcpy(dest, value, n + 1);
+    return true;
+}
+
+void print_usage() {
+    fprintf(stderr, "usage: boxsolver -in LEVELS -out REPORT [-time SECONDS] [-stats CSV]\n");
+}
+
+}  // namespace
+
+int parse_command_line(int argc, char** argv, CommandLine* cl) {
+    cl->in_arg[0] = cl->out_arg[0] = cl->time_arg[0] = cl->stats_arg[0] = 0;
+    bool stats_given = false;
+    // The last argument is never a key; a value is itself tested as a key next.
+    for (int i = 1; i + 1 < argc; ++i) {
+        const char* key = argv[i];
+        const char* value = argv[i + 1];
+        bool ok = true;
+        if (strcmp(key, "-in") == 0) {
+            ok = copy_value(cl->in_arg, sizeof cl->in_arg, value);
+        } else if (strcmp(key, "-out") == 0) {
+            ok = copy_value(cl->out_arg, sizeof cl->out_arg, value);
+        } else if (strcmp(key, "-time") == 0) {
+            ok = copy_value(cl->time_arg, sizeof cl->time_arg, value);
+        } else if (strcmp(key, "-stats") == 0) {
+            ok = copy_value(cl->stats_arg, sizeof cl->stats_arg, value);
+            stats_given = true;
+        }
+        if (!ok) return EXIT_USAGE;
+    }
+    if (cl->in_arg[0] == 0 || cl->out_arg[0] == 0) return EXIT_USAGE;
+    if (stats_given && cl->stats_arg[0] == 0) return EXIT_USAGE;
+    return 0;
+}
+
+int parse_time_limit(const char* text) {
+    const char* p = text;
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f') ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = (*p++ == '-');
+    int64_t value = 0;
+    while (*p >= '0' && *p <= '9') {
+        // Saturate well beyond the 32-bit range; the clamp below does the rest.
+        if (value < (int64_t{1} << 40)) value = value * 10 + (*p - '0');
+        ++p;
+    }
+    if (negative) value = -value;
+    if (value > INT32_MAX) value = INT32_MAX;
+    if (value < INT32_MIN) value = INT32_MIN;
+    return value == 0 ? 600 : static_cast<int>(value);
+}
+
+int run_program(int argc, char** argv) {
+    static CommandLine cl;
+    if (parse_command_line(argc, argv, &cl) != 0) {
+        print_usage();
+        return EXIT_USAGE;
+    }
+    time_limit_s = parse_time_limit(cl.time_arg);
+
+    if (!allocate_arenas()) {
+        report_out_of_memory(cl.out_arg);
+        fprintf(stderr, "boxsolver: out of memory\n");
+        return EXIT_FAILED;
+    }
+    if (!load_input_file(cl.in_arg)) {
+        fprintf(stderr, "boxsolver: cannot read %s\n", cl.in_arg);
+        free_arenas();
+        return EXIT_FAILED;
+    }
+    if (!open_first_level()) {
+        fprintf(stderr, "boxsolver: no level in %s\n", cl.in_arg);
+        free_arenas();
+        return EXIT_FAILED;
+    }
+    // The report and the statistics are created before the first level, so
+    // that no level is solved with nowhere to write its result.
+    if (!report_create(cl.out_arg, cl.in_arg, cl.time_arg, time_limit_s)) {
+        fprintf(stderr, "boxsolver: cannot write %s\n", cl.out_arg);
+        free_arenas();
+        return EXIT_FAILED;
+    }
+    if (cl.stats_arg[0] != 0 && !stats_create(cl.stats_arg)) {
+        fprintf(stderr, "boxsolver: cannot write %s\n", cl.stats_arg);
+        free_arenas();
+        return EXIT_FAILED;
+    }
+
+    for (;;) {
+        solve_level();
+        if (!report_append_level()) {
+            fprintf(stderr, "boxsolver: cannot write %s\n", cl.out_arg);
+            free_arenas();
+            return EXIT_FAILED;
+        }
+        if (cl.stats_arg[0] != 0 && !stats_append_level()) {
+            fprintf(stderr, "boxsolver: cannot write %s\n", cl.stats_arg);
+            free_arenas();
+            return EXIT_FAILED;
+        }
+        if (next_level_pos == -1) break;
+        advance_level();
+    }
+    free_arenas();
+    return EXIT_DONE;
+}
+
+}  // namespace driver
