@@ -13,10 +13,4 @@ int32_t final_region_count = 0;
 int32_t final_region_seeds[MAX_FINAL_REGIONS];
 int32_t stuck_region_flag = 0;
 
-int is_frozen(int32_t*, int) { return 0; }
-int pull_reach(int32_t*, int32_t*, int, int) { return 1; }
-int push_reach(int32_t*, int32_t*, int, int) { return 1; }
-int analyse_level(const int32_t*, int) { return 1; }
-void find_final_regions() {}
-
 }  // namespace analysis
