@@ -1,15 +1,347 @@
 #include "board/parser.h"
 
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
 #include "board/board.h"
 
 namespace board {
 
-static char small_map_buffer[4096];
+namespace {
+
+char small_map_buffer[SMALL_MAP_CAPACITY + 1];
+// Holds the map text when the input is larger than the small buffer; sized once per input.
+std::vector<char> large_map_buffer;
+size_t map_capacity = SMALL_MAP_CAPACITY;
+
+constexpr int32_t INT32_LIMIT = 0x7fffffff;
+
+int32_t clamp_to_int32(size_t v) { return v > size_t(INT32_LIMIT) ? INT32_LIMIT : int32_t(v); }
+
+// Cell code of a map character; only called on characters that passed is_map_char.
+int cell_code(char c) {
+    switch (c) {
+        case '#': return CELL_WALL;
+        case '.': return CELL_GOAL;
+        case '$': return CELL_BOX;
+        case '*': return CELL_BOX_ON_GOAL;
+        case '@': return CELL_PLAYER;
+        case '+': return CELL_PLAYER_ON_GOAL;
+        default: return CELL_FLOOR;
+    }
+}
+
+bool is_line_end(char c) { return c == '\r' || c == '\n' || c == '\v'; }
+
+// What one pass over the text found.
+struct PassResult {
+    size_t height;
+    size_t width;
+    size_t boxes;
+    size_t goals;
+    size_t players;
+    bool starts_solved;
+    bool map_text_overflow;  // a map line did not fit level_map_text (full mode only)
+};
+
+// One reading pass. The margin is lowered in the first pass and skipped in the
+// second; the VT flag, once set, stays set for the rest of the call. In full
+// mode the grid rows and level_map_text are written; check mode writes neither.
+PassResult read_pass(const char* text, size_t length, int pass, size_t& margin, bool& vt_flag,
+                     int8_t (*grid)[MAX_SIDE], bool full) {
+    PassResult r = {0, 0, 0, 0, 0, true, false};
+    size_t map_length = 0;
+    if (full) level_map_text[0] = '\0';
+    if (length == 0) {
+        if (full) level_map_length = 0;
+        return r;
+    }
+    size_t p = 0;
+    bool seen_map_line = false;
+    for (;;) {
+        size_t q = p;
+        while (q < length && !is_line_end(text[q])) ++q;
+        if (q < length && text[q] == '\v') vt_flag = true;
+
+        if (is_map_line(text + p, text + q)) {
+            seen_map_line = true;
+            const size_t line_length = q - p;
+            if (full && !r.map_text_overflow) {
+                if (line_length + 1 <= map_capacity - map_length) {
+                    std::memcpy(level_map_text + map_length, text + p, line_length);
+                    map_length += line_length;
+                    level_map_text[map_length++] = '\n';
+                    level_map_text[map_length] = '\0';
+                } else {
+                    r.map_text_overflow = true;
+                }
+            }
+            size_t start = p;
+            if (pass == 2) start += (margin < line_length ? margin : line_length);
+            const size_t row = r.height;
+            size_t col = 0;
+            for (size_t i = start; i < q; ++i, ++col) {
+                const char ch = text[i];
+                const int code = cell_code(ch);
+                if (full && row < size_t(MAX_SIDE) && col < size_t(MAX_SIDE))
+                    grid[row][col] = int8_t(code);
+                if (code == 0) continue;
+                if (col + 1 > r.width) r.width = col + 1;
+                if (pass == 1 && col < margin) margin = col;
+                switch (ch) {
+                    case '.': ++r.goals; r.starts_solved = false; break;
+                    case '$': ++r.boxes; r.starts_solved = false; break;
+                    case '*': ++r.boxes; ++r.goals; break;
+                    case '@': ++r.players; break;
+                    case '+': ++r.players; ++r.goals; break;
+                    default: break;
+                }
+            }
+            if (full && row < size_t(MAX_SIDE))
+                for (; col < size_t(MAX_SIDE); ++col) grid[row][col] = 0;
+            ++r.height;
+        } else if (seen_map_line) {
+            break;  // the first non-map line after the map ends the level
+        }
+
+        if (q >= length) break;
+        size_t next = q + 1;
+        if (!vt_flag && text[q] == '\r' && next < length && text[next] == '\n') ++next;
+        if (next >= length) break;
+        p = next;
+    }
+    if (full) level_map_length = map_length;
+    return r;
+}
+
+// Row and column steps of the four directions, for tests that must stay inside the grid.
+constexpr int ROW_STEP[4] = {-1, 0, 1, 0};
+constexpr int COL_STEP[4] = {0, 1, 0, -1};
+
+// The square k steps from s in direction d, or -1 when it lies outside the grid.
+int square_at(int s, int d, int k) {
+    const int r = s / board_width + k * ROW_STEP[d];
+    const int c = s % board_width + k * COL_STEP[d];
+    if (r < 0 || r >= board_height || c < 0 || c >= board_width) return -1;
+    return r * board_width + c;
+}
+
+bool on_border(int s) {
+    const int r = s / board_width;
+    const int c = s % board_width;
+    return r == 0 || r == board_height - 1 || c == 0 || c == board_width - 1;
+}
+
+// Marks every square reachable from the player over 0-squares of grid. A border
+// square is marked but never expanded, so the fill cannot leave the grid even
+// on an open level (the closedness test refuses those afterwards).
+void fill_player_area(const int8_t* grid, uint8_t* mark) {
+    int16_t queue[MAX_CELLS];
+    std::memset(mark, 0, size_t(cell_count));
+    int head = 0;
+    int tail = 0;
+    mark[player_square] = 1;
+    queue[tail++] = int16_t(player_square);
+    while (head < tail) {
+        const int s = queue[head++];
+        if (on_border(s)) continue;
+        for (int d = 0; d < 4; ++d) {
+            const int n = s + dir_offset[d];
+            if (grid[n] == 0 && mark[n] == 0) {
+                mark[n] = 1;
+                queue[tail++] = int16_t(n);
+            }
+        }
+    }
+}
+
+// The same fill, failing (0) as soon as it reaches a border square, the
+// player's own square included; 1 when the area is walled in.
+int check_closed(const int8_t* grid, uint8_t* mark) {
+    int16_t queue[MAX_CELLS];
+    std::memset(mark, 0, size_t(cell_count));
+    if (on_border(player_square)) return 0;
+    int head = 0;
+    int tail = 0;
+    mark[player_square] = 1;
+    queue[tail++] = int16_t(player_square);
+    while (head < tail) {
+        const int s = queue[head++];
+        for (int d = 0; d < 4; ++d) {
+            const int n = s + dir_offset[d];
+            if (grid[n] == 0 && mark[n] == 0) {
+                if (on_border(n)) return 0;
+                mark[n] = 1;
+                queue[tail++] = int16_t(n);
+            }
+        }
+    }
+    return 1;
+}
+
+// Boxes that can never be pushed become walls when they stand on a goal (and
+// make the level unsolvable when they do not); goals that no box can ever be
+// pushed onto do the same to a box standing on them. Squares outside the grid
+// count as walls. Returns 1, or 7 when the level cannot be solved.
+int freeze_immovable_boxes() {
+    int8_t work[MAX_CELLS];
+    uint8_t area[MAX_CELLS];
+    live_box_count = box_count_parsed;
+    int result = STATUS_OK;
+
+    for (int s = 0; s < cell_count; ++s) work[s] = int8_t(obstacle_map[s] & 10);
+    for (bool cleared = true; cleared;) {
+        cleared = false;
+        fill_player_area(work, area);
+        for (int s = 0; s < cell_count; ++s) {
+            if (work[s] != MAP_BOX) continue;
+            for (int d = 0; d < 4; ++d) {
+                const int behind = square_at(s, (d + 2) & 3, 1);
+                const int ahead = square_at(s, d, 1);
+                if (behind >= 0 && ahead >= 0 && area[behind] != 0 && work[ahead] == 0) {
+                    work[s] = 0;
+                    cleared = true;
+                    break;
+                }
+            }
+        }
+    }
+    for (int s = 0; s < cell_count; ++s) {
+        if (work[s] != MAP_BOX) continue;
+        if (goal_map[s] == 1) {
+            obstacle_map[s] = MAP_WALL;
+            goal_map[s] = 0;
+            --live_box_count;
+        } else {
+            result = STATUS_UNSOLVABLE;
+        }
+    }
+
+    for (int s = 0; s < cell_count; ++s) work[s] = int8_t((obstacle_map[s] & 8) + goal_map[s]);
+    for (bool cleared = true; cleared;) {
+        cleared = false;
+        for (int s = 0; s < cell_count; ++s) {
+            if (work[s] != 1) continue;
+            for (int d = 0; d < 4; ++d) {
+                const int stand = square_at(s, (d + 2) & 3, 1);
+                const int player = square_at(s, (d + 2) & 3, 2);
+                if (stand >= 0 && player >= 0 && work[stand] == 0 && work[player] == 0) {
+                    work[s] = 0;
+                    cleared = true;
+                    break;
+                }
+            }
+        }
+    }
+    for (int s = 0; s < cell_count; ++s) {
+        if (work[s] != 1) continue;
+        if (obstacle_map[s] == MAP_BOX) {
+            obstacle_map[s] = MAP_WALL;
+            goal_map[s] = 0;
+            --live_box_count;
+        } else {
+            result = STATUS_UNSOLVABLE;
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
 char* level_map_text = small_map_buffer;
 size_t level_map_length = 0;
 
-void set_level_map_capacity(size_t) {}
+void set_level_map_capacity(size_t capacity) {
+    if (capacity <= SMALL_MAP_CAPACITY) {
+        level_map_text = small_map_buffer;
+        map_capacity = SMALL_MAP_CAPACITY;
+        std::vector<char>().swap(large_map_buffer);
+    } else {
+        std::vector<char>(capacity + 1, '\0').swap(large_map_buffer);
+        level_map_text = large_map_buffer.data();
+        map_capacity = capacity;
+    }
+    level_map_text[0] = '\0';
+    level_map_length = 0;
+}
 
-int parse_level(const char*, size_t, int) { return STATUS_NO_LEVEL; }
+bool is_map_char(char c) {
+    switch (c) {
+        case '-': case '_': case ' ': case '.': case '$':
+        case '*': case '@': case '+': case '#':
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool is_map_line(const char* begin, const char* end) {
+    bool wall = false;
+    for (const char* p = begin; p < end; ++p) {
+        if (!is_map_char(*p)) return false;
+        if (*p == '#') wall = true;
+    }
+    return wall;
+}
+
+int parse_level(const char* text, size_t length, int full) {
+    const bool full_mode = full != 0;
+    int8_t grid[MAX_SIDE][MAX_SIDE];
+    size_t margin = MAX_SIDE;
+    bool vt_flag = false;
+
+    PassResult r = read_pass(text, length, 1, margin, vt_flag, grid, full_mode);
+    // A second pass removes the common left margin of floor columns.
+    if (margin != 0) r = read_pass(text, length, 2, margin, vt_flag, grid, full_mode);
+
+    if (full_mode) {
+        box_count_parsed = clamp_to_int32(r.boxes);
+        board_height = clamp_to_int32(r.height);
+        board_width = clamp_to_int32(r.width);
+        starts_solved = r.starts_solved ? 1 : 0;
+    }
+
+    if (r.height < 3 || r.width < 3 || r.boxes == 0 || r.goals == 0 || r.players != 1)
+        return STATUS_NO_LEVEL;
+    if (!full_mode) return STATUS_OK;
+    if (r.map_text_overflow) return STATUS_TOO_LARGE;
+    if (r.height > size_t(MAX_SIDE) || r.width > size_t(MAX_SIDE)) return STATUS_TOO_LARGE;
+
+    const int h = int(r.height);
+    const int w = int(r.width);
+    for (int row = 0; row < h; ++row) {
+        for (int col = 0; col < w; ++col) {
+            const int k = grid[row][col];
+            const int s = row * w + col;
+            cell_flags[s] = k;
+            obstacle_map[s] = k & 10;
+            goal_map[s] = k & 1;
+            if (k & CELL_PLAYER) {
+                player_square = s;
+                start_player_square = s;
+            }
+        }
+    }
+    set_geometry(w, h);
+
+    const int freeze_result = freeze_immovable_boxes();
+
+    int8_t walls[MAX_CELLS];
+    uint8_t area[MAX_CELLS];
+    for (int s = 0; s < cell_count; ++s) walls[s] = int8_t(obstacle_map[s] & 8);
+    if (check_closed(walls, area) == 0) return STATUS_INVALID;
+    for (int s = 0; s < cell_count; ++s) {
+        if (walls[s] == 0 && area[s] == 0) {
+            cell_flags[s] = CELL_OUTSIDE;
+            obstacle_map[s] = MAP_WALL;
+        }
+    }
+
+    if (r.boxes != r.goals) return STATUS_INVALID;
+    if (freeze_result == STATUS_UNSOLVABLE) return STATUS_UNSOLVABLE;
+    if (live_box_count > MAX_BOXES) return STATUS_TOO_MANY_BOXES;
+    return STATUS_OK;
+}
 
 }  // namespace board

@@ -12,8 +12,13 @@ namespace board {
 extern char* level_map_text;
 extern size_t level_map_length;
 
+// Bytes of map text the built-in buffer holds (one more byte is kept for the NUL).
+constexpr size_t SMALL_MAP_CAPACITY = 4095;
+
 // Gives the parser a buffer able to hold `capacity` bytes of map text (the input
-// length plus one is always enough). Without a call a small built-in buffer is used.
+// length plus one is always enough). Without a call a small built-in buffer is used;
+// a capacity up to SMALL_MAP_CAPACITY switches back to it. Allocates: call it once
+// per input, never while a level is being solved.
 void set_level_map_capacity(size_t capacity);
 
 // Parses the level whose text starts at `text` (any text may stand before its
@@ -21,6 +26,12 @@ void set_level_map_capacity(size_t capacity);
 // written and NUL bytes are ordinary non-map characters.
 // full = 0: check mode, answers 0 or 1 and writes no global table.
 // full = 1: builds the board model and validates it; returns a status code.
+// A block whose map text does not fit level_map_text is refused with 4 in full mode.
 int parse_level(const char* text, size_t length, int full);
+
+// One of "-_ .$*@+#".
+bool is_map_char(char c);
+// A line that holds at least one '#' and only map characters.
+bool is_map_line(const char* begin, const char* end);
 
 }  // namespace board
