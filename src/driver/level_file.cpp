@@ -1,5 +1,14 @@
 #include "driver/level_file.h"
 
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "board/parser.h"
+#include "board/status.h"
+
 namespace driver {
 
 int32_t level_number = 0;
@@ -8,10 +17,124 @@ int64_t next_level_pos = -1;
 int32_t parse_status = 0;
 int32_t vt_in_file = 0;
 
-int load_input_file(const char*) { return 0; }
-void load_input_text(const char*, size_t) {}
-int64_t find_next_level(int64_t) { return -1; }
-bool open_first_level() { return false; }
-void advance_level() {}
+namespace {
+
+// Only this many leading bytes decide whether the file uses vertical tabs.
+constexpr int64_t VT_PROBE_BYTES = 11999;
+
+// The whole input, read once; positions are offsets into it.
+std::vector<char> input_data;
+int64_t input_length = 0;
+
+const char* input_at(int64_t pos) {
+    static const char empty = '\0';
+    return input_data.empty() ? &empty : input_data.data() + pos;
+}
+
+// Common tail of both loaders: decides the line-end rule, sizes the map text
+// buffer for the largest block this input can hold and resets the sequence.
+void finish_load() {
+    input_length = int64_t(input_data.size());
+    const int64_t probe = input_length < VT_PROBE_BYTES ? input_length : VT_PROBE_BYTES;
+    vt_in_file = (probe > 0 && std::memchr(input_at(0), '\v', size_t(probe)) != nullptr) ? 1 : 0;
+    board::set_level_map_capacity(size_t(input_length) + 1);
+    level_number = 0;
+    current_level_pos = -1;
+    next_level_pos = -1;
+    parse_status = board::STATUS_NO_LEVEL;
+}
+
+bool is_line_end(char c) { return c == '\r' || c == '\n' || c == '\v'; }
+
+}  // namespace
+
+int load_input_file(const char* path) {
+    input_data.clear();
+    int ok = 0;
+    std::FILE* f = path != nullptr ? std::fopen(path, "rb") : nullptr;
+    if (f != nullptr) {
+        struct stat info;
+        if (fstat(fileno(f), &info) == 0 && !S_ISDIR(info.st_mode)) {
+            char chunk[65536];
+            for (;;) {
+                const size_t got = std::fread(chunk, 1, sizeof chunk, f);
+                input_data.insert(input_data.end(), chunk, chunk + got);
+                if (got < sizeof chunk) break;
+            }
+            ok = std::ferror(f) ? 0 : 1;
+        }
+        std::fclose(f);
+    }
+    if (ok == 0) input_data.clear();
+    finish_load();
+    return ok;
+}
+
+void load_input_text(const char* text, size_t length) {
+    input_data.assign(text, text + length);
+    finish_load();
+}
+
+int64_t find_next_level(int64_t pos) {
+    if (pos < 0 || pos > input_length) return -1;
+    const char* text = input_at(0);
+    int64_t rel = pos;
+    // Called with (start of a level) + 1, the scan steps back onto that level's
+    // first line and passes over it, so the level after it is found.
+    bool skip = false;
+    if (rel > 0 && board::is_map_char(text[rel - 1])) {
+        --rel;
+        skip = true;
+    }
+
+    int64_t block_start = -1;
+    int64_t p = rel;
+    while (p < input_length) {
+        int64_t q = p;
+        while (q < input_length && !is_line_end(text[q])) ++q;
+        if (board::is_map_line(text + p, text + q)) {
+            if (block_start < 0) block_start = p;
+        } else if (block_start >= 0) {
+            // The block is tested with the text ending at this non-map line.
+            const int status =
+                board::parse_level(text + block_start, size_t(q - block_start), 0);
+            if (status == board::STATUS_OK) {
+                if (!skip) return block_start;
+                skip = false;
+            }
+            block_start = -1;
+        }
+        if (q >= input_length) break;
+        int64_t next = q + 1;
+        if (vt_in_file == 0 && text[q] == '\r' && next < input_length && text[next] == '\n')
+            ++next;
+        p = next;
+    }
+    if (block_start >= 0 && !skip &&
+        board::parse_level(text + block_start, size_t(input_length - block_start), 0) ==
+            board::STATUS_OK)
+        return block_start;
+    return -1;
+}
+
+bool open_first_level() {
+    const int64_t first = find_next_level(0);
+    if (first < 0) return false;
+    current_level_pos = first;
+    next_level_pos = find_next_level(first + 1);
+    level_number = 1;
+    parse_status = board::parse_level(input_at(current_level_pos),
+                                      size_t(input_length - current_level_pos), 1);
+    return true;
+}
+
+void advance_level() {
+    if (next_level_pos < 0) return;
+    ++level_number;
+    current_level_pos = next_level_pos;
+    next_level_pos = find_next_level(current_level_pos + 1);
+    parse_status = board::parse_level(input_at(current_level_pos),
+                                      size_t(input_length - current_level_pos), 1);
+}
 
 }  // namespace driver
