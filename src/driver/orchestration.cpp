@@ -21,6 +21,9 @@ search_b::MethodB level_method_b = search_b::METHOD_NONE;
 int64_t level_nodes_a = 0;
 int64_t level_nodes_b = 0;
 
+void (*thread_a_body)() = search_a::run_thread_a;
+void (*thread_b_body)() = search_b::run_thread_b;
+
 using namespace board;
 
 // Search threads recurse in the freeze tests and keep board-sized tables on
@@ -83,12 +86,12 @@ int prepare_level() {
 namespace {
 
 void* thread_a_entry(void*) {
-    search_a::run_thread_a();
+    thread_a_body();
     return nullptr;
 }
 
 void* thread_b_entry(void*) {
-    search_b::run_thread_b();
+    thread_b_body();
     return nullptr;
 }
 

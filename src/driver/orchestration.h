@@ -17,6 +17,11 @@ extern search_b::MethodB level_method_b;
 extern int64_t level_nodes_a;
 extern int64_t level_nodes_b;
 
+// The two search thread bodies. Tests put stand-ins here to drive the watch
+// loop and the result mapping; the program never changes them.
+extern void (*thread_a_body)();
+extern void (*thread_b_body)();
+
 // Dead-end floor squares of obstacle_map become walls.
 void dead_end_fill();
 // Everything the solve does before the threads start: dead-end fill, analysis,
