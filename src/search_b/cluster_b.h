@@ -1,0 +1,47 @@
+#pragma once
+// Thread B's cluster deadlock test: after a box move, the floor areas cut off
+// from the player next to the moved box are examined; when the boxes around
+// them can never be cleared away while one of them stands off a goal, the move
+// is dead. Verdicts are cached in cluster_table_b (first region of arena B).
+
+#include <cstdint>
+
+#include "board/board.h"
+#include "search_b/cluster_family.h"
+
+namespace search_b {
+
+constexpr int B_CLUSTER_BOXES = 12;
+constexpr uint32_t B_CLUSTER_TABLE_SLOTS = 99991u;
+constexpr int32_t B_CLUSTER_BUDGET = 83400;
+constexpr int32_t B_CLUSTER_STORES = 10000;
+constexpr int B_MAX_PARTNERS = 12;
+
+using ClusterNode = cluster::ClusterNode<B_CLUSTER_BOXES>;
+static_assert(sizeof(ClusterNode) == 40, "99,991 records must fill the first region of arena B");
+
+extern ClusterNode* cluster_table_b;  // b_region[0] once reset_node_store has run
+extern int32_t generation_counter_b;
+extern int32_t cluster_budget_b;
+extern int32_t cluster_test_stores_b;
+extern int32_t cluster_boxes_b[B_CLUSTER_BOXES];
+extern int32_t cluster_box_count_b;
+extern int32_t cluster_board_b[board::MAX_CELLS];
+extern cluster::ClusterBuckets<B_CLUSTER_BOXES> cluster_buckets_b;
+extern ClusterNode* cluster_found_b;
+
+// 1 when the move that put a box on t (2 on search_map_b, every box of the state
+// on it) with the player on o leaves a closed area dead, else 0. `reach`, when
+// given, is the player's reach from o on search_map_b: with no floor square next
+// to t outside it there is nothing to examine and the test answers at once.
+int cluster_test_b(int t, int o, const int32_t* reach = nullptr);
+// 1 dead, 0 no deadlock proven, 9 more than 12 boxes border the areas, 10 stopped.
+int cluster_search_b(int p, const int32_t* labels, int u, int v);
+// 0 the position frees its areas (or a limit, or a cached free verdict), 1 cached
+// dead verdict, 2 stored now or earlier in this test.
+int cluster_store_b(int p);
+// Empties the cluster table (only the slots used since the last call) and the
+// generation counter; part of reset_node_store.
+void reset_cluster_table_b();
+
+}  // namespace search_b

@@ -1,0 +1,75 @@
+#pragma once
+// Thread B's node store: one open-addressing table of search states in arena B,
+// the two lookups, the per-level reset and the bucket priority queues threaded
+// through the same records.
+
+#include <cstdint>
+
+#include "board/board.h"
+
+namespace search_b {
+
+// One search state. The slot is the node: queues link through `next`, paths
+// through `parent`. Natural x86-64 layout, no packing needed.
+struct SearchNode {
+    int16_t boxes[board::MAX_BOXES_B];  // box squares in box_squares_b order (0: box taken out)
+    int16_t player;                     // normalized player square; 0 marks an empty slot
+    int8_t moved_box;                   // box the producing move moved; box_count_b for roots
+    int8_t tag;                         // bidirectional: 1 backward, 2 forward; else boxes present
+    SearchNode* parent;
+    SearchNode* next;
+};
+static_assert(sizeof(SearchNode) == 72, "23,574,751 nodes must fill the node region exactly");
+
+constexpr uint32_t NODE_TABLE_SIZE = 23574751u;
+constexpr uint32_t NODE_PROBE_STEP = 491u;
+constexpr uint32_t HASH_SEED = 0x55555555u;
+constexpr int32_t NODE_LIMIT = 19700000;
+constexpr int BUCKET_COUNT = 59;
+
+struct BucketQueue {
+    SearchNode* heads[BUCKET_COUNT];
+    SearchNode* tails[BUCKET_COUNT];
+    int32_t top;  // at least the highest priority whose bucket may be non-empty; -1 empty
+};
+
+extern SearchNode* node_table;  // b_region[1] once reset_node_store has run
+extern SearchNode* solution_node;
+extern BucketQueue forward_queue;
+extern BucketQueue backward_queue;
+extern int32_t goal_room_top;  // the goal-room search's own top word over forward_queue
+// Nodes a search may store; NODE_LIMIT unless a tool lowers it.
+extern int32_t node_limit;
+
+// The plain set hash of a state: sum, product and exclusive-or of the squares.
+// Order-independent; absent boxes (0) change nothing.
+uint32_t node_hash(int player, const int32_t* boxes, int count);
+// The slot hash the table uses: an order-independent sum of mixed square keys.
+// Matching is exact and no result depends on where a node sits, so any set hash
+// works; this one keeps probe chains short where the product term above
+// collapses to 0 (many boxes, even squares).
+uint32_t node_slot_hash(int player, const int32_t* boxes, int count);
+
+// The slot holding (player, box_squares_b) or the empty slot where it goes.
+// The caller has the state's boxes, and only those, as 2 on search_map_b.
+SearchNode* find_node(int player);
+// The same for a state whose absent boxes are 0 in box_squares_b, `present` boxes kept.
+SearchNode* find_partial_node(int player, int present);
+// Records that `slot` was filled since the last reset, so that the reset can
+// empty exactly the slots in use. Every insertion calls it.
+void note_node_filled(const SearchNode* slot);
+// Empties the node table, the forward queue and thread B's cluster table. Only
+// the slots filled since the last reset are cleared (arena pages that were
+// never touched are zero already), so the cost follows the previous use.
+void reset_node_store();
+
+void queue_push(BucketQueue* queue, SearchNode* node, int priority);
+SearchNode* queue_pop(BucketQueue* queue);
+
+// Fill log of the node table: indices filled since the last reset. Past its
+// capacity the reset returns the whole region to zero pages instead.
+constexpr int32_t FILL_LOG_SIZE = 1 << 22;
+extern int32_t fill_log_count;
+extern int32_t fill_log_overflow;
+
+}  // namespace search_b

@@ -1,0 +1,140 @@
+#include "search_b/node_store.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "driver/control.h"
+#include "grid_fixture.h"
+#include "search_b/thread_b.h"
+
+using namespace board;
+using namespace search_b;
+using search_b_test::load_grid;
+using search_b_test::sq;
+
+namespace {
+
+class NodeStore : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (driver::arena_ready != 1) {
+            ASSERT_EQ(driver::allocate_arenas(), 1);
+        }
+    }
+    void SetUp() override {
+        load_grid({"#######",
+                   "#     #",
+                   "# $ $ #",
+                   "#  $  #",
+                   "#######"});
+        reset_node_store();
+    }
+    // Stores the state on search_map_b / box_squares_b as a new node.
+    SearchNode* store(int player, int tag) {
+        SearchNode* slot = find_node(player);
+        EXPECT_EQ(slot->player, 0);
+        for (int i = 0; i < box_count_b; ++i) slot->boxes[i] = static_cast<int16_t>(box_squares_b[i]);
+        slot->player = static_cast<int16_t>(player);
+        slot->tag = static_cast<int8_t>(tag);
+        note_node_filled(slot);
+        ++node_count;
+        return slot;
+    }
+};
+
+TEST_F(NodeStore, PlainHashWrapsInUnsigned32BitArithmetic) {
+    // sum 0x5555555B + product 0xFFFFFFFE + mix 0x55555555 wraps to 0xAAAAAAAE.
+    const int32_t boxes[2] = {2, 3};
+    EXPECT_EQ(node_hash(1, boxes, 2), 0xAAAAAAAEu % NODE_TABLE_SIZE);
+}
+
+TEST_F(NodeStore, HashesIgnoreBoxOrderAndAbsentBoxes) {
+    const int32_t a[4] = {17, 23, 0, 40};
+    const int32_t b[3] = {40, 17, 23};
+    EXPECT_EQ(node_hash(9, a, 4), node_hash(9, b, 3));
+    EXPECT_EQ(node_slot_hash(9, a, 4), node_slot_hash(9, b, 3));
+    EXPECT_NE(node_slot_hash(10, a, 4), node_slot_hash(9, a, 4));
+}
+
+TEST_F(NodeStore, FindNodeMatchesTheBoxSetWhateverItsOrder) {
+    const int player = sq(1, 1);
+    SearchNode* stored = store(player, 2);
+    std::swap(box_squares_b[0], box_squares_b[2]);
+    EXPECT_EQ(find_node(player), stored);
+    // Same boxes, player elsewhere: a different state.
+    SearchNode* other = find_node(sq(1, 2));
+    EXPECT_NE(other, stored);
+    EXPECT_EQ(other->player, 0);
+    // One box moved: a different state.
+    search_map_b[box_squares_b[1]] = MAP_FREE;
+    box_squares_b[1] = sq(1, 5);
+    search_map_b[box_squares_b[1]] = MAP_BOX;
+    EXPECT_EQ(find_node(player)->player, 0);
+}
+
+TEST_F(NodeStore, PartialNodesDifferByPresentCount) {
+    const int player = sq(1, 1);
+    // Box 1 taken out of the state.
+    search_map_b[box_squares_b[1]] = MAP_FREE;
+    box_squares_b[1] = 0;
+    SearchNode* two = find_partial_node(player, 2);
+    for (int i = 0; i < box_count_b; ++i) two->boxes[i] = static_cast<int16_t>(box_squares_b[i]);
+    two->player = static_cast<int16_t>(player);
+    two->tag = 2;
+    note_node_filled(two);
+    EXPECT_EQ(find_partial_node(player, 2), two);
+    SearchNode* other = find_partial_node(player, 3);
+    EXPECT_NE(other, two);
+    EXPECT_EQ(other->player, 0);
+}
+
+TEST_F(NodeStore, ResetEmptiesEverySlotFilledSinceTheLastReset) {
+    SearchNode* first = store(sq(1, 1), 2);
+    SearchNode* second = store(sq(1, 2), 1);
+    first->parent = second;
+    queue_push(&forward_queue, first, 3);
+    reset_node_store();
+    EXPECT_EQ(node_count, 0);
+    EXPECT_EQ(fill_log_count, 0);
+    for (const SearchNode* s : {first, second}) {
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(s);
+        EXPECT_TRUE(std::all_of(bytes, bytes + sizeof(SearchNode), [](unsigned char c) { return c == 0; }));
+    }
+    EXPECT_EQ(find_node(sq(1, 1)), first);
+    EXPECT_EQ(queue_pop(&forward_queue), nullptr);
+}
+
+TEST_F(NodeStore, ResetAfterAnOverflowingLogClearsTheWholeRegion) {
+    SearchNode* slot = store(sq(1, 1), 2);
+    fill_log_overflow = 1;  // as if more slots were filled than the log holds
+    reset_node_store();
+    EXPECT_EQ(slot->player, 0);
+    EXPECT_EQ(fill_log_overflow, 0);
+}
+
+TEST_F(NodeStore, EmptyForwardQueueAfterResetDropsTopToMinusOne) {
+    forward_queue.top = 0;
+    EXPECT_EQ(queue_pop(&forward_queue), nullptr);
+    EXPECT_EQ(forward_queue.top, -1);
+}
+
+TEST_F(NodeStore, BucketsServeHighestFirstAndInArrivalOrderWithin) {
+    SearchNode nodes[4] = {};
+    BucketQueue q{};
+    q.top = 0;
+    queue_push(&q, &nodes[0], 2);
+    queue_push(&q, &nodes[1], 2);
+    queue_push(&q, &nodes[2], 2);
+    EXPECT_EQ(queue_pop(&q), &nodes[0]);
+    queue_push(&q, &nodes[3], 5);
+    EXPECT_EQ(q.top, 5);
+    EXPECT_EQ(queue_pop(&q), &nodes[3]);
+    EXPECT_EQ(queue_pop(&q), &nodes[1]);
+    EXPECT_EQ(queue_pop(&q), &nodes[2]);
+    EXPECT_EQ(queue_pop(&q), nullptr);
+    EXPECT_EQ(q.top, -1);
+    EXPECT_EQ(q.tails[2], nullptr);
+}
+
+}  // namespace
