@@ -1,18 +1,378 @@
 #include "board/board_utils.h"
 
+#include <bit>
+#include <cassert>
+
 #include "board/board.h"
 
 namespace board {
 
-int distance_fill(const int32_t*, int32_t*, int) { return 0; }
-int reach_fill(const int32_t*, int32_t*, int start) { return start; }
-void label_area_b(int32_t*, int, int32_t) {}
-int check_frozen_box(int32_t*, int) { return 0; }
-int box_push_reach(int32_t*, int32_t*, int, int, int32_t*, int32_t*) { return 0; }
-int box_push_reach_b(int32_t*, int, int, int32_t*, int32_t*) { return 0; }
-int box_pull_reach(int32_t*, int32_t*, int, int, int32_t*, int32_t*) { return 0; }
-int box_pull_reach_count(int32_t*, int32_t*, int, int) { return 0; }
-int matching_feasible(int32_t (*)[64], int, int) { return 1; }
-int boxes_goals_matchable(const int32_t*, int) { return 1; }
+namespace {
+
+// Levels are closed, so every square a fill can enter has its four
+// neighbours inside the grid. The unsigned compare below is the cheap guard
+// that keeps a malformed board from sending a fill outside the tables: an
+// index outside [0, cell_count) behaves like a wall. Left and right steps from
+// a border column wrap into the next row, which stays inside the tables.
+inline bool in_grid(int s, int cells) {
+    return static_cast<unsigned>(s) < static_cast<unsigned>(cells);
+}
+
+#ifndef NDEBUG
+inline bool off_border(int s) {
+    const int r = s / board_width;
+    const int c = s % board_width;
+    return r > 0 && r < board_height - 1 && c > 0 && c < board_width - 1;
+}
+#endif
+
+inline int32_t cell_or_wall(const int32_t* b, int s) {
+    return in_grid(s, cell_count) ? b[s] : MAP_WALL;
+}
+
+// Player-area fill used by the push and pull reach: marks are generation
+// stamps, so a new fill costs no clearing, and the fill stops as soon as every
+// free neighbour of the box square is settled, since only the box's side set is
+// wanted. The side set equals the one of a complete fill.
+struct SideFill {
+    int32_t stamp[MAX_CELLS];
+    int32_t queue[MAX_CELLS];
+    int32_t current;
+};
+
+void side_fill_reset(SideFill& f, int cells) {
+    for (int i = 0; i < cells; ++i) f.stamp[i] = 0;
+    f.current = 0;
+}
+
+// Side set of a box on `box` (already on the board) with the player starting
+// on `start`: direction bit d is set when the neighbour of `box` in direction
+// d is reached.
+int fill_sides(const int32_t* b, SideFill& f, int start, int box) {
+    const int cells = cell_count;
+    int nb[4];
+    int want = 0;
+    int got = 0;
+    for (int d = 0; d < 4; ++d) {
+        nb[d] = box + dir_offset[d];
+        if (nb[d] == start) {
+            want |= 1 << d;
+            got |= 1 << d;
+        } else if (in_grid(nb[d], cells) && b[nb[d]] == 0) {
+            want |= 1 << d;
+        }
+    }
+    if (got == want) return got;
+    const int32_t gen = ++f.current;
+    int32_t* stamp = f.stamp;
+    int32_t* queue = f.queue;
+    const int o0 = dir_offset[0], o1 = dir_offset[1], o2 = dir_offset[2], o3 = dir_offset[3];
+    int head = 0;
+    int tail = 0;
+    stamp[start] = gen;
+    queue[tail++] = start;
+    while (head < tail) {
+        const int s = queue[head++];
+        const int step[4] = {s + o0, s + o1, s + o2, s + o3};
+        for (int k = 0; k < 4; ++k) {
+            const int n = step[k];
+            if (!in_grid(n, cells) || b[n] != 0 || stamp[n] == gen) continue;
+            assert(off_border(n));
+            stamp[n] = gen;
+            queue[tail++] = n;
+            for (int d = 0; d < 4; ++d) {
+                if (n == nb[d]) {
+                    got |= 1 << d;
+                    if (got == want) return got;
+                    break;
+                }
+            }
+        }
+    }
+    return got;
+}
+
+// Shared body of the push and pull reach. Side sets of the listed states are
+// kept in a private list; the caller's lists hold squares and links.
+template <bool Pull>
+int box_reach(int32_t* b, int32_t* sides, int s, int q, int32_t* squares, int32_t* links,
+              bool record_start_sides) {
+    const int cells = cell_count;
+    const int list_cap = 4 * cells;
+    SideFill fill;
+    side_fill_reset(fill, cells);
+    const int start_sides = fill_sides(b, fill, q, s);
+    if (start_sides == 0) return 0;
+
+    for (int i = 0; i < cells; ++i) sides[i] = 0;
+    if (record_start_sides) sides[s] = start_sides;
+    uint8_t state_sides[4 * MAX_CELLS];
+    squares[0] = s;
+    links[0] = q;
+    state_sides[0] = static_cast<uint8_t>(start_sides);
+    int count = 1;
+    b[s] = 0;
+
+    for (int i = 0; i < count; ++i) {
+        const int a = squares[i];
+        const int t = state_sides[i];
+        for (int d = 0; d < 4; ++d) {
+            const int bit = 1 << d;
+            if (!(t & bit)) continue;
+            const int off = dir_offset[d];
+            int n;       // where the box goes
+            int player;  // where the player stands afterwards
+            if (Pull) {
+                n = a + off;
+                player = n + off;
+                if (!in_grid(player, cells) || b[player] != 0 || b[n] != 0) continue;
+            } else {
+                n = a - off;
+                player = a;
+                if (!in_grid(n, cells) || b[n] != 0) continue;
+            }
+            if (sides[n] & bit) continue;
+            b[n] = MAP_BOX;
+            const int u = fill_sides(b, fill, player, n);
+            b[n] = 0;
+            sides[n] |= u;
+            if (count < list_cap) {
+                squares[count] = n;
+                links[count] = player;
+                state_sides[count] = static_cast<uint8_t>(u);
+                ++count;
+            }
+        }
+    }
+    b[s] = MAP_BOX;
+    return count;
+}
+
+template <bool Label>
+inline int area_fill(const int32_t* b, int32_t* mark, int start, int32_t value) {
+    const int cells = cell_count;
+    const int o0 = dir_offset[0], o1 = dir_offset[1], o2 = dir_offset[2], o3 = dir_offset[3];
+    int32_t queue[MAX_CELLS];
+    int head = 0;
+    int tail = 0;
+    int smallest = start;
+    mark[start] = value;
+    queue[tail++] = start;
+    while (head < tail) {
+        const int s = queue[head++];
+        const int step[4] = {s + o0, s + o1, s + o2, s + o3};
+        for (int k = 0; k < 4; ++k) {
+            const int n = step[k];
+            if (!in_grid(n, cells) || b[n] != 0 || mark[n] != 0) continue;
+            assert(off_border(n));
+            mark[n] = value;
+            queue[tail++] = n;
+            if (!Label && n < smallest) smallest = n;
+        }
+    }
+    return smallest;
+}
+
+}  // namespace
+
+int distance_fill(const int32_t* b, int32_t* dist, int start) {
+    const int cells = cell_count;
+    const int o0 = dir_offset[0], o1 = dir_offset[1], o2 = dir_offset[2], o3 = dir_offset[3];
+    for (int i = 0; i < cells; ++i) dist[i] = 0;
+    int32_t queue[MAX_CELLS];
+    int head = 0;
+    int tail = 0;
+    dist[start] = 1;
+    queue[tail++] = start;
+    while (head < tail) {
+        const int s = queue[head++];
+        const int32_t next = dist[s] + 1;
+        const int step[4] = {s + o0, s + o1, s + o2, s + o3};
+        for (int k = 0; k < 4; ++k) {
+            const int n = step[k];
+            if (!in_grid(n, cells) || b[n] != 0 || dist[n] != 0) continue;
+            assert(off_border(n));
+            dist[n] = next;
+            queue[tail++] = n;
+        }
+    }
+    return tail;
+}
+
+int reach_fill(const int32_t* b, int32_t* mark, int start) {
+    return area_fill<false>(b, mark, start, 1);
+}
+
+void label_area_b(int32_t* label, int start, int32_t label_value) {
+    area_fill<true>(search_map_b, label, start, label_value);
+}
+
+int check_frozen_box(int32_t* b, int s) {
+    const int w = board_width;
+    const int up = s - w, down = s + w, left = s - 1, right = s + 1;
+    if ((cell_or_wall(b, up) == 0 && cell_or_wall(b, down) == 0) ||
+        (cell_or_wall(b, left) == 0 && cell_or_wall(b, right) == 0)) {
+        return 0;
+    }
+    int result = goal_map[s] != 0 ? 2 : 1;
+    // While this box is examined it is a wall to its neighbours, so a group of
+    // boxes leaning on each other is settled without coming back here.
+    b[s] = MAP_WALL;
+    const int axis[2][2] = {{up, down}, {left, right}};
+    for (int k = 0; k < 2; ++k) {
+        const int m = axis[k][0];
+        const int p = axis[k][1];
+        if (cell_or_wall(b, m) == MAP_WALL || cell_or_wall(b, p) == MAP_WALL) continue;
+        bool m_blocked = false;
+        const int32_t vm = b[m];
+        if (vm == MAP_BOX) {
+            const int r = check_frozen_box(b, m);
+            if (r != 0) {
+                m_blocked = true;
+                if (r == 1) result = 1;
+            }
+        } else if (vm != 0) {
+            m_blocked = true;
+        }
+        bool p_blocked = false;
+        const int32_t vp = b[p];
+        if (vp == MAP_BOX) {
+            const int r = check_frozen_box(b, p);
+            if (r != 0) {
+                p_blocked = true;
+                if (r == 1) result = 1;
+            }
+        } else if (vp != 0) {
+            p_blocked = true;
+        }
+        if (!m_blocked && !p_blocked) {
+            b[s] = MAP_BOX;
+            return 0;
+        }
+    }
+    b[s] = MAP_BOX;
+    return result;
+}
+
+int box_push_reach(int32_t* b, int32_t* sides, int s, int q, int32_t* squares, int32_t* links) {
+    return box_reach<false>(b, sides, s, q, squares, links, true);
+}
+
+int box_push_reach_b(int32_t* sides, int s, int q, int32_t* squares, int32_t* links) {
+    return box_reach<false>(search_map_b, sides, s, q, squares, links, false);
+}
+
+int box_pull_reach(int32_t* b, int32_t* sides, int s, int q, int32_t* squares, int32_t* links) {
+    return box_reach<true>(b, sides, s, q, squares, links, true);
+}
+
+int box_pull_reach_count(int32_t* b, int32_t* sides, int s, int q) {
+    int32_t squares[4 * MAX_CELLS];
+    int32_t links[4 * MAX_CELLS];
+    return box_reach<true>(b, sides, s, q, squares, links, true);
+}
+
+int matching_feasible(int32_t (*matrix)[64], int k, int prune) {
+    // Rows and columns as bit sets: row_bits[i] bit j and col_bits[j] bit i
+    // are set when matrix[i][j] is non-zero.
+    uint64_t row_bits[64];
+    uint64_t col_bits[64];
+    for (int j = 0; j < k; ++j) col_bits[j] = 0;
+    for (int i = 0; i < k; ++i) {
+        uint64_t bits = 0;
+        for (int j = 0; j < k; ++j) {
+            if (matrix[i][j] != 0) {
+                bits |= uint64_t{1} << j;
+                col_bits[j] |= uint64_t{1} << i;
+            }
+        }
+        row_bits[i] = bits;
+    }
+    const uint64_t all = k >= 64 ? ~uint64_t{0} : (uint64_t{1} << k) - 1;
+    uint64_t live_rows = all;
+    uint64_t live_cols = all;
+    int remaining = k;
+    int half = remaining / 2;
+    auto later = [](int i) { return i >= 63 ? uint64_t{0} : ~uint64_t{0} << (i + 1); };
+
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        for (int i = 0; i < k; ++i) {
+            if (!(live_rows >> i & 1)) continue;
+            const uint64_t cols = row_bits[i] & live_cols;
+            const int degree = std::popcount(cols);
+            if (degree == 0) return 0;
+            if (degree > half) continue;
+            uint64_t group = uint64_t{1} << i;
+            for (uint64_t rest = live_rows & later(i); rest != 0; rest &= rest - 1) {
+                const int r = std::countr_zero(rest);
+                if (((row_bits[r] ^ row_bits[i]) & live_cols) == 0) group |= uint64_t{1} << r;
+            }
+            const int size = std::popcount(group);
+            if (size > degree) return 0;
+            if (size < degree) continue;
+            // As many rows as columns: these columns belong to this group.
+            changed = true;
+            live_cols &= ~cols;
+            if (prune) {
+                for (uint64_t c = cols; c != 0; c &= c - 1) {
+                    const int j = std::countr_zero(c);
+                    for (uint64_t out = col_bits[j] & ~group; out != 0; out &= out - 1) {
+                        const int r = std::countr_zero(out);
+                        matrix[r][j] = 0;
+                        row_bits[r] &= ~(uint64_t{1} << j);
+                    }
+                    col_bits[j] &= group;
+                }
+            }
+            live_rows &= ~group;
+            remaining -= degree;
+            half = remaining / 2;
+        }
+        for (int i = 0; i < k; ++i) {
+            if (!(live_cols >> i & 1)) continue;
+            const uint64_t rows = col_bits[i] & live_rows;
+            const int degree = std::popcount(rows);
+            if (degree == 0) return 0;
+            if (degree > half) continue;
+            uint64_t group = uint64_t{1} << i;
+            for (uint64_t rest = live_cols & later(i); rest != 0; rest &= rest - 1) {
+                const int c = std::countr_zero(rest);
+                if (((col_bits[c] ^ col_bits[i]) & live_rows) == 0) group |= uint64_t{1} << c;
+            }
+            const int size = std::popcount(group);
+            if (size > degree) return 0;
+            if (size < degree) continue;
+            changed = true;
+            live_rows &= ~rows;
+            if (prune) {
+                for (uint64_t r = rows; r != 0; r &= r - 1) {
+                    const int i2 = std::countr_zero(r);
+                    for (uint64_t out = row_bits[i2] & ~group; out != 0; out &= out - 1) {
+                        const int c = std::countr_zero(out);
+                        matrix[i2][c] = 0;
+                        col_bits[c] &= ~(uint64_t{1} << i2);
+                    }
+                    row_bits[i2] &= group;
+                }
+            }
+            live_cols &= ~group;
+            remaining -= degree;
+            half = remaining / 2;
+        }
+    }
+    return 1;
+}
+
+int boxes_goals_matchable(const int32_t* goal_mask, int count) {
+    assert(count <= 32);
+    int32_t matrix[32][64];
+    for (int i = 0; i < count; ++i) {
+        const uint32_t mask = static_cast<uint32_t>(goal_mask[box_squares_b[i]]);
+        for (int j = 0; j < count; ++j) matrix[i][j] = static_cast<int32_t>(mask >> j & 1);
+    }
+    return matching_feasible(matrix, count, 0);
+}
 
 }  // namespace board

@@ -1,0 +1,386 @@
+#include "board/board_utils.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "../support/ascii_board.h"
+#include "board/board.h"
+
+using namespace board;
+using test_support::load_ascii_board;
+using test_support::sq;
+
+namespace {
+
+std::vector<int32_t> board_copy(const int32_t* b) { return std::vector<int32_t>(b, b + cell_count); }
+
+int count_marked(const int32_t* mark, int32_t value) {
+    int n = 0;
+    for (int i = 0; i < cell_count; ++i) n += mark[i] == value;
+    return n;
+}
+
+// Two rooms: a 2 x 3 room on the left, a 4 x 3 room with a pillar on the right.
+const char* TWO_ROOMS = R"(
+#########
+#  #    #
+# @#  # #
+#  #    #
+#########)";
+
+}  // namespace
+
+TEST(ReachFill, ReturnsSmallestSquareAndStopsAtEarlierMarks) {
+    load_ascii_board(TWO_ROOMS);
+    int32_t mark[MAX_CELLS] = {};
+    EXPECT_EQ(reach_fill(obstacle_map, mark, sq(3, 7)), sq(1, 4));
+    EXPECT_EQ(count_marked(mark, 1), 11);
+    EXPECT_EQ(mark[sq(2, 1)], 0);
+    // The second room on the same table: the first room's marks stay.
+    EXPECT_EQ(reach_fill(obstacle_map, mark, sq(2, 2)), sq(1, 1));
+    EXPECT_EQ(count_marked(mark, 1), 17);
+
+    // Column 5 marked beforehand cuts the right room: only columns 6 and 7 fill.
+    int32_t cut[MAX_CELLS] = {};
+    for (int r = 1; r <= 3; ++r) cut[sq(r, 5)] = 1;
+    EXPECT_EQ(reach_fill(obstacle_map, cut, sq(3, 7)), sq(1, 6));
+    EXPECT_EQ(count_marked(cut, 1), 3 + 5);
+    EXPECT_EQ(cut[sq(2, 4)], 0);
+}
+
+TEST(ReachFill, BoxesBlockAndTheStartCountsEvenWhenPreMarked) {
+    load_ascii_board(R"(
+######
+#  $ #
+#  # #
+######)");
+    int32_t mark[MAX_CELLS] = {};
+    mark[sq(1, 4)] = 1;
+    // The box at (1,3) and the pre-marked start: the fill still leaves the start.
+    EXPECT_EQ(reach_fill(obstacle_map, mark, sq(1, 4)), sq(1, 4));
+    EXPECT_EQ(mark[sq(2, 4)], 1);
+    EXPECT_EQ(mark[sq(1, 3)], 0);
+    EXPECT_EQ(mark[sq(1, 2)], 0);
+}
+
+TEST(DistanceFill, BreadthFirstDistancePlusOne) {
+    load_ascii_board(R"(
+#######
+#@  $ #
+# #   #
+#######)");
+    int32_t dist[MAX_CELLS];
+    for (int i = 0; i < MAX_CELLS; ++i) dist[i] = 77;  // stale values are cleared
+    // Reachable: (1,1..3), (2,1), (2,3..5), (1,5); the box at (1,4) blocks.
+    EXPECT_EQ(distance_fill(obstacle_map, dist, sq(1, 1)), 8);
+    const struct {
+        int row, col, dist;
+    } cases[] = {
+        {1, 1, 1}, {1, 2, 2}, {2, 1, 2}, {1, 3, 3}, {2, 3, 4}, {2, 4, 5},
+        {2, 5, 6}, {1, 5, 7}, {1, 4, 0}, {0, 0, 0}, {2, 2, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(dist[sq(c.row, c.col)], c.dist) << c.row << "," << c.col;
+}
+
+TEST(LabelAreaB, LabelsRegionsOfThreadBsBoard) {
+    load_ascii_board(TWO_ROOMS);
+    // Thread B's board differs from obstacle_map: the pillar is gone there.
+    for (int i = 0; i < cell_count; ++i) search_map_b[i] = obstacle_map[i];
+    search_map_b[sq(2, 6)] = 0;
+    obstacle_map[sq(2, 4)] = MAP_WALL;  // must not matter
+    int32_t label[MAX_CELLS] = {};
+    label_area_b(label, sq(2, 2), 1);
+    label_area_b(label, sq(1, 4), 5);
+    EXPECT_EQ(count_marked(label, 1), 6);
+    EXPECT_EQ(count_marked(label, 5), 12);
+    EXPECT_EQ(label[sq(2, 6)], 5);
+    EXPECT_EQ(label[sq(2, 4)], 5);
+    // A labelled square stops a later fill.
+    int32_t fence[MAX_CELLS] = {};
+    for (int r = 1; r <= 3; ++r) fence[sq(r, 5)] = 9;
+    label_area_b(fence, sq(1, 4), 2);
+    EXPECT_EQ(count_marked(fence, 2), 3);
+}
+
+TEST(CheckFrozenBox, FreezeCases) {
+    const struct {
+        const char* name;
+        const char* level;
+        int row, col;
+        int expected;
+    } cases[] = {
+        {"corner off goal", "#####\n#$  #\n#   #\n#####", 1, 1, 1},
+        {"corner on goal", "#####\n#*  #\n#   #\n#####", 1, 1, 2},
+        {"pair on goals against a wall", "######\n# ** #\n#    #\n######", 1, 2, 2},
+        {"pair, the other off its goal", "######\n# *$ #\n#    #\n######", 1, 2, 1},
+        {"pair, this one off its goal", "######\n# $* #\n#    #\n######", 1, 3, 1},
+        {"free vertical axis", "#####\n#   #\n#$  #\n#   #\n#####", 2, 1, 0},
+        {"free horizontal axis", "#####\n#   #\n# $ #\n#####", 2, 2, 0},
+        {"two in a line along a wall", "#####\n#   #\n#$  #\n#$  #\n#   #\n#####", 2, 1, 1},
+        {"leaning on a movable box", "######\n#    #\n##$  #\n# $  #\n#    #\n######", 2, 2, 0},
+        {"pair in open floor", "######\n#    #\n# $$ #\n#    #\n######", 2, 2, 0},
+        {"square of four boxes", "######\n#    #\n# ** #\n# *$ #\n#    #\n######", 2, 2, 1},
+    };
+    for (const auto& c : cases) {
+        load_ascii_board(c.level);
+        const auto before = board_copy(obstacle_map);
+        EXPECT_EQ(check_frozen_box(obstacle_map, sq(c.row, c.col)), c.expected) << c.name;
+        EXPECT_EQ(board_copy(obstacle_map), before) << c.name;
+    }
+}
+
+namespace {
+
+// A 3 x 3 room with the box in the middle and the player on its left.
+const char* SMALL_ROOM = R"(
+#####
+#   #
+#@$ #
+#   #
+#####)";
+
+struct Listed {
+    int row, col, link_row, link_col;
+};
+
+void expect_list(int count, const int32_t* squares, const int32_t* links,
+                 const std::vector<Listed>& want) {
+    ASSERT_EQ(count, static_cast<int>(want.size()));
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(squares[i], sq(want[i].row, want[i].col)) << "entry " << i;
+        EXPECT_EQ(links[i], sq(want[i].link_row, want[i].link_col)) << "entry " << i;
+    }
+}
+
+}  // namespace
+
+TEST(BoxPushReach, ListsStatesBreadthFirstWithSideSets) {
+    load_ascii_board(SMALL_ROOM);
+    const auto before = board_copy(obstacle_map);
+    int32_t sides[MAX_CELLS];
+    int32_t squares[4 * MAX_CELLS];
+    int32_t links[4 * MAX_CELLS];
+    for (int i = 0; i < MAX_CELLS; ++i) sides[i] = 99;
+    const int n = box_push_reach(obstacle_map, sides, sq(2, 2), sq(2, 1), squares, links);
+    expect_list(n, squares, links,
+                {{2, 2, 2, 1}, {3, 2, 2, 2}, {2, 1, 2, 2}, {1, 2, 2, 2}, {2, 3, 2, 2},
+                 {3, 1, 3, 2}, {3, 3, 3, 2}, {1, 1, 2, 1}, {1, 3, 1, 2}});
+    const struct {
+        int row, col, sides;
+    } want_sides[] = {{2, 2, 15}, {3, 2, 11}, {2, 1, 7}, {1, 2, 14}, {2, 3, 13},
+                      {3, 1, 3},  {3, 3, 9},  {1, 1, 6}, {1, 3, 12}, {0, 0, 0}};
+    for (const auto& w : want_sides) EXPECT_EQ(sides[sq(w.row, w.col)], w.sides) << w.row << "," << w.col;
+    EXPECT_EQ(board_copy(obstacle_map), before);
+}
+
+TEST(BoxPushReach, CorridorListsSquaresInPushOrder) {
+    load_ascii_board(R"(
+########
+#@$    #
+########)");
+    int32_t sides[MAX_CELLS];
+    int32_t squares[4 * MAX_CELLS];
+    int32_t links[4 * MAX_CELLS];
+    const int n = box_push_reach(obstacle_map, sides, sq(1, 2), sq(1, 1), squares, links);
+    expect_list(n, squares, links,
+                {{1, 2, 1, 1}, {1, 3, 1, 2}, {1, 4, 1, 3}, {1, 5, 1, 4}, {1, 6, 1, 5}});
+    for (int c = 2; c <= 6; ++c) EXPECT_EQ(sides[sq(1, c)], 8);
+}
+
+TEST(BoxPushReach, PlayerWalledOffFromEverySideGivesNothing) {
+    load_ascii_board(R"(
+#######
+#@#   #
+###$  #
+#     #
+#######)");
+    const auto before = board_copy(obstacle_map);
+    int32_t sides[MAX_CELLS] = {};
+    int32_t squares[4 * MAX_CELLS];
+    int32_t links[4 * MAX_CELLS];
+    EXPECT_EQ(box_push_reach(obstacle_map, sides, sq(2, 3), sq(1, 1), squares, links), 0);
+    EXPECT_EQ(box_pull_reach(obstacle_map, sides, sq(2, 3), sq(1, 1), squares, links), 0);
+    EXPECT_EQ(board_copy(obstacle_map), before);
+}
+
+TEST(BoxPushReachB, WorksOnThreadBsBoardWithoutStartSides) {
+    load_ascii_board(SMALL_ROOM);
+    for (int i = 0; i < cell_count; ++i) search_map_b[i] = obstacle_map[i];
+    obstacle_map[sq(3, 2)] = MAP_WALL;  // must not matter
+    int32_t sides[MAX_CELLS];
+    int32_t squares[4 * MAX_CELLS];
+    int32_t links[4 * MAX_CELLS];
+    const int n = box_push_reach_b(sides, sq(2, 2), sq(2, 1), squares, links);
+    expect_list(n, squares, links,
+                {{2, 2, 2, 1}, {3, 2, 2, 2}, {2, 1, 2, 2}, {1, 2, 2, 2}, {2, 3, 2, 2},
+                 {3, 1, 3, 2}, {3, 3, 3, 2}, {1, 1, 2, 1}, {1, 3, 1, 2}});
+    EXPECT_EQ(sides[sq(2, 2)], 0);  // the box never comes back to its start
+    EXPECT_EQ(sides[sq(3, 2)], 11);
+    EXPECT_EQ(search_map_b[sq(2, 2)], MAP_BOX);
+}
+
+TEST(BoxPushReachB, StartSquareRevisitedListsOnlyNewSides) {
+    // In a 4 x 4 room the box can come back to its start square; with the
+    // start sides unrecorded it is listed again from the first side that
+    // reaches it, while the plain fill never lists it twice with a side it
+    // started with.
+    load_ascii_board(R"(
+######
+#    #
+# $  #
+#@   #
+#    #
+######)");
+    for (int i = 0; i < cell_count; ++i) search_map_b[i] = obstacle_map[i];
+    int32_t sides_a[MAX_CELLS], sides_b[MAX_CELLS];
+    int32_t sq_a[4 * MAX_CELLS], sq_b[4 * MAX_CELLS];
+    int32_t ln_a[4 * MAX_CELLS], ln_b[4 * MAX_CELLS];
+    const int s = sq(2, 2);
+    const int na = box_push_reach(obstacle_map, sides_a, s, sq(3, 1), sq_a, ln_a);
+    const int nb = box_push_reach_b(sides_b, s, sq(3, 1), sq_b, ln_b);
+    int back_a = 0, back_b = 0;
+    for (int i = 1; i < na; ++i) back_a += sq_a[i] == s;
+    for (int i = 1; i < nb; ++i) back_b += sq_b[i] == s;
+    EXPECT_EQ(sides_a[s], 15);
+    EXPECT_EQ(back_a, 0);
+    EXPECT_GT(back_b, 0);
+    EXPECT_NE(sides_b[s], 0);
+    EXPECT_EQ(nb, na + back_b);
+}
+
+TEST(BoxPullReach, PullsWithThePlayerSteppingBack) {
+    load_ascii_board(SMALL_ROOM);
+    obstacle_map[sq(2, 2)] = 0;
+    obstacle_map[sq(1, 1)] = MAP_BOX;
+    const auto before = board_copy(obstacle_map);
+    int32_t sides[MAX_CELLS];
+    int32_t squares[4 * MAX_CELLS];
+    int32_t links[4 * MAX_CELLS];
+    const int n = box_pull_reach(obstacle_map, sides, sq(1, 1), sq(2, 2), squares, links);
+    // Links are the player's square after each pull.
+    expect_list(n, squares, links, {{1, 1, 2, 2}, {1, 2, 1, 3}, {2, 1, 3, 1}, {2, 2, 3, 2}});
+    EXPECT_EQ(sides[sq(1, 1)], 6);
+    EXPECT_EQ(sides[sq(1, 2)], 14);
+    EXPECT_EQ(sides[sq(2, 1)], 7);
+    EXPECT_EQ(sides[sq(2, 2)], 15);
+    EXPECT_EQ(sides[sq(3, 3)], 0);
+    EXPECT_EQ(board_copy(obstacle_map), before);
+
+    int32_t count_sides[MAX_CELLS];
+    EXPECT_EQ(box_pull_reach_count(obstacle_map, count_sides, sq(1, 1), sq(2, 2)), 4);
+    for (int i = 0; i < cell_count; ++i) EXPECT_EQ(count_sides[i], sides[i]) << i;
+}
+
+TEST(BoxPullReach, CorridorStopsWhereThePlayerCannotStepBack) {
+    load_ascii_board(R"(
+#######
+#   @$#
+#######)");
+    int32_t sides[MAX_CELLS];
+    int32_t squares[4 * MAX_CELLS];
+    int32_t links[4 * MAX_CELLS];
+    const int n = box_pull_reach(obstacle_map, sides, sq(1, 5), sq(1, 4), squares, links);
+    expect_list(n, squares, links, {{1, 5, 1, 4}, {1, 4, 1, 3}, {1, 3, 1, 2}, {1, 2, 1, 1}});
+    EXPECT_EQ(sides[sq(1, 1)], 0);
+    EXPECT_EQ(box_pull_reach_count(obstacle_map, sides, sq(1, 5), sq(1, 4)), 4);
+}
+
+namespace {
+
+using Matrix = int32_t[64][64];
+
+void set_matrix(Matrix& m, const std::vector<std::vector<int>>& rows) {
+    std::memset(m, 0, sizeof m);
+    for (size_t i = 0; i < rows.size(); ++i)
+        for (size_t j = 0; j < rows[i].size(); ++j) m[i][j] = rows[i][j];
+}
+
+}  // namespace
+
+TEST(MatchingFeasible, Cases) {
+    const struct {
+        const char* name;
+        std::vector<std::vector<int>> rows;
+        int expected;
+    } cases[] = {
+        {"two rows, one shared single column", {{1, 0}, {1, 0}}, 0},
+        {"diagonal", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 1},
+        {"row of zeros", {{1, 1}, {0, 0}}, 0},
+        {"column of zeros", {{1, 1, 0}, {1, 1, 0}, {1, 1, 0}}, 0},
+        {"three rows on two columns", {{1, 1, 0, 0}, {1, 1, 0, 0}, {1, 1, 0, 0}, {1, 1, 1, 1}}, 0},
+        {"tight pair of rows", {{1, 1, 1, 0}, {0, 0, 1, 1}, {0, 0, 1, 1}, {1, 0, 1, 0}}, 1},
+        {"full", {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, 1},
+        {"empty", {}, 1},
+    };
+    for (const auto& c : cases) {
+        Matrix m;
+        set_matrix(m, c.rows);
+        EXPECT_EQ(matching_feasible(m, static_cast<int>(c.rows.size()), 0), c.expected) << c.name;
+    }
+}
+
+TEST(MatchingFeasible, ColumnSweepFindsWhatRowsHide) {
+    // Columns 0 to 2 can only take rows 0 and 1, whose rows are too wide for
+    // the row sweep; rows 2 to 5 all differ. Only the column sweep sees it.
+    Matrix m;
+    set_matrix(m, {{1, 1, 1, 1, 1, 1},
+                   {1, 1, 1, 1, 1, 1},
+                   {0, 0, 0, 1, 1, 0},
+                   {0, 0, 0, 0, 1, 1},
+                   {0, 0, 0, 1, 0, 1},
+                   {0, 0, 0, 1, 1, 1}});
+    EXPECT_EQ(matching_feasible(m, 6, 0), 0);
+    m[5][2] = 1;  // now column 2 has a row of its own
+    EXPECT_EQ(matching_feasible(m, 6, 0), 1);
+}
+
+TEST(MatchingFeasible, PruneClearsEntriesNoPairingCanUse) {
+    Matrix m;
+    set_matrix(m, {{1, 1, 0}, {1, 0, 0}, {1, 1, 1}});
+    EXPECT_EQ(matching_feasible(m, 3, 0), 1);
+    // Without pruning the matrix is left alone.
+    EXPECT_EQ(m[0][0], 1);
+    EXPECT_EQ(m[2][0], 1);
+    EXPECT_EQ(m[2][1], 1);
+    EXPECT_EQ(matching_feasible(m, 3, 1), 1);
+    const int want[3][3] = {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) EXPECT_EQ(m[i][j], want[i][j]) << i << "," << j;
+}
+
+TEST(MatchingFeasible, UsesAllSixtyFourRows) {
+    Matrix m;
+    std::memset(m, 0, sizeof m);
+    for (int i = 0; i < 64; ++i) {
+        m[i][i] = 1;
+        m[i][(i + 1) % 64] = 1;
+    }
+    EXPECT_EQ(matching_feasible(m, 64, 0), 1);
+    // Rows 62 and 63 both reduced to column 63.
+    m[62][62] = 0;
+    m[63][0] = 0;
+    EXPECT_EQ(matching_feasible(m, 64, 0), 0);
+}
+
+TEST(BoxesGoalsMatchable, ReadsThreadBsBoxList) {
+    set_geometry(10, 10);
+    int32_t mask[MAX_CELLS] = {};
+    mask[11] = 0b011;  // goals 0 and 1
+    mask[12] = 0b001;
+    mask[13] = 0b101;
+    mask[14] = 0b001;
+    box_squares_b[0] = 11;
+    box_squares_b[1] = 12;
+    box_squares_b[2] = 13;
+    EXPECT_EQ(boxes_goals_matchable(mask, 3), 1);
+    box_squares_b[2] = 14;  // two boxes now need goal 0 alone
+    EXPECT_EQ(boxes_goals_matchable(mask, 3), 0);
+    // Bits at or above count are ignored.
+    mask[14] = 0b1000;
+    EXPECT_EQ(boxes_goals_matchable(mask, 3), 0);
+    box_squares_b[0] = 13;
+    box_squares_b[2] = 11;
+    EXPECT_EQ(boxes_goals_matchable(mask, 3), 1);
+}
