@@ -1,0 +1,152 @@
+// boxsolver-inspect LEVELS [N]: shows, per level, what the parser and the
+// static analysis made of it, by running exactly the preparation that a solve
+// runs before its search threads start.
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "analysis/analysis.h"
+#include "board/board.h"
+#include "driver/level_file.h"
+#include "driver/orchestration.h"
+#include "search_b/thread_b.h"
+
+namespace {
+
+using namespace board;
+
+std::string out;
+
+void line(const std::string& text) {
+    out += text;
+    out += '\n';
+}
+
+std::string square_text(int s) {
+    return "(" + std::to_string(s / board_width) + "," + std::to_string(s % board_width) + ")";
+}
+
+// "label (r,c) (r,c) ...", or the bare label for an empty list.
+std::string square_list(const char* label, const int32_t* squares, int count) {
+    std::string text = label;
+    for (int i = 0; i < count; ++i) text += " " + square_text(squares[i]);
+    return text;
+}
+
+template <class F>
+void picture(F cell) {
+    for (int r = 0; r < board_height; ++r) {
+        std::string row;
+        for (int c = 0; c < board_width; ++c) row += cell(r * board_width + c);
+        line(row);
+    }
+}
+
+void print_geometry() {
+    line("size " + std::to_string(board_width) + "x" + std::to_string(board_height));
+    line("boxes " + std::to_string(live_box_count));
+}
+
+void print_lists() {
+    line("player-norm " + square_text(analysis::start_player_norm));
+    line(square_list("box-order", box_squares, box_count));
+    line(square_list("goal-order", goal_squares, box_count));
+}
+
+void print_final_regions() {
+    line("final-regions " + std::to_string(analysis::final_region_count));
+    line(square_list("final-seeds", analysis::final_region_seeds, analysis::final_region_count));
+    line("stuck-region " + std::to_string(analysis::stuck_region_flag));
+}
+
+void print_thread_b_method() {
+    line(std::string("thread-b-method ") + search_b::method_name(search_b::choose_method_b()));
+}
+
+void print_board() {
+    line("board");
+    picture([](int s) {
+        const int32_t v = search_map[s];
+        if (v == MAP_WALL) return '#';
+        if (v == MAP_BOX) return goal_map[s] ? '*' : '$';
+        return goal_map[s] ? '.' : ' ';
+    });
+}
+
+void print_classes() {
+    line("classes");
+    picture([](int s) {
+        if (search_map[s] == MAP_WALL) return '#';
+        if (analysis::square_class[s] == analysis::SQUARE_GATE) return 'g';
+        if (analysis::square_class[s] == analysis::SQUARE_TUNNEL) return 't';
+        return '.';
+    });
+}
+
+// The current level's block; the preparation runs only on a level that parsed.
+void print_level() {
+    line("level " + std::to_string(driver::level_number));
+    line("parse " + std::to_string(driver::parse_status));
+    if (driver::parse_status == STATUS_OK) {
+        print_geometry();
+        const int result = driver::prepare_level();
+        line("analysis " + std::to_string(result));
+        if (result == 1) {
+            print_lists();
+            print_final_regions();
+            print_thread_b_method();
+            print_board();
+            print_classes();
+        }
+    }
+    line("end");
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    out.clear();
+}
+
+int usage() {
+    std::fputs("usage: boxsolver-inspect LEVELS [N]\n", stderr);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argc > 3) return usage();
+    long wanted = 0;
+    if (argc == 3) {
+        const char* text = argv[2];
+        char* end = nullptr;
+        errno = 0;
+        wanted = std::strtol(text, &end, 10);
+        if (*text < '0' || *text > '9' || *end != '\0' || errno != 0 || wanted < 1)
+            return usage();
+    }
+    const char* path = argv[1];
+    if (driver::load_input_file(path) == 0) {
+        std::fprintf(stderr, "boxsolver-inspect: cannot read %s\n", path);
+        return 1;
+    }
+    if (!driver::open_first_level()) {
+        std::fprintf(stderr, "boxsolver-inspect: no level in %s\n", path);
+        return 1;
+    }
+    if (wanted > 0) {
+        while (driver::level_number < wanted && driver::next_level_pos >= 0) driver::advance_level();
+        if (driver::level_number != wanted) {
+            std::fprintf(stderr, "boxsolver-inspect: %s holds %d levels, no level %ld\n", path,
+                         driver::level_number, wanted);
+            return 1;
+        }
+        print_level();
+        return 0;
+    }
+    for (;;) {
+        print_level();
+        if (driver::next_level_pos < 0) break;
+        driver::advance_level();
+    }
+    return 0;
+}
