@@ -21,9 +21,38 @@ extern int32_t trace_map[MAX_CELLS];
 extern int32_t trace_player_square;
 
 void reset_solution_builder();
+// Appends the walk letters of a shortest path on trace_map; nothing when the
+// destination equals the source or cannot be reached.
 void walk_player(int destination, int source);
 // Carries the box on `from` to `to`; 1 on success, 0 (nothing appended) when impossible.
 int move_box(int to, int player_ref, int from);
 int replay_check();
+
+// The push search behind move_box, kept apart so that its queue can be
+// inspected. Every entry is one push of the box from push_from to push_to;
+// link is the entry it follows (-1 for a first push). The object is large
+// (about 1 MB) and belongs on the caller's stack.
+struct BoxMoveSearch {
+    int32_t push_from[MOVE_QUEUE_SIZE];
+    int32_t push_to[MOVE_QUEUE_SIZE];
+    int32_t link[MOVE_QUEUE_SIZE];
+    int32_t pushes[MOVE_QUEUE_SIZE];
+    int32_t cost[MOVE_QUEUE_SIZE];  // walking steps plus pushes so far
+    int32_t length;                 // entries used
+    int32_t queue_full;             // 1 when a state was dropped for want of room
+    // Best way found to finish the move: its last push and the entry before it.
+    int32_t best_pushes;
+    int32_t best_cost;
+    int32_t best_from;
+    int32_t best_to;
+    int32_t best_link;
+};
+
+// Fills `search` for the box move (to, player_ref, from) on the trace board,
+// which it leaves as it found it; 1 when a way was found.
+int find_box_move(BoxMoveSearch& search, int to, int player_ref, int from);
+// Appends, root first, the walk and push of every push in the chain ending at
+// `entry`, and plays each push on the trace board.
+void emit_push_chain(int entry, const int32_t* links, const int32_t* from, const int32_t* to);
 
 }  // namespace board
