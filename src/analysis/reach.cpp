@@ -1,19 +1,20 @@
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "analysis/analysis.h"
+#include "analysis/reach_internal.h"
 #include "analysis/region_fill.h"
 
 namespace analysis {
 
 using namespace board;
 
-namespace {
-
 // Breadth-first search over the states (box square, player side set) of one
 // box, every other box standing still. A state is entered once per (square,
 // side) pair: the new state's side set always holds the side the player came
 // from, so the test against `out` below bounds the queue by 4 * cell_count.
-int box_reach(int32_t* b, int32_t* out, int s, int player, bool pull) {
+int box_reach_by_fills(int32_t* b, int32_t* out, int s, int player, bool pull) {
     std::memset(out, 0, sizeof(int32_t) * static_cast<size_t>(cell_count));
     AreaMarks area;
     marks_reset(area);
@@ -66,15 +67,164 @@ int box_reach(int32_t* b, int32_t* out, int s, int player, bool pull) {
     return reach_queue_len;
 }
 
+namespace {
+
+// Depth-first numbering of the free squares connected to a square. With it
+// the player's area beside a box standing on any square v of that area is
+// known without a fill: taking v out splits the area into one piece per
+// child subtree of v that has no back edge above v, and the rest.
+struct CutTree {
+    int32_t disc[MAX_CELLS];    // discovery index; -1 outside the area
+    int32_t end[MAX_CELLS];     // one past the last discovery index of the subtree
+    int32_t low[MAX_CELLS];     // smallest discovery index reachable by one back edge
+    int32_t parent[MAX_CELLS];
+    int32_t submin[MAX_CELLS];  // smallest square of the subtree
+    int32_t order[MAX_CELLS];   // squares by discovery index
+    int32_t prefix_min[MAX_CELLS + 1];  // [i]: smallest square with discovery index < i
+    int32_t suffix_min[MAX_CELLS + 1];  // [i]: smallest square with discovery index >= i
+    int32_t next_dir[MAX_CELLS];
+    int32_t stack[MAX_CELLS];
+};
+
+void build_cut_tree(CutTree& t, const int32_t* b, int root) {
+    std::memset(t.disc, 0xff, sizeof(int32_t) * static_cast<size_t>(cell_count));
+    int count = 0, top = 0;
+    t.disc[root] = t.low[root] = count;
+    t.parent[root] = -1;
+    t.submin[root] = root;
+    t.order[count++] = root;
+    t.next_dir[root] = 0;
+    t.stack[top++] = root;
+    while (top > 0) {
+        const int v = t.stack[top - 1];
+        if (t.next_dir[v] < 4) {
+            const int u = neighbour_or_none(v, t.next_dir[v]++);
+            if (u < 0 || b[u] != MAP_FREE) continue;
+            if (t.disc[u] < 0) {
+                t.parent[u] = v;
+                t.disc[u] = t.low[u] = count;
+                t.submin[u] = u;
+                t.order[count++] = u;
+                t.next_dir[u] = 0;
+                t.stack[top++] = u;
+            } else if (u != t.parent[v] && t.disc[u] < t.low[v]) {
+                t.low[v] = t.disc[u];
+            }
+            continue;
+        }
+        --top;
+        t.end[v] = count;
+        const int p = t.parent[v];
+        if (p >= 0) {
+            if (t.low[v] < t.low[p]) t.low[p] = t.low[v];
+            if (t.submin[v] < t.submin[p]) t.submin[p] = t.submin[v];
+        }
+    }
+    t.prefix_min[0] = INT32_MAX;
+    for (int i = 0; i < count; ++i) t.prefix_min[i + 1] = std::min(t.prefix_min[i], t.order[i]);
+    t.suffix_min[count] = INT32_MAX;
+    for (int i = count - 1; i >= 0; --i) t.suffix_min[i] = std::min(t.suffix_min[i + 1], t.order[i]);
+}
+
+// The child of v whose subtree holds x, or -1 when x is not below v.
+int child_towards(const CutTree& t, const int32_t* b, int v, int x) {
+    if (t.disc[x] <= t.disc[v] || t.disc[x] >= t.end[v]) return -1;
+    for (int d = 0; d < 4; ++d) {
+        const int c = neighbour_or_none(v, d);
+        if (c < 0 || b[c] != MAP_FREE || t.parent[c] != v) continue;
+        if (t.disc[c] <= t.disc[x] && t.disc[x] < t.end[c]) return c;
+    }
+    return -1;
+}
+
+// The piece of the area that holds x (x != v) once v is taken out: a child
+// whose subtree is cut off, or -1 for the piece that holds everything else.
+int piece_of(const CutTree& t, const int32_t* b, int v, int x) {
+    const int c = child_towards(t, b, v, x);
+    return (c >= 0 && t.low[c] >= t.disc[v]) ? c : -1;
+}
+
+int piece_min(const CutTree& t, const int32_t* b, int v, int piece) {
+    if (piece >= 0) return t.submin[piece];
+    int m = std::min(t.prefix_min[t.disc[v]], t.suffix_min[t.end[v]]);
+    for (int d = 0; d < 4; ++d) {
+        const int c = neighbour_or_none(v, d);
+        if (c < 0 || b[c] != MAP_FREE || t.parent[c] != v) continue;
+        if (t.low[c] < t.disc[v]) m = std::min(m, t.submin[c]);
+    }
+    return m;
+}
+
+// box_reach_by_fills with the player's area of each state read off the cut
+// tree of the board without the box. Needs a free player square, so that
+// every area of the search is made of free squares.
+int box_reach_by_cuts(int32_t* b, int32_t* out, int s, int player, bool pull) {
+    std::memset(out, 0, sizeof(int32_t) * static_cast<size_t>(cell_count));
+    AreaMarks area;
+    marks_reset(area);
+    marks_new_area(area);
+    const int start_norm = area_fill(b, area, player);
+    const int32_t start_sides = sides_in_area(area, s);
+    out[s] |= start_sides;
+    reach_queue.square[0] = s;
+    reach_queue.player_norm[0] = start_norm;
+    reach_queue.sides[0] = start_sides;
+    reach_queue_len = 1;
+    if (start_sides == 0) return 1;
+
+    const int32_t saved = b[s];
+    b[s] = MAP_FREE;
+    CutTree tree;
+    build_cut_tree(tree, b, s);
+    for (int i = 0; i < reach_queue_len; ++i) {
+        const int q = reach_queue.square[i];
+        const int32_t sides = reach_queue.sides[i];
+        for (int d = 0; d < 4; ++d) {
+            const int e = 1 << d;
+            if ((sides & e) == 0) continue;
+            const int player_side = q + dir_offset[d];
+            int to, walk_from;
+            if (pull) {
+                to = player_side;
+                walk_from = neighbour_or_none(player_side, d);
+                if (walk_from < 0 || b[walk_from] != MAP_FREE) continue;
+            } else {
+                to = neighbour_or_none(q, (d + 2) & 3);
+                walk_from = player_side;
+                if (to < 0 || b[to] != MAP_FREE) continue;
+            }
+            if (out[to] & e) continue;
+            if (reach_queue_len == REACH_QUEUE_SIZE) continue;
+            const int piece = piece_of(tree, b, to, walk_from);
+            const int norm = piece_min(tree, b, to, piece);
+            int32_t to_sides = 0;
+            for (int f = 0; f < 4; ++f) {
+                const int y = neighbour_or_none(to, f);
+                if (y >= 0 && b[y] == MAP_FREE && piece_of(tree, b, to, y) == piece) to_sides |= 1 << f;
+            }
+            out[to] |= to_sides;
+            if (!pull) push_sides_used |= e;
+            const int k = reach_queue_len++;
+            reach_queue.square[k] = to;
+            reach_queue.player_norm[k] = norm;
+            reach_queue.sides[k] = to_sides;
+        }
+    }
+    b[s] = saved;
+    return reach_queue_len;
+}
+
 }  // namespace
 
 int pull_reach(int32_t* b, int32_t* out, int s, int player) {
-    return box_reach(b, out, s, player, true);
+    if (b[player] != MAP_FREE) return box_reach_by_fills(b, out, s, player, true);
+    return box_reach_by_cuts(b, out, s, player, true);
 }
 
 int push_reach(int32_t* b, int32_t* out, int s, int player) {
     push_sides_used = 0;
-    return box_reach(b, out, s, player, false);
+    if (b[player] != MAP_FREE) return box_reach_by_fills(b, out, s, player, false);
+    return box_reach_by_cuts(b, out, s, player, false);
 }
 
 }  // namespace analysis

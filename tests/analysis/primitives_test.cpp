@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "analysis/reach_internal.h"
 #include "board/board.h"
 #include "picture.h"
 
@@ -154,6 +155,75 @@ TEST(ReachTest, OtherBoxesStayAndBlock) {
     EXPECT_EQ(out[sq(1, 5)], 0);
     EXPECT_EQ(out[sq(1, 6)], 0);
     EXPECT_EQ(board_copy(), before);
+}
+
+}  // namespace
+
+namespace {
+
+struct ReachSnapshot {
+    int result;
+    std::vector<int32_t> out;
+    std::vector<State> queue;
+    int32_t sides_used;
+    std::vector<int32_t> board_after;
+};
+
+// The fast reach searches must agree with one fill per state on every output,
+// including the queue order and the normalized player squares.
+TEST(ReachTest, AgreesWithOneFillPerStateOnRandomBoards) {
+    uint32_t seed = 12345u;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    };
+    int compared = 0;
+    for (int round = 0; round < 300; ++round) {
+        const int w = 4 + static_cast<int>(next(9)), h = 4 + static_cast<int>(next(8));
+        std::string text;
+        for (int r = 0; r < h; ++r) {
+            if (r) text += '\n';
+            for (int c = 0; c < w; ++c) {
+                const uint32_t roll = next(100);
+                // Some rounds leave the border open, so the edge of the grid is exercised too.
+                const bool border = (r == 0 || c == 0 || r == h - 1 || c == w - 1) && round % 3 != 0;
+                text += border || roll < 22 ? '#' : roll < 32 ? '$' : ' ';
+            }
+        }
+        picture::load(text);
+        for (int s = 0; s < board::cell_count; ++s) {
+            if (board::obstacle_map[s] != 0) continue;
+            const int player = static_cast<int>(next(static_cast<uint32_t>(board::cell_count)));
+            if (board::obstacle_map[player] != 0 || player == s) continue;
+            board::obstacle_map[s] = 2;
+            for (int pull = 0; pull < 2; ++pull) {
+                ReachSnapshot got[2];
+                for (int form = 0; form < 2; ++form) {
+                    int32_t out[board::MAX_CELLS];
+                    // The reference form leaves clearing the push record to its caller.
+                    analysis::push_sides_used = 0;
+                    got[form].result =
+                        form == 0 ? (pull ? analysis::pull_reach(board::obstacle_map, out, s, player)
+                                          : analysis::push_reach(board::obstacle_map, out, s, player))
+                                  : analysis::box_reach_by_fills(board::obstacle_map, out, s, player,
+                                                                 pull != 0);
+                    got[form].out.assign(out, out + board::cell_count);
+                    got[form].queue = queue_states();
+                    got[form].sides_used = analysis::push_sides_used;
+                    got[form].board_after.assign(board::obstacle_map,
+                                                 board::obstacle_map + board::cell_count);
+                }
+                ASSERT_EQ(got[0].result, got[1].result) << text << "\nbox " << s << " player " << player;
+                ASSERT_EQ(got[0].queue, got[1].queue) << text << "\nbox " << s << " player " << player;
+                ASSERT_EQ(got[0].out, got[1].out) << text;
+                ASSERT_EQ(got[0].board_after, got[1].board_after) << text;
+                ASSERT_EQ(got[0].sides_used, got[1].sides_used) << text;
+                ++compared;
+            }
+            board::obstacle_map[s] = 0;
+        }
+    }
+    EXPECT_GT(compared, 1000);
 }
 
 }  // namespace
