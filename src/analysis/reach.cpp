@@ -84,7 +84,18 @@ struct CutTree {
     int32_t suffix_min[MAX_CELLS + 1];  // [i]: smallest square with discovery index >= i
     int32_t next_dir[MAX_CELLS];
     int32_t stack[MAX_CELLS];
+    uint8_t free_sides[MAX_CELLS];  // direction bits of the free neighbours, for squares of the area
 };
+
+uint8_t free_sides_of(const int32_t* b, int v) {
+    const int w = board_width, c = v % w;
+    uint8_t m = 0;
+    if (v >= w && b[v - w] == MAP_FREE) m |= 1;
+    if (c != w - 1 && b[v + 1] == MAP_FREE) m |= 2;
+    if (v + w < cell_count && b[v + w] == MAP_FREE) m |= 4;
+    if (c != 0 && b[v - 1] == MAP_FREE) m |= 8;
+    return m;
+}
 
 void build_cut_tree(CutTree& t, const int32_t* b, int root) {
     std::memset(t.disc, 0xff, sizeof(int32_t) * static_cast<size_t>(cell_count));
@@ -92,18 +103,21 @@ void build_cut_tree(CutTree& t, const int32_t* b, int root) {
     t.disc[root] = t.low[root] = count;
     t.parent[root] = -1;
     t.submin[root] = root;
+    t.free_sides[root] = free_sides_of(b, root);
     t.order[count++] = root;
     t.next_dir[root] = 0;
     t.stack[top++] = root;
     while (top > 0) {
         const int v = t.stack[top - 1];
         if (t.next_dir[v] < 4) {
-            const int u = neighbour_or_none(v, t.next_dir[v]++);
-            if (u < 0 || b[u] != MAP_FREE) continue;
+            const int d = t.next_dir[v]++;
+            if ((t.free_sides[v] & (1 << d)) == 0) continue;
+            const int u = v + dir_offset[d];
             if (t.disc[u] < 0) {
                 t.parent[u] = v;
                 t.disc[u] = t.low[u] = count;
                 t.submin[u] = u;
+                t.free_sides[u] = free_sides_of(b, u);
                 t.order[count++] = u;
                 t.next_dir[u] = 0;
                 t.stack[top++] = u;
@@ -127,11 +141,12 @@ void build_cut_tree(CutTree& t, const int32_t* b, int root) {
 }
 
 // The child of v whose subtree holds x, or -1 when x is not below v.
-int child_towards(const CutTree& t, const int32_t* b, int v, int x) {
+int child_towards(const CutTree& t, int v, int x) {
     if (t.disc[x] <= t.disc[v] || t.disc[x] >= t.end[v]) return -1;
     for (int d = 0; d < 4; ++d) {
-        const int c = neighbour_or_none(v, d);
-        if (c < 0 || b[c] != MAP_FREE || t.parent[c] != v) continue;
+        if ((t.free_sides[v] & (1 << d)) == 0) continue;
+        const int c = v + dir_offset[d];
+        if (t.parent[c] != v) continue;
         if (t.disc[c] <= t.disc[x] && t.disc[x] < t.end[c]) return c;
     }
     return -1;
@@ -139,18 +154,18 @@ int child_towards(const CutTree& t, const int32_t* b, int v, int x) {
 
 // The piece of the area that holds x (x != v) once v is taken out: a child
 // whose subtree is cut off, or -1 for the piece that holds everything else.
-int piece_of(const CutTree& t, const int32_t* b, int v, int x) {
-    const int c = child_towards(t, b, v, x);
+int piece_of(const CutTree& t, int v, int x) {
+    const int c = child_towards(t, v, x);
     return (c >= 0 && t.low[c] >= t.disc[v]) ? c : -1;
 }
 
-int piece_min(const CutTree& t, const int32_t* b, int v, int piece) {
+int piece_min(const CutTree& t, int v, int piece) {
     if (piece >= 0) return t.submin[piece];
     int m = std::min(t.prefix_min[t.disc[v]], t.suffix_min[t.end[v]]);
     for (int d = 0; d < 4; ++d) {
-        const int c = neighbour_or_none(v, d);
-        if (c < 0 || b[c] != MAP_FREE || t.parent[c] != v) continue;
-        if (t.low[c] < t.disc[v]) m = std::min(m, t.submin[c]);
+        if ((t.free_sides[v] & (1 << d)) == 0) continue;
+        const int c = v + dir_offset[d];
+        if (t.parent[c] == v && t.low[c] < t.disc[v]) m = std::min(m, t.submin[c]);
     }
     return m;
 }
@@ -182,25 +197,27 @@ int box_reach_by_cuts(int32_t* b, int32_t* out, int s, int player, bool pull) {
         for (int d = 0; d < 4; ++d) {
             const int e = 1 << d;
             if ((sides & e) == 0) continue;
+            // Every square met here belongs to the area, so its free
+            // neighbours are known from the tree.
             const int player_side = q + dir_offset[d];
             int to, walk_from;
             if (pull) {
+                if ((tree.free_sides[player_side] & e) == 0) continue;
                 to = player_side;
-                walk_from = neighbour_or_none(player_side, d);
-                if (walk_from < 0 || b[walk_from] != MAP_FREE) continue;
+                walk_from = player_side + dir_offset[d];
             } else {
-                to = neighbour_or_none(q, (d + 2) & 3);
+                if ((tree.free_sides[q] & (1 << ((d + 2) & 3))) == 0) continue;
+                to = q - dir_offset[d];
                 walk_from = player_side;
-                if (to < 0 || b[to] != MAP_FREE) continue;
             }
             if (out[to] & e) continue;
             if (reach_queue_len == REACH_QUEUE_SIZE) continue;
-            const int piece = piece_of(tree, b, to, walk_from);
-            const int norm = piece_min(tree, b, to, piece);
+            const int piece = piece_of(tree, to, walk_from);
+            const int norm = piece_min(tree, to, piece);
             int32_t to_sides = 0;
             for (int f = 0; f < 4; ++f) {
-                const int y = neighbour_or_none(to, f);
-                if (y >= 0 && b[y] == MAP_FREE && piece_of(tree, b, to, y) == piece) to_sides |= 1 << f;
+                if ((tree.free_sides[to] & (1 << f)) == 0) continue;
+                if (piece_of(tree, to, to + dir_offset[f]) == piece) to_sides |= 1 << f;
             }
             out[to] |= to_sides;
             if (!pull) push_sides_used |= e;
