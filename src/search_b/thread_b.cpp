@@ -2,6 +2,7 @@
 
 #include "analysis/analysis.h"
 #include "driver/control.h"
+#include "search_b/bidirectional.h"
 
 namespace search_b {
 
@@ -30,11 +31,17 @@ const char* method_name(MethodB m) {
     }
 }
 
-// The searches are not built yet: thread B refuses what it cannot hold and
-// reports that it found nothing otherwise.
+int run_method_b() {
+    const MethodB method = choose_method_b();
+    if (method == METHOD_NONE) return board::STATUS_TOO_MANY_BOXES;
+    // The goal-room search is not built yet: its levels run the bidirectional
+    // search, with the cluster test's rule of that search.
+    goal_room_mode = 0;
+    return bidirectional_search();
+}
+
 void run_thread_b() {
-    int status = choose_method_b() == METHOD_NONE ? board::STATUS_TOO_MANY_BOXES
-                                                  : board::STATUS_NO_SOLUTION;
+    const int status = run_method_b();
     driver::status_b.store(status, std::memory_order_release);
     driver::notify_status_changed();
 }

@@ -29,6 +29,9 @@ extern int32_t goal_room_mode;  // 1 while the goal-room search runs
 MethodB choose_method_b();
 const char* method_name(MethodB m);
 
+// Runs the chosen method on the prepared level and returns thread B's status
+// (5, 7, 8, 9 or 10); the arena is touched only when a method runs.
+int run_method_b();
 // Thread body: stores the final status in status_b and notifies the driver.
 void run_thread_b();
 

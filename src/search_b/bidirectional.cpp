@@ -1,0 +1,377 @@
+#include "search_b/bidirectional.h"
+
+#include <cstring>
+
+#include "analysis/analysis.h"
+#include "board/board_utils.h"
+#include "driver/control.h"
+#include "search_b/cluster_b.h"
+#include "search_b/thread_b.h"
+#include "search_b/tunnels.h"
+
+namespace search_b {
+
+using namespace board;
+
+int32_t square_visits[MAX_CELLS];
+double pull_weight = 0.0;
+int32_t phase_switch_nodes = PHASE_SWITCH_NODES;
+
+namespace {
+
+// Reach of the node being expanded; the floods of its children go elsewhere so
+// that every box of one expansion is tested against the same reach.
+int32_t node_reach[MAX_CELLS];
+int32_t child_reach[MAX_CELLS];
+int32_t push_sides[MAX_CELLS];
+int32_t push_squares[4 * MAX_CELLS];
+int32_t push_links[4 * MAX_CELLS];
+// list_stamp[s] == list_stamp_value when s is an entry (1 or later) of the
+// current push or pull list.
+int32_t list_stamp[MAX_CELLS];
+int32_t list_stamp_value = 0;
+int32_t move_board[MAX_CELLS];
+const SearchNode* chain[MAX_BOX_MOVES];
+
+void stamp_list(int count) {
+    if (list_stamp_value == INT32_MAX) {
+        std::memset(list_stamp, 0, sizeof(list_stamp));
+        list_stamp_value = 0;
+    }
+    ++list_stamp_value;
+    for (int e = 1; e < count; ++e) list_stamp[push_squares[e]] = list_stamp_value;
+}
+
+// A mouth square whose exit the same box also reaches in this expansion.
+bool exit_also_reached(int t) {
+    const int e = tunnel_exit[t];
+    return e != 0 && list_stamp[e] == list_stamp_value;
+}
+
+bool touches_reach(int s, const int32_t* reach) {
+    for (int d = 0; d < 4; ++d) {
+        if (reach[s + dir_offset[d]] != 0) return true;
+    }
+    return false;
+}
+
+void put_boxes_of(const SearchNode* r) {
+    for (int i = 0; i < box_count_b; ++i) {
+        box_squares_b[i] = r->boxes[i];
+        search_map_b[box_squares_b[i]] = MAP_BOX;
+    }
+}
+
+void lift_all_boxes() {
+    for (int i = 0; i < box_count_b; ++i) search_map_b[box_squares_b[i]] = MAP_FREE;
+}
+
+// Floods the player's region from `from` into `reach` (cleared first); the
+// normalized square.
+int flood_player(int32_t* reach, int from) {
+    std::memset(reach, 0, sizeof(int32_t) * cell_count);
+    return reach_fill(search_map_b, reach, from);
+}
+
+// Counts the floor regions outside the marked player's region, up to five.
+int priority_from_reach(int32_t* reach) {
+    int others = 0;
+    for (int s = 0; s < cell_count && others <= 4; ++s) {
+        if (search_map_b[s] == MAP_FREE && reach[s] == 0) {
+            reach_fill(search_map_b, reach, s);
+            ++others;
+        }
+    }
+    return others <= 4 ? 4 - others : 0;
+}
+
+int backward_score() {
+    int64_t sum = 0;
+    for (int i = 0; i < box_count_b; ++i) sum += square_visits[box_squares_b[i]];
+    const double e = static_cast<double>(sum) * pull_weight + 0.5;
+    return e >= 54.0 ? BACKWARD_SCORE_CAP : static_cast<int>(e);
+}
+
+void fill_node(SearchNode* slot, int player, int moved, int tag, SearchNode* parent) {
+    for (int i = 0; i < box_count_b; ++i) slot->boxes[i] = static_cast<int16_t>(box_squares_b[i]);
+    slot->player = static_cast<int16_t>(player);
+    slot->moved_box = static_cast<int8_t>(moved);
+    slot->tag = static_cast<int8_t>(tag);
+    slot->parent = parent;
+    note_node_filled(slot);
+}
+
+void count_visits() {
+    for (int i = 0; i < box_count_b; ++i) ++square_visits[box_squares_b[i]];
+}
+
+int append_box_move(int to, int player, int from) {
+    if (box_move_count >= MAX_BOX_MOVES) return 0;
+    box_move_to[box_move_count] = static_cast<int16_t>(to);
+    box_move_player[box_move_count] = static_cast<int16_t>(player);
+    box_move_from[box_move_count] = static_cast<int16_t>(from);
+    ++box_move_count;
+    replay_player_b = player;
+    replay_map_b[from] = MAP_FREE;
+    replay_map_b[to] = MAP_BOX;
+    return 1;
+}
+
+// One box move from the position in replay_map_b to node x. `same_square` is
+// the moved box's square for a move that brought the box back where it stood.
+// Squares that are walls to the search are skipped: a box frozen on its goal is
+// a wall there but still a box in replay_map_b.
+int record_node_move(const SearchNode* x, int same_square) {
+    std::memset(move_board, 0, sizeof(int32_t) * cell_count);
+    for (int i = 0; i < box_count_b; ++i) move_board[x->boxes[i]] = MAP_BOX;
+    int to = -1, from = -1;
+    for (int s = 0; s < cell_count && (to < 0 || from < 0); ++s) {
+        if (search_map_b[s] == MAP_WALL) continue;
+        const bool in_x = move_board[s] == MAP_BOX;
+        const bool in_replay = replay_map_b[s] == MAP_BOX;
+        if (in_x && !in_replay && to < 0) to = s;
+        if (in_replay && !in_x && from < 0) from = s;
+    }
+    if (from < 0 && to < 0) {
+        to = from = same_square;
+    } else if (from < 0 || to < 0) {
+        return 0;
+    }
+    return append_box_move(to, x->player, from);
+}
+
+// The children of the position on search_map_b / box_squares_b (node r, null for
+// the start position) by pushes of every box but `skip`, the player's region
+// given by `player` and node_reach. The start position's level stores without
+// the node limit and hands over a solving move at once.
+int push_children(SearchNode* r, int player, int skip, bool start_level) {
+    const int n = box_count_b;
+    for (int j = 0; j < n; ++j) {
+        if (j == skip) continue;
+        const int g = box_squares_b[j];
+        if (!touches_reach(g, node_reach)) continue;
+        const int count = start_level ? box_push_reach_b(push_sides, g, player, push_squares, push_links)
+                                      : box_push_reach(search_map_b, push_sides, g, player, push_squares,
+                                                       push_links);
+        search_map_b[g] = MAP_FREE;
+        stamp_list(count);
+        for (int e = 1; e < count; ++e) {
+            const int t = push_squares[e];
+            const int o = push_links[e];
+            if (square_goal_mask_b[t] == 0 || tunnel_stop[t] == 1 || exit_also_reached(t)) continue;
+            box_squares_b[j] = t;
+            search_map_b[t] = MAP_BOX;
+            int result = 2;
+            if (check_frozen_box(search_map_b, t) != 1 &&
+                (square_goal_mask_b[t] == square_goal_mask_b[g] ||
+                 boxes_goals_matchable(square_goal_mask_b, n) != 0)) {
+                const int p = flood_player(child_reach, o);
+                if (cluster_test_b(t, o, child_reach) != 1) {
+                    SearchNode* slot = find_node(p);
+                    if (slot->player == 0) {
+                        if (!start_level && node_count >= node_limit) {
+                            result = 9;
+                        } else {
+                            ++node_count;
+                            fill_node(slot, p, j, 2, r);
+                            queue_push(&forward_queue, slot, priority_from_reach(child_reach));
+                            count_visits();
+                        }
+                    } else if (slot->tag == 1) {
+                        if (start_level) {
+                            result = append_box_move(t, p, g) ? 8 : 9;
+                        } else {
+                            for (int i = 0; i < n; ++i) slot->boxes[i] = static_cast<int16_t>(box_squares_b[i]);
+                            slot->parent = r;
+                            slot->moved_box = static_cast<int8_t>(j);
+                            result = record_forward_path(slot) ? 8 : 9;
+                        }
+                    }
+                }
+            }
+            search_map_b[t] = MAP_FREE;
+            if (result != 2) {
+                box_squares_b[j] = g;
+                lift_all_boxes();
+                return result;
+            }
+        }
+        search_map_b[g] = MAP_BOX;
+        box_squares_b[j] = g;
+    }
+    return 2;
+}
+
+}  // namespace
+
+int forward_priority(int p) {
+    flood_player(child_reach, p);
+    return priority_from_reach(child_reach);
+}
+
+int backward_priority(int p) { return backward_score() + forward_priority(p); }
+
+int record_forward_path(const SearchNode* m) {
+    int length = 0;
+    for (const SearchNode* x = m; x != nullptr; x = x->parent) {
+        if (length == MAX_BOX_MOVES) return 0;
+        chain[length++] = x;
+    }
+    for (int i = length - 1; i >= 0; --i) {
+        const SearchNode* x = chain[i];
+        if (!record_node_move(x, x->boxes[x->moved_box])) return 0;
+    }
+    return 1;
+}
+
+int record_backward_chain() {
+    const SearchNode* m = solution_node;
+    int a = m->boxes[m->moved_box];
+    for (const SearchNode* x = m->parent; x != nullptr; x = x->parent) {
+        if (!record_node_move(x, a)) return 0;
+        // The solved position at the end has no moved box.
+        if (x->parent != nullptr) a = x->boxes[x->moved_box];
+    }
+    return 1;
+}
+
+int expand_forward() {
+    SearchNode* r = queue_pop(&forward_queue);
+    if (r == nullptr) return 7;
+    put_boxes_of(r);
+    flood_player(node_reach, r->player);
+    const int result = push_children(r, r->player, r->moved_box, false);
+    if (result != 2) return result;
+    lift_all_boxes();
+    return 2;
+}
+
+int expand_backward() {
+    SearchNode* r = queue_pop(&backward_queue);
+    if (r == nullptr) return 7;
+    const int n = box_count_b;
+    put_boxes_of(r);
+    flood_player(node_reach, r->player);
+    for (int j = 0; j < n; ++j) {
+        if (j == r->moved_box) continue;
+        const int e = box_squares_b[j];
+        if (!touches_reach(e, node_reach)) continue;
+        const int count = box_pull_reach(search_map_b, push_sides, e, r->player, push_squares, push_links);
+        search_map_b[e] = MAP_FREE;
+        stamp_list(count);
+        for (int k = 1; k < count; ++k) {
+            const int h = push_squares[k];
+            const int q = push_links[k];
+            if (square_box_mask_b[h] == 0 || tunnel_stop[h] == 1 || exit_also_reached(h)) continue;
+            box_squares_b[j] = h;
+            if (square_box_mask_b[h] != square_box_mask_b[e] &&
+                boxes_goals_matchable(square_box_mask_b, n) == 0)
+                continue;
+            search_map_b[h] = MAP_BOX;
+            const int v = flood_player(child_reach, q);
+            SearchNode* slot = find_node(v);
+            int result = 2;
+            if (slot->player == 0) {
+                if (node_count >= node_limit) {
+                    result = 9;
+                } else {
+                    ++node_count;
+                    fill_node(slot, v, j, 1, r);
+                    queue_push(&backward_queue, slot, backward_score() + priority_from_reach(child_reach));
+                }
+            } else if (slot->tag == 2) {
+                if (!record_forward_path(slot)) {
+                    result = 9;
+                } else {
+                    for (int i = 0; i < n; ++i) slot->boxes[i] = static_cast<int16_t>(box_squares_b[i]);
+                    slot->moved_box = static_cast<int8_t>(j);
+                    slot->parent = r;
+                    solution_node = slot;
+                    result = 8;
+                }
+            }
+            search_map_b[h] = MAP_FREE;
+            if (result != 2) {
+                box_squares_b[j] = e;
+                lift_all_boxes();
+                return result;
+            }
+        }
+        search_map_b[e] = MAP_BOX;
+        box_squares_b[j] = e;
+    }
+    lift_all_boxes();
+    return 2;
+}
+
+int bidirectional_search() {
+    if (driver::arena_ready != 1) return STATUS_NO_SOLUTION;
+    const int n = box_count_b;
+    mark_tunnels_b();
+
+    for (int s = 0; s < cell_count; ++s) replay_map_b[s] = obstacle_map[s];
+    replay_player_b = player_square;
+    box_move_count = 0;
+
+    reset_node_store();
+    for (int b = 0; b < BUCKET_COUNT; ++b) backward_queue.heads[b] = backward_queue.tails[b] = nullptr;
+    forward_queue.top = 0;
+    backward_queue.top = 0;
+    std::memset(list_stamp, 0, sizeof(list_stamp));
+    list_stamp_value = 0;
+
+    // With every box frozen on its goal there is nothing to move: the start is solved.
+    if (n == 0) return STATUS_SOLVED;
+
+    int live = 0;
+    for (int s = 0; s < cell_count; ++s) {
+        square_visits[s] = search_map_b[s] != MAP_FREE ? OCCUPIED_VISIT_WEIGHT : 0;
+        if (square_box_mask_b[s] != 0 && tunnel_stop[s] == 0) ++live;
+    }
+    pull_weight = live * 54.0 * 3.0 / n / n / 19700000.0;
+
+    // Solved positions, one per final region, stored before anything else.
+    for (int s = 0; s < cell_count; ++s) {
+        if (search_map_b[s] == MAP_BOX) search_map_b[s] = MAP_FREE;
+    }
+    for (int j = 0; j < n; ++j) {
+        box_squares_b[j] = goal_squares_b[j];
+        search_map_b[box_squares_b[j]] = MAP_BOX;
+    }
+    node_count += analysis::final_region_count;
+    for (int i = 0; i < analysis::final_region_count; ++i) {
+        const int p = flood_player(child_reach, analysis::final_region_seeds[i]);
+        SearchNode* slot = find_node(p);
+        if (slot->player != 0) continue;
+        fill_node(slot, p, n, 1, nullptr);
+        queue_push(&backward_queue, slot, 0);
+    }
+    lift_all_boxes();
+
+    // The start position: expanded once, never stored.
+    for (int j = 0; j < n; ++j) {
+        box_squares_b[j] = start_box_squares_b[j];
+        search_map_b[box_squares_b[j]] = MAP_BOX;
+    }
+    const int start_player = flood_player(node_reach, player_square);
+    const int first = push_children(nullptr, start_player, -1, true);
+    if (first != 2) return first;
+    lift_all_boxes();
+
+    for (;;) {
+        if (driver::must_stop()) return STATUS_TIME_UP;
+        const int r = expand_forward();
+        if (r == 8) return STATUS_SOLVED;
+        if (r != 2) break;
+        if (node_count > phase_switch_nodes) break;
+    }
+    for (;;) {
+        if (driver::must_stop()) return STATUS_TIME_UP;
+        const int r = expand_backward();
+        if (r == 2) continue;
+        if (r == 8) return record_backward_chain() ? STATUS_SOLVED : STATUS_NO_SOLUTION;
+        return r;
+    }
+}
+
+}  // namespace search_b

@@ -1,0 +1,225 @@
+#include "search_b/bidirectional.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "analysis/analysis.h"
+#include "board/parser.h"
+#include "board/solution.h"
+#include "driver/control.h"
+#include "driver/orchestration.h"
+#include "grid_fixture.h"
+#include "search_b/thread_b.h"
+
+using namespace board;
+using namespace search_b;
+using search_b_test::sq;
+
+namespace {
+
+class Bidirectional : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (driver::arena_ready != 1) {
+            ASSERT_EQ(driver::allocate_arenas(), 1);
+        }
+    }
+    void SetUp() override {
+        driver::stop_flag.store(0);
+        driver::deadline.store(driver::clock_seconds() + 3600);
+        node_limit = NODE_LIMIT;
+        phase_switch_nodes = PHASE_SWITCH_NODES;
+    }
+    void TearDown() override {
+        node_limit = NODE_LIMIT;
+        phase_switch_nodes = PHASE_SWITCH_NODES;
+    }
+
+    // Parses and prepares a level as the orchestration does before the threads start.
+    static void prepare(const std::string& text) {
+        ASSERT_EQ(parse_level(text.data(), text.size(), 1), STATUS_OK);
+        ASSERT_EQ(driver::prepare_level(), 1);
+    }
+
+    // Replays the handover through the solution builder and checks the text.
+    static bool handover_solves() {
+        reset_solution_builder();
+        for (int i = 0; i < box_move_count; ++i) {
+            if (!move_box(box_move_to[i], box_move_player[i], box_move_from[i])) return false;
+        }
+        return replay_check() == 1;
+    }
+
+    static bool no_box_on_search_map() {
+        for (int s = 0; s < cell_count; ++s) {
+            if (search_map_b[s] == MAP_BOX) return false;
+        }
+        return true;
+    }
+};
+
+TEST_F(Bidirectional, OneBoxMoveIsSolvedAtTheFirstForwardLevel) {
+    prepare("########\n"
+            "#      #\n"
+            "# @ $ .#\n"
+            "#      #\n"
+            "########\n");
+    ASSERT_EQ(analysis::final_region_count, 1);
+    EXPECT_EQ(run_method_b(), STATUS_SOLVED);
+    ASSERT_EQ(box_move_count, 1);
+    EXPECT_EQ(box_move_from[0], sq(2, 4));
+    EXPECT_EQ(box_move_to[0], sq(2, 6));
+    // Only first-level nodes were stored: the solved position and the children of the start.
+    EXPECT_EQ(solution_node, nullptr);
+    EXPECT_TRUE(handover_solves());
+}
+
+TEST_F(Bidirectional, LevelWithoutFinalRegionsEndsWithEmptyQueues) {
+    prepare("######\n"
+            "#@ $.#\n"
+            "######\n");
+    ASSERT_EQ(analysis::final_region_count, 0);
+    EXPECT_EQ(run_method_b(), STATUS_UNSOLVABLE);
+    EXPECT_TRUE(no_box_on_search_map());
+}
+
+const char* const kThreeBoxes =
+    "#######\n"
+    "#     #\n"
+    "# $.$ #\n"
+    "##.@. #\n"
+    "#  $ ##\n"
+    "#     #\n"
+    "#######\n";
+
+TEST_F(Bidirectional, SolvesALevelFromEitherSide) {
+    // Forward side alone, then with an early hand-over to the pulling side.
+    for (const int32_t phase_switch : {PHASE_SWITCH_NODES, 2}) {
+        prepare(kThreeBoxes);
+        phase_switch_nodes = phase_switch;
+        EXPECT_EQ(run_method_b(), STATUS_SOLVED) << phase_switch;
+        EXPECT_EQ(solution_node != nullptr, phase_switch == 2) << "met by the pulling side";
+        EXPECT_GT(box_move_count, 1);
+        EXPECT_TRUE(handover_solves()) << phase_switch;
+    }
+}
+
+TEST_F(Bidirectional, NodeLimitLeavesNoBoxOnTheSearchBoard) {
+    prepare(kThreeBoxes);
+    node_limit = 3;
+    EXPECT_EQ(run_method_b(), STATUS_NO_SOLUTION);
+    EXPECT_TRUE(no_box_on_search_map());
+}
+
+TEST_F(Bidirectional, ABoxMovedBackToItsSquareWithThePlayerElsewhereIsANode) {
+    // The box fills the door between the two rooms. To reach the goal it goes
+    // right, and the player comes round through the door and pushes it back:
+    // on the way the box stands on its own square with the player in the right
+    // room, which is a state of its own, stored before the solving move.
+    prepare("########\n"
+            "#  #   #\n"
+            "#.@$   #\n"
+            "#  #   #\n"
+            "########\n");
+    EXPECT_EQ(run_method_b(), STATUS_SOLVED);
+    ASSERT_EQ(box_move_count, 1);
+    EXPECT_EQ(box_move_from[0], sq(2, 3));
+    EXPECT_EQ(box_move_to[0], sq(2, 1));
+    box_squares_b[0] = sq(2, 3);
+    search_map_b[sq(2, 3)] = MAP_BOX;
+    const SearchNode* node = find_node(sq(1, 4));
+    search_map_b[sq(2, 3)] = MAP_FREE;
+    ASSERT_NE(node->player, 0);
+    EXPECT_EQ(node->tag, 2);
+    EXPECT_EQ(node->boxes[0], sq(2, 3));
+    EXPECT_EQ(node->parent, nullptr);
+    EXPECT_TRUE(handover_solves());
+}
+
+// The recorders, on hand-made chains over a hand-drawn board.
+class Recorders : public Bidirectional {
+protected:
+    void SetUp() override {
+        Bidirectional::SetUp();
+        search_b_test::load_grid({"########",
+                                  "#      #",
+                                  "# $ $  #",
+                                  "#      #",
+                                  "########"});
+        for (int s = 0; s < cell_count; ++s) replay_map_b[s] = obstacle_map[s];
+        box_move_count = 0;
+        std::memset(nodes, 0, sizeof(nodes));
+    }
+    SearchNode* node(int i, int box0, int box1, int player, int moved, SearchNode* parent) {
+        SearchNode* x = &nodes[i];
+        x->boxes[0] = static_cast<int16_t>(box0);
+        x->boxes[1] = static_cast<int16_t>(box1);
+        x->player = static_cast<int16_t>(player);
+        x->moved_box = static_cast<int8_t>(moved);
+        x->parent = parent;
+        return x;
+    }
+    SearchNode nodes[5];
+};
+
+TEST_F(Recorders, ForwardPathIsRecordedRootFirstWithALoopMove) {
+    const int a = sq(2, 2), b = sq(2, 4);
+    SearchNode* first = node(0, sq(1, 2), b, sq(1, 1), 0, nullptr);
+    SearchNode* loop = node(1, sq(1, 2), b, sq(3, 5), 1, first);  // box 1 went round and back
+    SearchNode* last = node(2, sq(1, 2), sq(2, 6), sq(1, 1), 1, loop);
+    ASSERT_EQ(record_forward_path(last), 1);
+    ASSERT_EQ(box_move_count, 3);
+    const int expected[3][3] = {{sq(1, 2), sq(1, 1), a}, {b, sq(3, 5), b}, {sq(2, 6), sq(1, 1), b}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(box_move_to[i], expected[i][0]) << i;
+        EXPECT_EQ(box_move_player[i], expected[i][1]) << i;
+        EXPECT_EQ(box_move_from[i], expected[i][2]) << i;
+    }
+    EXPECT_EQ(replay_player_b, sq(1, 1));
+    EXPECT_EQ(replay_map_b[sq(2, 6)], MAP_BOX);
+    EXPECT_EQ(replay_map_b[b], MAP_FREE);
+}
+
+TEST_F(Recorders, BoxFrozenIntoAWallIsNotTakenForTheMovedBox) {
+    // The box on the left became a wall for the search but is a box in the replay.
+    search_map_b[sq(1, 1)] = MAP_WALL;
+    replay_map_b[sq(1, 1)] = MAP_BOX;
+    SearchNode* x = node(0, sq(3, 2), sq(2, 4), sq(1, 2), 0, nullptr);
+    ASSERT_EQ(record_forward_path(x), 1);
+    EXPECT_EQ(box_move_from[0], sq(2, 2));
+    EXPECT_EQ(box_move_to[0], sq(3, 2));
+}
+
+TEST_F(Recorders, MoveThatDoesNotFitOrCannotBeDeterminedFails) {
+    SearchNode* x = node(0, sq(3, 2), sq(2, 4), sq(1, 2), 0, nullptr);
+    box_move_count = MAX_BOX_MOVES;
+    EXPECT_EQ(record_forward_path(x), 0);
+    box_move_count = 0;
+    // A box appears with none gone: no from-square can be named.
+    replay_map_b[sq(2, 2)] = MAP_FREE;
+    EXPECT_EQ(record_forward_path(x), 0);
+}
+
+TEST_F(Recorders, BackwardChainReadsForwardsDownToTheSolvedRoot) {
+    // Pulls from the solved root: box 0 from (3,2) to (2,2), then box 0 round
+    // and back to (2,2), then box 1 from (2,5) to (2,4), meeting the forward
+    // side in the start position. The root's moved_box is one past the list.
+    SearchNode* root = node(0, sq(3, 2), sq(2, 5), sq(1, 1), 2, nullptr);
+    SearchNode* pulled = node(1, sq(2, 2), sq(2, 5), sq(1, 1), 0, root);
+    SearchNode* loop = node(2, sq(2, 2), sq(2, 5), sq(3, 1), 0, pulled);
+    solution_node = node(3, sq(2, 2), sq(2, 4), sq(1, 1), 1, loop);
+    ASSERT_EQ(record_backward_chain(), 1);
+    ASSERT_EQ(box_move_count, 3);
+    const int expected[3][3] = {
+        {sq(2, 5), sq(3, 1), sq(2, 4)}, {sq(2, 2), sq(1, 1), sq(2, 2)}, {sq(3, 2), sq(1, 1), sq(2, 2)}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(box_move_to[i], expected[i][0]) << i;
+        EXPECT_EQ(box_move_player[i], expected[i][1]) << i;
+        EXPECT_EQ(box_move_from[i], expected[i][2]) << i;
+    }
+    solution_node = nullptr;
+}
+
+}  // namespace
