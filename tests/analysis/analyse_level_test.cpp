@@ -65,6 +65,22 @@ const LevelCase kCases[] = {
      "#....#\n"
      "#....#\n"
      "######"},
+    // A frozen pair on goals closes the only way into the lower room, which
+    // becomes wall.
+    {"room_behind_frozen_pair", "#######\n#@ $ .#\n###*###\n###*###\n#     #\n#######", 1, "(1,2)",
+     "(1,3)", "(1,5)",
+     "#######\n"
+     "## $ .#\n"
+     "#######\n"
+     "#######\n"
+     "#######\n"
+     "#######",
+     "#######\n"
+     "##.gg.#\n"
+     "#######\n"
+     "#######\n"
+     "#######\n"
+     "#######"},
     // The player starts at the closed end of a corridor and is walked out of
     // it square by square; the corridor becomes wall behind the player.
     {"player_leaves_dead_end", "#######\n#@  ###\n###   #\n### $.#\n###   #\n#######", 1, "(2,3)",
