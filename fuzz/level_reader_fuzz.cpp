@@ -1,0 +1,194 @@
+// Fuzz target for everything that reads a level file: the level scanner and
+// level sequence, the parser in both modes and the report writer, fed
+// arbitrary bytes. Besides crashes and sanitizer reports it checks the
+// properties the rest of the program relies on:
+//   - check mode and full mode agree on whether a text is a level;
+//   - a level built in full mode has a consistent board (sizes, player,
+//     live boxes and goals);
+//   - the levels of a file come in increasing file order, each starting with
+//     the first line of its map text, and the map text holds only map lines;
+//   - every report entry is the level's number, its map lines, its time and
+//     its result, all with CR LF line ends.
+// File writes land in memory (write_piece below replaces the file version),
+// so the report can be read back and the fuzzer runs at full speed.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "board/board.h"
+#include "board/parser.h"
+#include "board/solution.h"
+#include "driver/file_io.h"
+#include "driver/level_file.h"
+#include "driver/orchestration.h"
+#include "driver/program.h"
+#include "driver/report.h"
+#include "driver/stats.h"
+
+namespace {
+
+std::string report_file;
+std::string stats_file;
+const char REPORT_PATH[] = "fuzz-report.txt";
+const char STATS_PATH[] = "fuzz-stats.csv";
+
+#define FUZZ_CHECK(cond)                                                         \
+    do {                                                                         \
+        if (!(cond)) {                                                           \
+            std::fprintf(stderr, "check failed: %s (%s:%d)\n", #cond, __FILE__, \
+                         __LINE__);                                              \
+            std::abort();                                                        \
+        }                                                                        \
+    } while (0)
+
+bool map_char(char c) { return c != 0 && std::strchr("-_ .$*@+#", c) != nullptr; }
+
+// The map text is whole lines, each ended by '\n', each holding a '#' and only
+// map characters; returns the number of lines.
+int check_map_text(const char* text, size_t length) {
+    int lines = 0;
+    size_t start = 0;
+    for (size_t i = 0; i < length; ++i) {
+        if (text[i] != '\n') {
+            FUZZ_CHECK(map_char(text[i]));
+            continue;
+        }
+        FUZZ_CHECK(std::memchr(text + start, '#', i - start) != nullptr);
+        ++lines;
+        start = i + 1;
+    }
+    FUZZ_CHECK(start == length);
+    return lines;
+}
+
+std::string with_crlf(const char* text, size_t length) {
+    std::string out;
+    for (size_t i = 0; i < length; ++i) {
+        if (text[i] == '\n') out.push_back('\r');
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
+// The board a full-mode parse left behind for a level it accepted.
+void check_accepted_board() {
+    using namespace board;
+    FUZZ_CHECK(board_width >= 3 && board_width <= MAX_SIDE);
+    FUZZ_CHECK(board_height >= 3 && board_height <= MAX_SIDE);
+    FUZZ_CHECK(cell_count == board_width * board_height);
+    FUZZ_CHECK(player_square >= 0 && player_square < cell_count);
+    FUZZ_CHECK((cell_flags[player_square] & CELL_PLAYER) != 0);
+    FUZZ_CHECK(obstacle_map[player_square] == MAP_FREE);
+    int boxes = 0, goals = 0;
+    for (int s = 0; s < cell_count; ++s) {
+        FUZZ_CHECK(obstacle_map[s] == MAP_FREE || obstacle_map[s] == MAP_BOX ||
+                   obstacle_map[s] == MAP_WALL);
+        if (obstacle_map[s] == MAP_BOX) ++boxes;
+        if (goal_map[s] == 1) ++goals;
+        const int r = s / board_width, c = s % board_width;
+        // The player's area is walled in: no open square on the border.
+        if (r == 0 || c == 0 || r == board_height - 1 || c == board_width - 1)
+            FUZZ_CHECK(obstacle_map[s] != MAP_FREE || cell_flags[s] == CELL_OUTSIDE);
+    }
+    // Frozen boxes took their goals with them into the walls. A box that could
+    // move but stands outside the player's area became a wall while it still
+    // counts as live; its goal stays (the analysis refuses such a level).
+    FUZZ_CHECK(goals == live_box_count);
+    FUZZ_CHECK(boxes <= live_box_count);
+    FUZZ_CHECK(live_box_count <= MAX_BOXES && live_box_count <= box_count_parsed);
+}
+
+// Runs the input as a level file: every level in order, each with its report
+// and statistics entry.
+void run_level_file(const char* text, size_t size, const char* time_arg) {
+    report_file.clear();
+    stats_file.clear();
+    driver::load_input_text(text, size);
+    if (!driver::open_first_level()) return;
+    FUZZ_CHECK(driver::report_create(REPORT_PATH, "dir/levels.txt", time_arg,
+                                     driver::parse_time_limit(time_arg)) == 1);
+    FUZZ_CHECK(driver::stats_create(STATS_PATH) == 1);
+    std::string expected = report_file;
+    FUZZ_CHECK(expected.rfind("-in levels.txt", std::string::npos) != std::string::npos);
+
+    int64_t previous_pos = -1;
+    for (int32_t number = 1;; ++number) {
+        FUZZ_CHECK(driver::level_number == number);
+        const int64_t pos = driver::current_level_pos;
+        FUZZ_CHECK(pos > previous_pos && pos < int64_t(size));
+        FUZZ_CHECK(pos == 0 || text[pos - 1] == '\n' || text[pos - 1] == '\r' ||
+                   text[pos - 1] == '\v');
+        FUZZ_CHECK(driver::next_level_pos == -1 || driver::next_level_pos > pos);
+        previous_pos = pos;
+
+        const int status = driver::parse_status;
+        FUZZ_CHECK(status == 0 || status == 1 || (status >= 4 && status <= 7));
+        const int lines = check_map_text(board::level_map_text, board::level_map_length);
+        FUZZ_CHECK(lines == board::board_height);
+        const char* first_end =
+            static_cast<const char*>(std::memchr(board::level_map_text, '\n', board::level_map_length));
+        FUZZ_CHECK(first_end != nullptr);
+        const size_t first_length = size_t(first_end - board::level_map_text);
+        FUZZ_CHECK(size_t(pos) + first_length <= size);
+        FUZZ_CHECK(std::memcmp(text + pos, board::level_map_text, first_length) == 0);
+        if (status == 1) check_accepted_board();
+
+        // A level solved in its text is reported with the empty solution; the
+        // others as the searches would leave an unsolved level.
+        const bool solved = status == 1 && board::starts_solved == 1;
+        if (solved) board::reset_solution_builder();
+        driver::level_result = solved ? board::STATUS_SOLVED : status;
+        driver::elapsed_s = 0;
+        const size_t stats_before = stats_file.size();
+        FUZZ_CHECK(driver::report_append_level() == 1);
+        FUZZ_CHECK(driver::stats_append_level() == 1);
+        FUZZ_CHECK(stats_file.size() > stats_before && stats_file.back() == '\n');
+
+        expected += "Level " + std::to_string(number) + "\r\n";
+        expected += with_crlf(board::level_map_text, board::level_map_length);
+        expected += "Time 0sec\r\n";
+        expected += solved ? "Solution\r\n\r\n\r\n" : "\r\n";
+        FUZZ_CHECK(report_file == expected);
+
+        if (driver::next_level_pos == -1) break;
+        FUZZ_CHECK(number < int32_t(size));
+        driver::advance_level();
+    }
+}
+
+}  // namespace
+
+namespace driver {
+
+// In-memory stand-in for the file version: a truncating write starts the file
+// afresh, an appending one adds to it.
+int write_piece(const char* path, const char* data, size_t length, bool truncate) {
+    std::string& file = std::strcmp(path, STATS_PATH) == 0 ? stats_file : report_file;
+    if (truncate) file.clear();
+    file.append(data, length);
+    return 1;
+}
+
+}  // namespace driver
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const char* text = reinterpret_cast<const char*>(data);
+    // The parser itself on the raw bytes: check mode and full mode agree on
+    // whether the text starts a level, and full mode answers a known status.
+    board::set_level_map_capacity(size + 1);
+    const int check = board::parse_level(text, size, 0);
+    const int full = board::parse_level(text, size, 1);
+    FUZZ_CHECK(check == 0 || check == 1);
+    FUZZ_CHECK((check == 0) == (full == 0));
+    FUZZ_CHECK(full == 0 || full == 1 || (full >= 4 && full <= 7));
+    if (full == 1) check_accepted_board();
+
+    // The time value as typed only shows in the report's header.
+    static const char* const TIME_ARGS[] = {"", "30", "abc", "-5", "0", "99999999999999"};
+    run_level_file(text, size, TIME_ARGS[size % 6]);
+    return 0;
+}
