@@ -4,25 +4,37 @@ OUT ?= report.txt
 TIME ?=
 SANITIZE ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# One target to build instead of all (e.g. TARGET=boxsolver).
+TARGET ?=
 
+comma := ,
 ifeq ($(SANITIZE),)
 BUILD_DIR ?= build/release
 BUILD_TYPE ?= Release
+CMAKE_EXTRA ?=
 else
 BUILD_DIR ?= build/san-$(subst $(comma),-,$(SANITIZE))
 BUILD_TYPE ?= RelWithDebInfo
+# Sanitizer builds skip the benchmarks: they measure nothing there.
+CMAKE_EXTRA ?= -DBX_BUILD_BENCH=OFF
 endif
-comma := ,
 
 TIME_ARG := $(if $(TIME),-time $(TIME),)
 
-.PHONY: all build solve test format clean
+# Fuzzing: libFuzzer needs clang; FUZZ_RUNS executions on a corpus seeded from
+# the project's own levels.
+FUZZ_CXX ?= clang++
+FUZZ_DIR ?= build/fuzz
+FUZZ_RUNS ?= 100000
+FUZZ_SEEDS := fuzz/corpus tests/fixtures/hard tests/fixtures/levels levels
+
+.PHONY: all build solve test fuzz format clean
 
 all: build
 
 build:
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DSANITIZE=$(SANITIZE)
-	cmake --build $(BUILD_DIR) -j $(JOBS)
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DSANITIZE=$(SANITIZE) $(CMAKE_EXTRA)
+	cmake --build $(BUILD_DIR) -j $(JOBS) $(if $(TARGET),--target $(TARGET),)
 
 solve: build
 	$(BUILD_DIR)/boxsolver -in $(IN) -out $(OUT) $(TIME_ARG)
@@ -30,8 +42,16 @@ solve: build
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+fuzz:
+	cmake -S fuzz -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX)
+	cmake --build $(FUZZ_DIR) -j $(JOBS)
+	mkdir -p $(FUZZ_DIR)/corpus
+	$(FUZZ_DIR)/level_reader_fuzz -runs=$(FUZZ_RUNS) -max_len=16384 -dict=fuzz/level.dict \
+		-artifact_prefix=$(FUZZ_DIR)/ -print_final_stats=1 \
+		$(FUZZ_DIR)/corpus $(wildcard $(FUZZ_SEEDS))
+
 format:
-	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	find src tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
 	rm -rf build
