@@ -1,0 +1,425 @@
+#include <cstring>
+
+#include "analysis/analysis.h"
+#include "board/board_utils.h"
+#include "driver/control.h"
+#include "search_b/cluster_b.h"
+#include "search_b/goal_room.h"
+#include "search_b/thread_b.h"
+
+namespace search_b {
+
+using namespace board;
+
+int32_t plan_index = 0;
+int32_t stage_mode = 0;
+int32_t stage_target_player = 0;
+int32_t delivered[MAX_CELLS];
+int32_t stage_squares[MAX_BOXES_B];
+int32_t stage_square_count = 0;
+int32_t stage_map[MAX_CELLS];
+
+namespace {
+
+int32_t node_reach[MAX_CELLS];
+int32_t child_reach[MAX_CELLS];
+int32_t label_map[MAX_CELLS];
+int32_t work_board[MAX_CELLS];
+int32_t move_sides[MAX_CELLS];
+int32_t move_squares[4 * MAX_CELLS];
+int32_t move_links[4 * MAX_CELLS];
+// Distances from the current target square over the walls alone; the walls do
+// not change during a run, so the table is rebuilt only when the target does.
+int32_t target_distance[MAX_CELLS];
+int32_t distance_target = -1;
+const SearchNode* chain[MAX_BOX_MOVES];
+
+int flood(const int32_t* board, int32_t* reach, int from) {
+    std::memset(reach, 0, sizeof(int32_t) * cell_count);
+    return reach_fill(board, reach, from);
+}
+
+bool touches(int s, const int32_t* reach) {
+    for (int d = 0; d < 4; ++d) {
+        if (reach[s + dir_offset[d]] != 0) return true;
+    }
+    return false;
+}
+
+// Walls of search_map_b plus a box on every non-zero square of `boxes`.
+void build_entry_board(const int16_t* boxes) {
+    for (int s = 0; s < cell_count; ++s) work_board[s] = search_map_b[s] & MAP_WALL;
+    for (int i = 0; i < box_count_b; ++i) {
+        if (boxes[i] != 0) work_board[boxes[i]] = MAP_BOX;
+    }
+}
+
+// Selection sort of `squares` by `keys`, ascending: each position takes the
+// first of the smallest keys after it when that key is smaller than its own.
+void selection_sort(int32_t* squares, int32_t* keys, int count) {
+    for (int i = 0; i < count - 1; ++i) {
+        int best = i;
+        for (int j = i + 1; j < count; ++j) {
+            if (best == i ? keys[j] < keys[i] : keys[j] < keys[best]) best = j;
+        }
+        if (best != i) {
+            const int32_t k = keys[i], s = squares[i];
+            keys[i] = keys[best];
+            squares[i] = squares[best];
+            keys[best] = k;
+            squares[best] = s;
+        }
+    }
+}
+
+// The box move from the position in replay_map_b to the position on
+// work_board. Squares that are walls to the search are skipped: a box frozen on
+// its goal is a wall there but a box in replay_map_b. 1 when exactly one box
+// differs (to and from set), 0 when nothing differs, -1 when the difference is
+// not one box move.
+int box_move_from_replay(int* to, int* from) {
+    int to_count = 0, from_count = 0;
+    for (int s = 0; s < cell_count; ++s) {
+        if (search_map_b[s] == MAP_WALL) continue;
+        const bool here = work_board[s] == MAP_BOX;
+        const bool there = replay_map_b[s] == MAP_BOX;
+        if (here && !there) {
+            *to = s;
+            ++to_count;
+        } else if (there && !here) {
+            *from = s;
+            ++from_count;
+        }
+    }
+    if (to_count == 0 && from_count == 0) return 0;
+    return to_count == 1 && from_count == 1 ? 1 : -1;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Stage setup
+
+void order_stage_squares(const PlanEntry& e) {
+    int32_t listed[MAX_BOXES_B];
+    int32_t keys[MAX_BOXES_B];
+    int count = 0;
+    for (int i = 0; i < box_count_b; ++i) {
+        const int s = e.boxes[i];
+        if (s == 0 || delivered[s] != 0) continue;
+        listed[count] = s;
+        keys[count] = goal_map[s] != 0 ? 1 : room_distance[s] + 1;
+        ++count;
+    }
+    selection_sort(listed, keys, count);
+
+    for (int s = 0; s < cell_count; ++s) {
+        work_board[s] = (search_map_b[s] & MAP_WALL) != 0 ? MAP_WALL : delivered[s] != 0 ? MAP_BOX : MAP_FREE;
+    }
+    for (int i = 0; i < count; ++i) work_board[listed[i]] = MAP_BOX;
+
+    // Boxes in the order in which they can be pulled out of the room: the first
+    // one pulled out is the last one the stage has to bring in.
+    int placed = 0;
+    while (placed < count) {
+        int found = -1;
+        for (int i = 0; i < count && found < 0; ++i) {
+            const int b = listed[i];
+            if (work_board[b] != MAP_BOX) continue;
+            const int n = box_pull_reach(work_board, move_sides, b, e.player, move_squares, move_links);
+            for (int x = 1; x < n; ++x) {
+                if (room_exit[move_squares[x]] != 0) {
+                    found = b;
+                    break;
+                }
+            }
+        }
+        if (found < 0) break;
+        stage_squares[placed++] = found;
+        work_board[found] = MAP_FREE;
+    }
+    stage_square_count = placed;
+}
+
+void setup_stage() {
+    const int n = box_count_b;
+    if (stage_mode == 0) {
+        std::memset(delivered, 0, sizeof(int32_t) * cell_count);
+        const PlanEntry* e = &plan[plan_index];
+        build_entry_board(e->boxes);
+        stage_target_player = e->player;
+        int c = e->present;
+        if (c < n) {
+            bool all_on_start = true;
+            for (int s = 0; s < cell_count && all_on_start; ++s) {
+                if (work_board[s] == MAP_BOX && obstacle_map[s] != MAP_BOX) all_on_start = false;
+            }
+            // Boxes that never left their start squares: nothing to search for.
+            if (all_on_start) {
+                for (int i = 0; i < n; ++i) {
+                    if (e->boxes[i] != 0) delivered[e->boxes[i]] = 1;
+                }
+                ++plan_index;
+                e = &plan[plan_index];
+                stage_target_player = e->player;
+                c = e->present;
+            }
+        }
+        order_stage_squares(*e);
+        stage_mode = c < n ? 1 : 2;
+        ++plan_index;
+        return;
+    }
+
+    for (int j = 0; j < stage_square_count; ++j) delivered[stage_squares[j]] = 1;
+    const PlanEntry& e = plan[plan_index];
+    build_entry_board(e.boxes);
+    int d = 0;
+    for (int s = 0; s < cell_count; ++s) d += delivered[s];
+    stage_target_player = e.player;
+    const int c = e.present;
+    if (d == c) {
+        // The same number of boxes: one delivered box moves to the entry's new square.
+        int s_new = -1, e_old = -1;
+        for (int s = 0; s < cell_count; ++s) {
+            if (delivered[s] == 0 && work_board[s] == MAP_BOX) s_new = s;
+            if (delivered[s] != 0 && work_board[s] != MAP_BOX) e_old = s;
+        }
+        if (s_new >= 0 && e_old >= 0) {
+            stage_squares[0] = s_new;
+            stage_square_count = 1;
+            delivered[e_old] = 0;
+        } else {
+            // The entry holds the delivered boxes: only the player's region changes.
+            stage_square_count = 0;
+        }
+    } else {
+        order_stage_squares(e);
+    }
+    stage_mode = c < n ? 1 : 2;
+    ++plan_index;
+}
+
+void build_stage_map() {
+    for (int s = 0; s < cell_count; ++s) stage_map[s] = goal_map[s] + (search_map_b[s] & MAP_WALL);
+    flood(stage_map, node_reach, analysis::final_region_seeds[0]);
+    for (int s = 0; s < cell_count; ++s) {
+        if (node_reach[s] != 0) stage_map[s] += 2;
+    }
+    for (int j = 0; j < stage_square_count; ++j) stage_map[stage_squares[j]] = 3;
+}
+
+// ---------------------------------------------------------------------------
+// Stage search
+
+int stage_priority(int p) {
+    int filled = 0;
+    for (int j = stage_square_count - 1; j >= 0; --j) {
+        const int s = stage_squares[j];
+        if (search_map_b[s] != MAP_BOX) break;
+        // A stray box next to the square may still have to pass it.
+        bool crowded = false;
+        for (int k = 0; k < 8 && !crowded; ++k) {
+            const int a = s + ring_offset[k];
+            crowded = search_map_b[a] == MAP_BOX && delivered[a] == 0 && stage_map[a] != 3;
+        }
+        if (crowded) break;
+        ++filled;
+    }
+    const int r = region_score(p, label_map);
+    if (filled == stage_square_count && label_map[stage_target_player] == 1) return STAGE_DONE_PRIORITY;
+    return filled + r;
+}
+
+void sort_boxes_by_distance(int t) {
+    if (t != distance_target) {
+        for (int s = 0; s < cell_count; ++s) work_board[s] = search_map_b[s] & MAP_WALL;
+        distance_fill(work_board, target_distance, t);
+        distance_target = t;
+    }
+    int32_t keys[MAX_BOXES_B];
+    for (int i = 0; i < box_count_b; ++i) keys[i] = target_distance[box_squares_b[i]];
+    selection_sort(box_squares_b, keys, box_count_b);
+}
+
+int expand_stage() {
+    const int n = box_count_b;
+    SearchNode* r = room_pop();
+    if (r == nullptr) return STATUS_NO_SOLUTION;
+    for (int i = 0; i < n; ++i) box_squares_b[i] = r->boxes[i];
+    put_state_boxes();
+    const int p = r->player;
+
+    // Stage squares filled from the deepest one on stay as they are; the first
+    // empty one is the target.
+    int open = stage_square_count - 1;
+    while (open >= 0 && search_map_b[stage_squares[open]] == MAP_BOX) --open;
+    const int target = open >= 0 ? stage_squares[open] : -1;
+    // With every stage square filled there is no target: the stored order stays.
+    if (target >= 0) sort_boxes_by_distance(target);
+    flood(search_map_b, node_reach, p);
+    // The box that made this node already had all its moves generated; it is
+    // known by its square, since the sort may have moved its index.
+    const int made_by = r->moved_box < n ? r->boxes[r->moved_box] : -1;
+
+    for (int i = 0; i < n; ++i) {
+        const int c = box_squares_b[i];
+        if (c == made_by || delivered[c] != 0) continue;
+        bool locked = false;
+        for (int j = open + 1; j < stage_square_count && !locked; ++j) locked = stage_squares[j] == c;
+        if (locked || !touches(c, node_reach)) continue;
+        const int count = box_push_reach(search_map_b, move_sides, c, p, move_squares, move_links);
+        search_map_b[c] = MAP_FREE;
+        for (int x = 1; x < count; ++x) {
+            const int f = move_squares[x];
+            const int g = move_links[x];
+            // A box from an ordinary square stops on no goal but the stage's own.
+            if (stage_map[c] == 0 && stage_map[f] == 1) continue;
+            box_squares_b[i] = f;
+            search_map_b[f] = MAP_BOX;
+            bool keep = (f == target || check_frozen_box(search_map_b, f) == 0) &&
+                        (square_goal_mask_b[f] == square_goal_mask_b[c] ||
+                         boxes_goals_matchable(square_goal_mask_b, n) != 0);
+            int u = 0;
+            if (keep) {
+                u = flood(search_map_b, child_reach, g);
+                keep = cluster_test_b(f, g, child_reach) != 1;
+            }
+            if (keep) {
+                SearchNode* slot = find_partial_node(u, n);
+                if (slot->player == 0) {
+                    if (node_count >= node_limit) {
+                        search_map_b[f] = MAP_FREE;
+                        box_squares_b[i] = c;
+                        search_map_b[c] = MAP_BOX;
+                        lift_state_boxes();
+                        return STATUS_NO_SOLUTION;
+                    }
+                    ++node_count;
+                    fill_room_node(slot, u, i, n, r);
+                    const int b = stage_priority(u);
+                    // The position stays on search_map_b for the next stage.
+                    if (b == STAGE_DONE_PRIORITY) {
+                        solution_node = slot;
+                        return STATUS_SOLVED;
+                    }
+                    room_push(slot, b);
+                }
+            }
+            search_map_b[f] = MAP_FREE;
+        }
+        box_squares_b[i] = c;
+        search_map_b[c] = MAP_BOX;
+    }
+    lift_state_boxes();
+    return 2;
+}
+
+int record_stage_path(const SearchNode* m) {
+    int length = 0;
+    for (const SearchNode* x = m; x != nullptr && x->parent != nullptr; x = x->parent) {
+        if (length == MAX_BOX_MOVES) return 0;
+        chain[length++] = x;
+    }
+    for (int i = length - 1; i >= 0; --i) {
+        const SearchNode* x = chain[i];
+        build_entry_board(x->boxes);
+        int to = 0, from = 0;
+        const int found = box_move_from_replay(&to, &from);
+        if (found < 0) return 0;
+        // The box travelled a loop back to its square; only the player's region changed.
+        if (found == 0) to = from = x->boxes[x->moved_box];
+        if (!append_room_move(to, x->player, from)) return 0;
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Stage loop and the plan's tail
+
+int run_plan_tail() {
+    int q = replay_player_b;
+    for (int k = plan_index; k < plan_length; ++k) {
+        const PlanEntry& e = plan[k];
+        build_entry_board(e.boxes);
+        const int target_player = e.player;
+        int to = 0, from = 0;
+        const int found = box_move_from_replay(&to, &from);
+        if (found < 0) return STATUS_NO_SOLUTION;
+        if (found == 0) {
+            // Same boxes, another region: a box pushed round a loop back to its
+            // square lets the player over.
+            flood(work_board, node_reach, target_player);
+            int loop_box = -1;
+            for (int i = 0; i < box_count_b && loop_box < 0; ++i) {
+                const int b = e.boxes[i];
+                const int count = box_push_reach(work_board, move_sides, b, q, move_squares, move_links);
+                for (int x = 1; x < count; ++x) {
+                    if (move_squares[x] == b && node_reach[move_links[x]] != 0) {
+                        loop_box = b;
+                        break;
+                    }
+                }
+            }
+            if (loop_box < 0) return STATUS_NO_SOLUTION;
+            to = from = loop_box;
+        }
+        if (!append_room_move(to, target_player, from)) return STATUS_NO_SOLUTION;
+        q = target_player;
+    }
+    return STATUS_SOLVED;
+}
+
+int run_stages() {
+    const int n = box_count_b;
+    distance_target = -1;
+    reset_node_store();
+    for (int s = 0; s < cell_count; ++s) search_map_b[s] &= MAP_WALL;
+    for (int j = 0; j < n; ++j) box_squares_b[j] = start_box_squares_b[j];
+    put_state_boxes();
+    int u = flood(search_map_b, node_reach, player_square);
+
+    SearchNode* root = find_partial_node(u, n);
+    fill_room_node(root, u, n, n, nullptr);
+    plan_index = 0;
+    stage_mode = 0;
+
+    for (;;) {
+        ++node_count;
+        ++stage_count;
+        setup_stage();
+        build_stage_map();
+        solution_node = nullptr;
+        const int b = stage_priority(u);
+        int r;
+        if (b == STAGE_DONE_PRIORITY) {
+            // The stage's start already completes it; its boxes stay on the board.
+            solution_node = root;
+            r = STATUS_SOLVED;
+        } else {
+            room_push(root, b);
+            lift_state_boxes();
+            do {
+                if (room_must_stop()) return STATUS_TIME_UP;
+                r = expand_stage();
+            } while (r == 2);
+        }
+        if (r != STATUS_SOLVED) return r;
+        if (!record_stage_path(solution_node)) return STATUS_NO_SOLUTION;
+        if (stage_mode == 2 || plan_index >= plan_length) break;
+
+        // The next stage starts from the position reached, which is still on
+        // search_map_b and in box_squares_b; its player is read before the
+        // reset empties the table that holds it.
+        const int reached_player = solution_node->player;
+        reset_node_store();
+        root = find_partial_node(reached_player, n);
+        fill_room_node(root, reached_player, n, n, nullptr);
+        u = reached_player;
+    }
+
+    if (plan_index >= plan_length) return STATUS_SOLVED;
+    return run_plan_tail();
+}
+
+}  // namespace search_b
