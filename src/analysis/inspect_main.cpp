@@ -12,6 +12,7 @@
 #include "driver/level_file.h"
 #include "driver/orchestration.h"
 #include "search_b/thread_b.h"
+#include "search_b/tunnels.h"
 
 namespace {
 
@@ -85,6 +86,21 @@ void print_classes() {
     });
 }
 
+// Thread B's tunnel marks on the start position.
+void print_tunnel_marks() {
+    search_b::mark_tunnels_b();
+    line("tunnel-stop");
+    picture([](int s) {
+        if (search_map_b[s] == MAP_WALL) return '#';
+        return search_b::tunnel_stop[s] == 1 ? 's' : '.';
+    });
+    std::string exits = "tunnel-exits";
+    for (int s = 0; s < cell_count; ++s)
+        if (search_b::tunnel_exit[s] != 0)
+            exits += " " + square_text(s) + ">" + square_text(search_b::tunnel_exit[s]);
+    line(exits);
+}
+
 // The current level's block; the preparation runs only on a level that parsed.
 void print_level() {
     line("level " + std::to_string(driver::level_number));
@@ -99,6 +115,7 @@ void print_level() {
             print_thread_b_method();
             print_board();
             print_classes();
+            print_tunnel_marks();
         }
     }
     line("end");

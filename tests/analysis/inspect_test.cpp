@@ -56,6 +56,13 @@ const char* kFirstBlock =
     "#g######\n"
     "#gtgtg##\n"
     "########\n"
+    "tunnel-stop\n"
+    "########\n"
+    "#.s.ss.#\n"
+    "#.######\n"
+    "#.s.s.##\n"
+    "########\n"
+    "tunnel-exits\n"
     "end\n";
 
 const char* kSecondBlock =
@@ -150,3 +157,28 @@ TEST(InspectTool, UnreadableOrEmptyInputFails) {
 }
 
 }  // namespace
+
+TEST(InspectTool, TunnelExitsOfMouthSquares) {
+    // A horizontal tunnel of three squares: the square before it, against the
+    // wall above, is its mouth; a box pushed in passes the first stop square
+    // and may rest on the released middle square (2,5).
+    const char* level =
+        "###########\n"
+        "#@ ####   #\n"
+        "#  $      #\n"
+        "#   ###  .#\n"
+        "###########\n";
+    const std::string path = write_temp("inspect_tunnel.txt", level);
+    const std::string out = inspect(path).out;
+    const size_t at = out.find("tunnel-stop\n");
+    ASSERT_NE(at, std::string::npos) << out;
+    EXPECT_EQ(out.substr(at),
+              "tunnel-stop\n"
+              "###########\n"
+              "#..####...#\n"
+              "#...s.s...#\n"
+              "#...###...#\n"
+              "###########\n"
+              "tunnel-exits (2,3)>(2,5)\n"
+              "end\n");
+}
