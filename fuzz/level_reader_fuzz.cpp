@@ -112,8 +112,8 @@ void run_level_file(const char* text, size_t size, const char* time_arg) {
     FUZZ_CHECK(driver::report_create(REPORT_PATH, "dir/levels.txt", time_arg,
                                      driver::parse_time_limit(time_arg)) == 1);
     FUZZ_CHECK(driver::stats_create(STATS_PATH) == 1);
-    std::string expected = report_file;
-    FUZZ_CHECK(expected.rfind("-in levels.txt", std::string::npos) != std::string::npos);
+    const std::string header_end = "-in levels.txt" + std::string(time_arg[0] ? " -time " : "\r\n");
+    FUZZ_CHECK(report_file.find(header_end) != std::string::npos);
 
     int64_t previous_pos = -1;
     for (int32_t number = 1;; ++number) {
@@ -144,15 +144,18 @@ void run_level_file(const char* text, size_t size, const char* time_arg) {
         driver::level_result = solved ? board::STATUS_SOLVED : status;
         driver::elapsed_s = 0;
         const size_t stats_before = stats_file.size();
+        const size_t report_before = report_file.size();
         FUZZ_CHECK(driver::report_append_level() == 1);
         FUZZ_CHECK(driver::stats_append_level() == 1);
         FUZZ_CHECK(stats_file.size() > stats_before && stats_file.back() == '\n');
 
-        expected += "Level " + std::to_string(number) + "\r\n";
+        // The entry is appended whole after what was there.
+        std::string expected = "Level " + std::to_string(number) + "\r\n";
         expected += with_crlf(board::level_map_text, board::level_map_length);
         expected += "Time 0sec\r\n";
         expected += solved ? "Solution\r\n\r\n\r\n" : "\r\n";
-        FUZZ_CHECK(report_file == expected);
+        FUZZ_CHECK(report_file.size() == report_before + expected.size());
+        FUZZ_CHECK(report_file.compare(report_before, expected.size(), expected) == 0);
 
         if (driver::next_level_pos == -1) break;
         FUZZ_CHECK(number < int32_t(size));
