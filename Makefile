@@ -4,7 +4,7 @@ OUT ?= report.txt
 TIME ?=
 SANITIZE ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-# One target to build instead of all (e.g. TARGET=boxsolver).
+# Targets to build instead of all (e.g. TARGET=boxsolver or TARGET="boxsolver driver_tests").
 TARGET ?=
 
 comma := ,
