@@ -36,16 +36,17 @@ std::string stats_file;
 const char REPORT_PATH[] = "fuzz-report.txt";
 const char STATS_PATH[] = "fuzz-stats.csv";
 
-#define FUZZ_CHECK(cond)                                                         \
-    do {                                                                         \
-        if (!(cond)) {                                                           \
-            std::fprintf(stderr, "check failed: %s (%s:%d)\n", #cond, __FILE__, \
-                         __LINE__);                                              \
-            std::abort();                                                        \
-        }                                                                        \
+#define FUZZ_CHECK(cond)                                                                   \
+    do {                                                                                   \
+        if (!(cond)) {                                                                     \
+            std::fprintf(stderr, "check failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__); \
+            std::abort();                                                                  \
+        }                                                                                  \
     } while (0)
 
-bool map_char(char c) { return c != 0 && std::strchr("-_ .$*@+#", c) != nullptr; }
+bool map_char(char c) {
+    return c != 0 && std::strchr("-_ .$*@+#", c) != nullptr;
+}
 
 // The map text is whole lines, each ended by '\n', each holding a '#' and only
 // map characters; returns the number of lines.
@@ -129,8 +130,8 @@ void run_level_file(const char* text, size_t size, const char* time_arg) {
         FUZZ_CHECK(status == 0 || status == 1 || (status >= 4 && status <= 7));
         const int lines = check_map_text(board::level_map_text, board::level_map_length);
         FUZZ_CHECK(lines == board::board_height);
-        const char* first_end =
-            static_cast<const char*>(std::memchr(board::level_map_text, '\n', board::level_map_length));
+        const char* first_end = static_cast<const char*>(
+            std::memchr(board::level_map_text, '\n', board::level_map_length));
         FUZZ_CHECK(first_end != nullptr);
         const size_t first_length = size_t(first_end - board::level_map_text);
         FUZZ_CHECK(size_t(pos) + first_length <= size);

@@ -17,7 +17,9 @@ using namespace program_runner;
 
 namespace {
 
-constexpr unsigned result_bit(int status) { return 1u << status; }
+constexpr unsigned result_bit(int status) {
+    return 1u << status;
+}
 constexpr unsigned SOLVED = result_bit(8);
 // An accepted level handed to the searches: whatever they manage within the limit.
 constexpr unsigned SEARCHED = result_bit(8) | result_bit(9) | result_bit(10);
@@ -109,7 +111,8 @@ LevelFile huge_file() {
     f.text.reserve(10u << 20);
     int solvable = 0;
     for (int i = 0; f.text.size() < (10u << 20); ++i) {
-        f.prose("; line " + std::to_string(i) + " of the text around the levels, nothing to read here\n");
+        f.prose("; line " + std::to_string(i) +
+                " of the text around the levels, nothing to read here\n");
         if (i % 211 == 0 && solvable < 300) {
             f.level(i % 2 ? PUSH_RIGHT : PUSH_LEFT, SOLVED);
             ++solvable;
@@ -126,27 +129,32 @@ LevelFile huge_file() {
 
 struct Case {
     const char* name;
-    LevelFile file;                                // written to levels.txt
-    std::vector<std::string> args;                 // IN, OUT and STATS stand for the paths
-    int exit_code;                                 // 0, 1 or 2
-    const char* error;                             // what the one stderr line holds; null: no line
-    bool report;                                   // a report is left
-    const char* header = nullptr;                  // header line 3 when it matters
+    LevelFile file;                 // written to levels.txt
+    std::vector<std::string> args;  // IN, OUT and STATS stand for the paths
+    int exit_code;                  // 0, 1 or 2
+    const char* error;              // what the one stderr line holds; null: no line
+    bool report;                    // a report is left
+    const char* header = nullptr;   // header line 3 when it matters
     std::function<void(const TempDir&)> prepare = {};  // more files the case needs
-    const char* never_written = nullptr;           // a file the run must not create
+    const char* never_written = nullptr;               // a file the run must not create
 };
 
-const std::vector<std::string> NORMAL_ARGS = {"-in", "IN", "-out", "OUT", "-time", "1",
-                                              "-stats", "STATS"};
+const std::vector<std::string> NORMAL_ARGS = {"-in",   "IN", "-out",   "OUT",
+                                              "-time", "1",  "-stats", "STATS"};
 
 std::vector<std::string> substitute(const std::vector<std::string>& args, const TempDir& dir) {
     std::vector<std::string> out = {binary()};
     for (const auto& a : args) {
-        if (a == "IN") out.push_back(dir / "levels.txt");
-        else if (a == "OUT") out.push_back(dir / "report.txt");
-        else if (a == "STATS") out.push_back(dir / "stats.csv");
-        else if (a.rfind("DIR/", 0) == 0) out.push_back(dir / a.substr(4));
-        else out.push_back(a);
+        if (a == "IN")
+            out.push_back(dir / "levels.txt");
+        else if (a == "OUT")
+            out.push_back(dir / "report.txt");
+        else if (a == "STATS")
+            out.push_back(dir / "stats.csv");
+        else if (a.rfind("DIR/", 0) == 0)
+            out.push_back(dir / a.substr(4));
+        else
+            out.push_back(a);
     }
     return out;
 }
@@ -187,7 +195,8 @@ void run_case(const Case& c) {
         EXPECT_EQ(report.header[2], c.header);
     }
 
-    const std::vector<Expected>& levels = c.exit_code == 0 ? c.file.levels : std::vector<Expected>{};
+    const std::vector<Expected>& levels =
+        c.exit_code == 0 ? c.file.levels : std::vector<Expected>{};
     ASSERT_EQ(report.entries.size(), levels.size());
     const std::vector<StatsRow> stats = parse_stats(read_file(dir / "stats.csv"));
     if (!levels.empty()) {
@@ -199,7 +208,8 @@ void run_case(const Case& c) {
         EXPECT_EQ(e.number, static_cast<int>(i + 1));
         EXPECT_EQ(stats[i].level, static_cast<int>(i + 1));
         EXPECT_EQ(e.map, lines_of(levels[i].map));
-        EXPECT_TRUE(levels[i].results & result_bit(stats[i].result)) << "result " << stats[i].result;
+        EXPECT_TRUE(levels[i].results & result_bit(stats[i].result))
+            << "result " << stats[i].result;
         EXPECT_EQ(e.solved, stats[i].result == 8);
         if (levels[i].refused_when_read) {
             EXPECT_EQ(e.seconds, 0);
@@ -229,10 +239,20 @@ TEST(HostileInput, BrokenAndUnreadableFiles) {
     const std::string split_by_nul = std::string("#####\n#@$") + '\0' + ".#\n#####\n";
     std::vector<Case> cases = {
         {"empty file", LevelFile{}, NORMAL_ARGS, 1, "no level", false},
-        {"directory as the level file", LevelFile{}, {"-in", "DIR/adir", "-out", "OUT", "-time", "1"},
-         1, "cannot read", false, nullptr, [](const TempDir& d) { mkdir((d / "adir").c_str(), 0755); }},
-        {"missing level file", LevelFile{}, {"-in", "DIR/none.txt", "-out", "OUT", "-time", "1"}, 1,
-         "cannot read", false},
+        {"directory as the level file",
+         LevelFile{},
+         {"-in", "DIR/adir", "-out", "OUT", "-time", "1"},
+         1,
+         "cannot read",
+         false,
+         nullptr,
+         [](const TempDir& d) { mkdir((d / "adir").c_str(), 0755); }},
+        {"missing level file",
+         LevelFile{},
+         {"-in", "DIR/none.txt", "-out", "OUT", "-time", "1"},
+         1,
+         "cannot read",
+         false},
         {"binary garbage", LevelFile{}.prose(garbage(65536, 7)), NORMAL_ARGS, 1, "no level", false},
         {"levels inside binary garbage",
          LevelFile{}
@@ -244,38 +264,51 @@ TEST(HostileInput, BrokenAndUnreadableFiles) {
          NORMAL_ARGS, 0, nullptr, true},
         // A line holding a NUL is not a map line: the block around it is cut
         // into pieces that are no levels.
-        {"NUL bytes", LevelFile{}.level(PUSH_RIGHT, SOLVED).prose(nul_line + split_by_nul + "\n").level(PUSH_LEFT, SOLVED),
+        {"NUL bytes",
+         LevelFile{}
+             .level(PUSH_RIGHT, SOLVED)
+             .prose(nul_line + split_by_nul + "\n")
+             .level(PUSH_LEFT, SOLVED),
          NORMAL_ARGS, 0, nullptr, true},
         {"10 MB of text and levels", huge_file(), NORMAL_ARGS, 0, nullptr, true},
     };
     for (const auto& c : cases) run_case(c);
 }
 
-TEST(HostileInput, LevelsRefusedOrSolvedWithoutSearch) {
+TEST(HostileInput, LevelsAtAndBeyondTheLimits) {
     const std::string long_text(100000, 'x');
     std::vector<Case> cases = {
         {"lines longer than 50 characters",
-         LevelFile{}.prose(long_text + "\n").refused(room(60, 5), 4).prose("\n").level(PUSH_RIGHT, SOLVED),
+         LevelFile{}
+             .prose(long_text + "\n")
+             .refused(room(60, 5), 4)
+             .prose("\n")
+             .level(PUSH_RIGHT, SOLVED),
          NORMAL_ARGS, 0, nullptr, true},
         {"51 x 51 level, then a small one",
-         LevelFile{}.refused(room(51, 51), 4).prose("\n").level(PUSH_RIGHT, SOLVED),
-         NORMAL_ARGS, 0, nullptr, true},
-        {"50 x 50 level is accepted", LevelFile{}.level(room(50, 50), SOLVED), NORMAL_ARGS, 0, nullptr, true},
-        {"70 boxes, 10 frozen on goals", LevelFile{}.level(many_boxes(10, 60), SEARCHED), NORMAL_ARGS, 0,
+         LevelFile{}.refused(room(51, 51), 4).prose("\n").level(PUSH_RIGHT, SOLVED), NORMAL_ARGS, 0,
          nullptr, true},
+        {"50 x 50 level is accepted", LevelFile{}.level(room(50, 50), SOLVED), NORMAL_ARGS, 0,
+         nullptr, true},
+        {"70 boxes, 10 frozen on goals", LevelFile{}.level(many_boxes(10, 60), SEARCHED),
+         NORMAL_ARGS, 0, nullptr, true},
         {"65 movable boxes", LevelFile{}.refused(many_boxes(0, 65), 5), NORMAL_ARGS, 0, nullptr,
          true},
         {"open level and more boxes than goals",
-         LevelFile{}.refused(OPEN_LEVEL, 6).prose("\n").refused(MORE_BOXES, 6),
-         NORMAL_ARGS, 0, nullptr, true},
-        {"box dead in a corner", LevelFile{}.refused(DEAD_CORNER, 7), NORMAL_ARGS, 0, nullptr, true},
-        {"only movable box outside the player's area",
-         LevelFile{}.level(BOX_OUTSIDE, result_bit(7)).prose("\n").level(PUSH_LEFT, SOLVED), NORMAL_ARGS, 0,
+         LevelFile{}.refused(OPEN_LEVEL, 6).prose("\n").refused(MORE_BOXES, 6), NORMAL_ARGS, 0,
          nullptr, true},
-        {"level solved in its text", LevelFile{}.level(SOLVED_IN_TEXT, SOLVED), NORMAL_ARGS, 0, nullptr,
+        {"box dead in a corner", LevelFile{}.refused(DEAD_CORNER, 7), NORMAL_ARGS, 0, nullptr,
          true},
+        {"only movable box outside the player's area",
+         LevelFile{}.level(BOX_OUTSIDE, result_bit(7)).prose("\n").level(PUSH_LEFT, SOLVED),
+         NORMAL_ARGS, 0, nullptr, true},
+        {"level solved in its text", LevelFile{}.level(SOLVED_IN_TEXT, SOLVED), NORMAL_ARGS, 0,
+         nullptr, true},
         {"a block with two players is no level",
-         LevelFile{}.level(PUSH_RIGHT, SOLVED).prose("\n" + TWO_PLAYERS + "\n").level(PUSH_LEFT, SOLVED),
+         LevelFile{}
+             .level(PUSH_RIGHT, SOLVED)
+             .prose("\n" + TWO_PLAYERS + "\n")
+             .level(PUSH_LEFT, SOLVED),
          NORMAL_ARGS, 0, nullptr, true},
     };
     for (const auto& c : cases) run_case(c);
@@ -283,18 +316,27 @@ TEST(HostileInput, LevelsRefusedOrSolvedWithoutSearch) {
 
 TEST(HostileInput, TimeValues) {
     auto with_time = [](const char* value) {
-        return std::vector<std::string>{"-in", "IN", "-out", "OUT", "-time", value, "-stats", "STATS"};
+        return std::vector<std::string>{"-in",   "IN",  "-out",   "OUT",
+                                        "-time", value, "-stats", "STATS"};
     };
     std::vector<Case> cases = {
-        {"time abc", quick_file(), with_time("abc"), 0, nullptr, true, "-in levels.txt -time abc (600sec)"},
-        {"time -5", quick_file(), with_time("-5"), 0, nullptr, true, "-in levels.txt -time -5 (-5sec)"},
-        {"time 0", quick_file(), with_time("0"), 0, nullptr, true, "-in levels.txt -time 0 (600sec)"},
+        {"time abc", quick_file(), with_time("abc"), 0, nullptr, true,
+         "-in levels.txt -time abc (600sec)"},
+        {"time -5", quick_file(), with_time("-5"), 0, nullptr, true,
+         "-in levels.txt -time -5 (-5sec)"},
+        {"time 0", quick_file(), with_time("0"), 0, nullptr, true,
+         "-in levels.txt -time 0 (600sec)"},
         {"time beyond 32 bits", quick_file(), with_time("99999999999999"), 0, nullptr, true,
          "-in levels.txt -time 99999999999999 (2147483647sec)"},
-        {"no time key", quick_file(), {"-in", "IN", "-out", "OUT", "-stats", "STATS"}, 0, nullptr, true,
+        {"no time key",
+         quick_file(),
+         {"-in", "IN", "-out", "OUT", "-stats", "STATS"},
+         0,
+         nullptr,
+         true,
          "-in levels.txt"},
-        {"time value too long", quick_file(), with_time("11111111111111111111111111111111"), 2, "usage",
-         false},
+        {"time value too long", quick_file(), with_time("11111111111111111111111111111111"), 2,
+         "usage", false},
     };
     for (const auto& c : cases) run_case(c);
 }
@@ -302,40 +344,87 @@ TEST(HostileInput, TimeValues) {
 TEST(HostileInput, CommandLines) {
     const std::string long_name(300, 'p');
     std::vector<Case> cases = {
-        {"keys in any order", quick_file(), {"-stats", "STATS", "-time", "1", "-out", "OUT", "-in", "IN"}, 0,
-         nullptr, true, "-in levels.txt -time 1 (1sec)"},
-        {"keys given twice: the later value wins", quick_file(),
-         {"-in", "DIR/none.txt", "-out", "DIR/first.txt", "-time", "abc", "-in", "IN", "-out", "OUT", "-time",
-          "1", "-stats", "STATS"},
-         0, nullptr, true, "-in levels.txt -time 1 (1sec)", nullptr, "first.txt"},
-        {"-in as the last argument is ignored", quick_file(),
-         {"-out", "OUT", "-in", "IN", "-time", "1", "-stats", "STATS", "-in"}, 0, nullptr, true},
-        {"-in only as the last argument", quick_file(), {"-out", "OUT", "-time", "1", "-in"}, 2, "usage",
+        {"keys in any order",
+         quick_file(),
+         {"-stats", "STATS", "-time", "1", "-out", "OUT", "-in", "IN"},
+         0,
+         nullptr,
+         true,
+         "-in levels.txt -time 1 (1sec)"},
+        {"keys given twice: the later value wins",
+         quick_file(),
+         {"-in", "DIR/none.txt", "-out", "DIR/first.txt", "-time", "abc", "-in", "IN", "-out",
+          "OUT", "-time", "1", "-stats", "STATS"},
+         0,
+         nullptr,
+         true,
+         "-in levels.txt -time 1 (1sec)",
+         nullptr,
+         "first.txt"},
+        {"-in as the last argument is ignored",
+         quick_file(),
+         {"-out", "OUT", "-in", "IN", "-time", "1", "-stats", "STATS", "-in"},
+         0,
+         nullptr,
+         true},
+        {"-in only as the last argument",
+         quick_file(),
+         {"-out", "OUT", "-time", "1", "-in"},
+         2,
+         "usage",
          false},
         {"no arguments", quick_file(), {}, 2, "usage", false},
-        {"over-long level file path", quick_file(), {"-in", "DIR/" + long_name, "-out", "OUT", "-time", "1"},
-         2, "usage", false},
-        {"over-long report path", quick_file(), {"-in", "IN", "-out", "DIR/" + long_name, "-time", "1"}, 2,
-         "usage", false},
+        {"over-long level file path",
+         quick_file(),
+         {"-in", "DIR/" + long_name, "-out", "OUT", "-time", "1"},
+         2,
+         "usage",
+         false},
+        {"over-long report path",
+         quick_file(),
+         {"-in", "IN", "-out", "DIR/" + long_name, "-time", "1"},
+         2,
+         "usage",
+         false},
     };
     for (const auto& c : cases) run_case(c);
 }
 
 TEST(HostileInput, ReportOrStatisticsThatCannotBeWritten) {
-    auto make_plain_file = [](const TempDir& d) { write_file(d / "somefile", "not a directory\n"); };
+    auto make_plain_file = [](const TempDir& d) {
+        write_file(d / "somefile", "not a directory\n");
+    };
     std::vector<Case> cases = {
-        {"report below a regular file", quick_file(),
-         {"-in", "IN", "-out", "DIR/somefile/report.txt", "-time", "1", "-stats", "STATS"}, 1,
-         "somefile/report.txt", false, nullptr, make_plain_file},
-        {"report on a full device", quick_file(), {"-in", "IN", "-out", "/dev/full", "-time", "1"}, 1,
-         "/dev/full", false},
+        {"report below a regular file",
+         quick_file(),
+         {"-in", "IN", "-out", "DIR/somefile/report.txt", "-time", "1", "-stats", "STATS"},
+         1,
+         "somefile/report.txt",
+         false,
+         nullptr,
+         make_plain_file},
+        {"report on a full device",
+         quick_file(),
+         {"-in", "IN", "-out", "/dev/full", "-time", "1"},
+         1,
+         "/dev/full",
+         false},
         // The report is created before the statistics; the run then stops
         // before any level is solved, leaving the header alone.
-        {"statistics below a regular file", quick_file(),
-         {"-in", "IN", "-out", "OUT", "-time", "1", "-stats", "DIR/somefile/stats.csv"}, 1,
-         "somefile/stats.csv", true, nullptr, make_plain_file},
-        {"statistics on a full device", quick_file(),
-         {"-in", "IN", "-out", "OUT", "-time", "1", "-stats", "/dev/full"}, 1, "/dev/full", true},
+        {"statistics below a regular file",
+         quick_file(),
+         {"-in", "IN", "-out", "OUT", "-time", "1", "-stats", "DIR/somefile/stats.csv"},
+         1,
+         "somefile/stats.csv",
+         true,
+         nullptr,
+         make_plain_file},
+        {"statistics on a full device",
+         quick_file(),
+         {"-in", "IN", "-out", "OUT", "-time", "1", "-stats", "/dev/full"},
+         1,
+         "/dev/full",
+         true},
     };
     for (const auto& c : cases) run_case(c);
 }

@@ -4,7 +4,6 @@
 // soon as its level is finished, so a kill can only lose the level in hand.
 
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <chrono>
@@ -72,7 +71,8 @@ TEST(NoResultLost, KilledRunKeepsEveryFinishedEntryWhole) {
                      dir / "stats.csv"},
                     dir.path());
         ASSERT_TRUE(wait_for_rows(child, dir / "stats.csv", c.kill_after))
-            << "the program ended before it could be killed\n" << child.err();
+            << "the program ended before it could be killed\n"
+            << child.err();
         std::this_thread::sleep_for(std::chrono::milliseconds(c.pause_ms));
         ASSERT_TRUE(child.running());
         child.kill_now();

@@ -21,10 +21,14 @@
 
 namespace program_runner {
 
-inline const char* binary() { return BX_BINARY_DIR "/boxsolver"; }
+inline const char* binary() {
+    return BX_BINARY_DIR "/boxsolver";
+}
 
 // The independent report checker, when the shared tools stand beside the sources.
-inline std::string checker_path() { return BX_SOURCE_DIR "/../shared/tools/verify_report.py"; }
+inline std::string checker_path() {
+    return BX_SOURCE_DIR "/../shared/tools/verify_report.py";
+}
 
 inline bool file_exists(const std::string& path) {
     struct stat info;
@@ -46,7 +50,7 @@ inline void write_file(const std::string& path, const std::string& data) {
 // A fresh directory below the system's temporary directory, removed with
 // everything in it when the object goes.
 class TempDir {
-public:
+   public:
     TempDir() {
         const char* base = std::getenv("TMPDIR");
         std::string pattern = std::string(base && *base ? base : "/tmp") + "/boxsolver-e2e-XXXXXX";
@@ -56,22 +60,24 @@ public:
     }
     ~TempDir() {
         if (!path_.empty())
-            nftw(path_.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return remove(p); },
-                 16, FTW_DEPTH | FTW_PHYS);
+            nftw(
+                path_.c_str(),
+                [](const char* p, const struct stat*, int, struct FTW*) { return remove(p); }, 16,
+                FTW_DEPTH | FTW_PHYS);
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const std::string& path() const { return path_; }
     std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+   private:
     std::string path_;
 };
 
 // A child process running the program (or another command) with stdout and
 // stderr going to files of the given directory, named after `tag`.
 class Child {
-public:
+   public:
     Child(const std::vector<std::string>& command, const std::string& dir,
           const std::string& tag = "program")
         : out_path_(dir + "/" + tag + ".stdout"), err_path_(dir + "/" + tag + ".stderr") {
@@ -135,7 +141,7 @@ public:
     std::string out() const { return read_file(out_path_); }
     std::string err() const { return read_file(err_path_); }
 
-private:
+   private:
     bool poll() {
         if (reaped_) return true;
         if (waitpid(pid_, &status_, WNOHANG) == pid_) reaped_ = true;
@@ -248,7 +254,8 @@ inline std::vector<StatsRow> parse_stats(const std::string& raw) {
         return rows;
     while (std::getline(in, line)) {
         StatsRow row;
-        if (std::sscanf(line.c_str(), "%d,%d,%lld", &row.level, &row.result, &row.milliseconds) == 3)
+        if (std::sscanf(line.c_str(), "%d,%d,%lld", &row.level, &row.result, &row.milliseconds) ==
+            3)
             rows.push_back(row);
     }
     return rows;

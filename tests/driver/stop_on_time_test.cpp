@@ -40,7 +40,7 @@ TEST(StopOnTime, HardLevelsEndAtTheLimitAndTheRunEnds) {
                 << "level " << i + 1 << " result " << stats[i].result;
         }
         EXPECT_FALSE(report.entries[i].solved);
-        std::printf("level %zu: result %d after %lld ms with a limit of 1 s\n", i + 1, stats[i].result,
-                    stats[i].milliseconds);
+        std::printf("level %zu: result %d after %lld ms with a limit of 1 s\n", i + 1,
+                    stats[i].result, stats[i].milliseconds);
     }
 }
