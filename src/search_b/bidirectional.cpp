@@ -6,6 +6,7 @@
 #include "board/board_utils.h"
 #include "driver/control.h"
 #include "search_b/cluster_b.h"
+#include "search_b/lifted_areas.h"
 #include "search_b/thread_b.h"
 #include "search_b/tunnels.h"
 
@@ -85,6 +86,35 @@ int priority_from_reach(int32_t* reach) {
     return others <= 4 ? 4 - others : 0;
 }
 
+// A child position: its box on t (2 on search_map_b), the player on o next to
+// t; lifted holds the areas of the board without the box.
+struct ChildArea {
+    int t, o;
+    int piece;   // lifted_piece(t, o)
+    int player;  // normalized square
+};
+
+ChildArea child_area(int t, int o) {
+    const int piece = lifted_piece(t, o);
+    const int first = piece >= 0 ? lifted.sub_min[piece] : lifted.first[lifted.label[o]];
+    return {t, o, piece, first};
+}
+
+// Some floor square next to t lies outside the player's area.
+bool child_closes_area(const ChildArea& c) {
+    for (int k = 0; k < 8; ++k) {
+        const int q = c.t + ring_offset[k];
+        if (search_map_b[q] != MAP_FREE) continue;
+        if (lifted.label[q] != lifted.label[c.o] || lifted_piece(c.t, q) != c.piece) return true;
+    }
+    return false;
+}
+
+int child_priority(const ChildArea& c) {
+    const int others = lifted_area_count(c.t) - 1;
+    return others <= 4 ? 4 - others : 0;
+}
+
 int backward_score() {
     int64_t sum = 0;
     for (int i = 0; i < box_count_b; ++i) sum += square_visits[box_squares_b[i]];
@@ -150,10 +180,9 @@ int push_children(SearchNode* r, int player, int skip, bool start_level) {
         if (j == skip) continue;
         const int g = box_squares_b[j];
         if (!touches_reach(g, node_reach)) continue;
-        const int count = start_level ? box_push_reach_b(push_sides, g, player, push_squares, push_links)
-                                      : box_push_reach(search_map_b, push_sides, g, player, push_squares,
-                                                       push_links);
         search_map_b[g] = MAP_FREE;
+        walk_lifted_areas();
+        const int count = lifted_push_list(g, player, !start_level, push_sides, push_squares, push_links);
         stamp_list(count);
         for (int e = 1; e < count; ++e) {
             const int t = push_squares[e];
@@ -165,8 +194,9 @@ int push_children(SearchNode* r, int player, int skip, bool start_level) {
             if (check_frozen_box(search_map_b, t) != 1 &&
                 (square_goal_mask_b[t] == square_goal_mask_b[g] ||
                  boxes_goals_matchable(square_goal_mask_b, n) != 0)) {
-                const int p = flood_player(child_reach, o);
-                if (cluster_test_b(t, o, child_reach) != 1) {
+                const ChildArea child = child_area(t, o);
+                const int p = child.player;
+                if (!child_closes_area(child) || cluster_test_closed_b(t, o) != 1) {
                     SearchNode* slot = find_node(p);
                     if (slot->player == 0) {
                         if (!start_level && node_count >= node_limit) {
@@ -174,7 +204,7 @@ int push_children(SearchNode* r, int player, int skip, bool start_level) {
                         } else {
                             ++node_count;
                             fill_node(slot, p, j, 2, r);
-                            queue_push(&forward_queue, slot, priority_from_reach(child_reach));
+                            queue_push(&forward_queue, slot, child_priority(child));
                             count_visits();
                         }
                     } else if (slot->tag == 1) {
@@ -200,6 +230,32 @@ int push_children(SearchNode* r, int player, int skip, bool start_level) {
         box_squares_b[j] = g;
     }
     return 2;
+}
+
+// The analysis walls dead-end corridors on the search board and moves the
+// player out of one it starts in, so the start square itself may be a wall
+// there. The search starts from the first square on the way out (breadth-first
+// over the level's own free squares) that is free on the search board.
+int start_square_b() {
+    const int start = player_square;
+    if (search_map_b[start] == MAP_FREE) return start;
+    int32_t* seen = child_reach;
+    int32_t* queue = push_squares;
+    std::memset(seen, 0, sizeof(int32_t) * cell_count);
+    int head = 0, tail = 0;
+    queue[tail++] = start;
+    seen[start] = 1;
+    while (head < tail) {
+        const int s = queue[head++];
+        for (int d = 0; d < 4; ++d) {
+            const int t = s + dir_offset[d];
+            if (seen[t] || obstacle_map[t] != MAP_FREE) continue;
+            if (search_map_b[t] == MAP_FREE) return t;
+            seen[t] = 1;
+            queue[tail++] = t;
+        }
+    }
+    return start;
 }
 
 }  // namespace
@@ -256,8 +312,9 @@ int expand_backward() {
         if (j == r->moved_box) continue;
         const int e = box_squares_b[j];
         if (!touches_reach(e, node_reach)) continue;
-        const int count = box_pull_reach(search_map_b, push_sides, e, r->player, push_squares, push_links);
         search_map_b[e] = MAP_FREE;
+        walk_lifted_areas();
+        const int count = lifted_pull_list(e, r->player, push_sides, push_squares, push_links);
         stamp_list(count);
         for (int k = 1; k < count; ++k) {
             const int h = push_squares[k];
@@ -268,7 +325,8 @@ int expand_backward() {
                 boxes_goals_matchable(square_box_mask_b, n) == 0)
                 continue;
             search_map_b[h] = MAP_BOX;
-            const int v = flood_player(child_reach, q);
+            const ChildArea child = child_area(h, q);
+            const int v = child.player;
             SearchNode* slot = find_node(v);
             int result = 2;
             if (slot->player == 0) {
@@ -277,7 +335,7 @@ int expand_backward() {
                 } else {
                     ++node_count;
                     fill_node(slot, v, j, 1, r);
-                    queue_push(&backward_queue, slot, backward_score() + priority_from_reach(child_reach));
+                    queue_push(&backward_queue, slot, backward_score() + child_priority(child));
                 }
             } else if (slot->tag == 2) {
                 if (!record_forward_path(slot)) {
@@ -353,7 +411,7 @@ int bidirectional_search() {
         box_squares_b[j] = start_box_squares_b[j];
         search_map_b[box_squares_b[j]] = MAP_BOX;
     }
-    const int start_player = flood_player(node_reach, player_square);
+    const int start_player = flood_player(node_reach, start_square_b());
     const int first = push_children(nullptr, start_player, -1, true);
     if (first != 2) return first;
     lift_all_boxes();

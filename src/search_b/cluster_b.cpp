@@ -191,7 +191,10 @@ int cluster_test_b(int t, int o, const int32_t* reach) {
         closed = search_map_b[q] == MAP_FREE && reach[q] == 0;
     }
     if (!closed) return 0;
+    return cluster_test_closed_b(t, o);
+}
 
+int cluster_test_closed_b(int t, int o) {
     int32_t labels[MAX_CELLS];
     std::memset(labels, 0, sizeof(int32_t) * cell_count);
     label_area_b(labels, o, 1);

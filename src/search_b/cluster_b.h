@@ -35,6 +35,9 @@ extern ClusterNode* cluster_found_b;
 // given, is the player's reach from o on search_map_b: with no floor square next
 // to t outside it there is nothing to examine and the test answers at once.
 int cluster_test_b(int t, int o, const int32_t* reach = nullptr);
+// The same for a caller that knows already that some floor square next to t is
+// outside the player's reach.
+int cluster_test_closed_b(int t, int o);
 // 1 dead, 0 no deadlock proven, 9 more than 12 boxes border the areas, 10 stopped.
 int cluster_search_b(int p, const int32_t* labels, int u, int v);
 // 0 the position frees its areas (or a limit, or a cached free verdict), 1 cached

@@ -20,11 +20,25 @@ BucketQueue backward_queue;
 int32_t goal_room_top = 0;
 int32_t node_limit = NODE_LIMIT;
 
-static int32_t fill_log[FILL_LOG_SIZE];
-int32_t fill_log_count = 0;
-int32_t fill_log_overflow = 0;
-// Arena whose slots the log describes; a new arena arrives as zero pages.
-static unsigned char* fill_log_arena = nullptr;
+int32_t nodes_used = 0;
+
+// Index entries: 0 empty, else the node number + 1 in the low 25 bits and the
+// top 7 bits of the node's hash, which spare most mismatching node reads.
+constexpr uint32_t ENTRY_NODE_BITS = 25;
+constexpr uint32_t ENTRY_NODE_MASK = (1u << ENTRY_NODE_BITS) - 1;
+static_assert(NODE_CAPACITY < ENTRY_NODE_MASK, "node numbers must fit an index entry");
+
+static uint32_t* node_index = nullptr;
+static uint32_t index_slots = 0;
+static uint32_t pending_slot = 0;   // where the last missed lookup would enter its node
+static uint32_t pending_hash = 0;
+// Arena whose region the store last wrote; a new arena arrives as zero pages.
+static unsigned char* store_arena = nullptr;
+
+static uint32_t* index_base(uint32_t slots) {
+    unsigned char* end = driver::b_region[1] + static_cast<size_t>(NODE_TABLE_SIZE) * sizeof(SearchNode);
+    return reinterpret_cast<uint32_t*>(end) - slots;
+}
 
 uint32_t node_hash(int player, const int32_t* boxes, int count) {
     const uint32_t p = static_cast<uint32_t>(player);
@@ -66,57 +80,83 @@ uint32_t node_slot_hash(int player, const int32_t* boxes, int count) {
     return mix32(sum ^ mix32(static_cast<uint32_t>(player) + HASH_SEED)) % NODE_TABLE_SIZE;
 }
 
-SearchNode* find_node(int player) {
-    const int n = box_count_b;
-    uint32_t slot = node_slot_hash(player, box_squares_b, n);
-    for (;;) {
-        SearchNode* node = &node_table[slot];
-        if (node->player == 0) return node;
-        if (node->player == player) {
-            int i = 0;
-            while (i < n && search_map_b[node->boxes[i]] == MAP_BOX) ++i;
-            if (i == n) return node;
-        }
-        slot += NODE_PROBE_STEP;
-        if (slot >= NODE_TABLE_SIZE) slot -= NODE_TABLE_SIZE;
+static uint32_t hash_of_node(const SearchNode* node) {
+    int32_t boxes[MAX_BOXES_B];
+    for (int i = 0; i < box_count_b; ++i) boxes[i] = node->boxes[i];
+    return node_slot_hash(node->player, boxes, box_count_b);
+}
+
+static inline uint32_t make_entry(uint32_t hash, int32_t node) {
+    return (hash & ~ENTRY_NODE_MASK) | static_cast<uint32_t>(node + 1);
+}
+
+// The index grows in place at the end of the region: the larger index covers the
+// smaller one, is cleared and rebuilt from the nodes themselves.
+static void grow_index() {
+    index_slots *= 4;
+    node_index = index_base(index_slots);
+    std::memset(node_index, 0, sizeof(uint32_t) * index_slots);
+    const uint32_t mask = index_slots - 1;
+    for (int32_t i = 0; i < nodes_used; ++i) {
+        const uint32_t h = hash_of_node(&node_table[i]);
+        uint32_t slot = h & mask;
+        while (node_index[slot] != 0) slot = (slot + 1) & mask;
+        node_index[slot] = make_entry(h, i);
     }
 }
 
-SearchNode* find_partial_node(int player, int present) {
+// Probes the index for the state on box_squares_b / search_map_b; `present` < 0
+// asks for a full state, else for a partial state with that many boxes.
+static SearchNode* probe(int player, int present) {
     const int n = box_count_b;
-    uint32_t slot = node_slot_hash(player, box_squares_b, n);
+    const uint32_t h = node_slot_hash(player, box_squares_b, n);
+    const uint32_t mask = index_slots - 1;
+    const uint32_t tag = h & ~ENTRY_NODE_MASK;
+    uint32_t slot = h & mask;
     for (;;) {
-        SearchNode* node = &node_table[slot];
-        if (node->player == 0) return node;
-        if (node->player == player && node->tag == present) {
-            int i = 0;
-            while (i < n && (node->boxes[i] == 0 || search_map_b[node->boxes[i]] == MAP_BOX)) ++i;
-            if (i == n) return node;
+        const uint32_t e = node_index[slot];
+        if (e == 0) {
+            pending_slot = slot;
+            pending_hash = h;
+            return &node_table[nodes_used];
         }
-        slot += NODE_PROBE_STEP;
-        if (slot >= NODE_TABLE_SIZE) slot -= NODE_TABLE_SIZE;
+        if ((e & ~ENTRY_NODE_MASK) == tag) {
+            SearchNode* node = &node_table[(e & ENTRY_NODE_MASK) - 1];
+            if (node->player == player && (present < 0 || node->tag == present)) {
+                int i = 0;
+                if (present < 0) {
+                    while (i < n && search_map_b[node->boxes[i]] == MAP_BOX) ++i;
+                } else {
+                    while (i < n && (node->boxes[i] == 0 || search_map_b[node->boxes[i]] == MAP_BOX)) ++i;
+                }
+                if (i == n) return node;
+            }
+        }
+        slot = (slot + 1) & mask;
     }
 }
+
+SearchNode* find_node(int player) { return probe(player, -1); }
+
+SearchNode* find_partial_node(int player, int present) { return probe(player, present); }
 
 void note_node_filled(const SearchNode* slot) {
-    if (fill_log_count < FILL_LOG_SIZE) {
-        fill_log[fill_log_count++] = static_cast<int32_t>(slot - node_table);
-    } else {
-        fill_log_overflow = 1;
-    }
+    const int32_t id = static_cast<int32_t>(slot - node_table);
+    node_index[pending_slot] = make_entry(pending_hash, id);
+    nodes_used = id + 1;
+    if (static_cast<uint32_t>(nodes_used) * 2 > index_slots && index_slots < INDEX_MAX_SLOTS) grow_index();
 }
 
-// Returns [base, base + size) to zero. The node region does not start on a page
-// boundary: the whole pages inside it go back to the system as zero pages (the
-// cost follows the pages that were touched) and only the partial pages at its
-// ends are written.
-static void zero_region(unsigned char* base, size_t size) {
+// Returns [base, base + size) to zero. Large ranges go back to the system as
+// zero pages (the cost follows the pages touched); only the partial pages at
+// their ends are written.
+static void zero_range(unsigned char* base, size_t size) {
     const uintptr_t page = 4096;
     const uintptr_t begin = reinterpret_cast<uintptr_t>(base);
     const uintptr_t end = begin + size;
     const uintptr_t inner_begin = (begin + page - 1) & ~(page - 1);
     const uintptr_t inner_end = end & ~(page - 1);
-    if (inner_end <= inner_begin ||
+    if (size < (64u << 20) || inner_end <= inner_begin ||
         madvise(reinterpret_cast<void*>(inner_begin), inner_end - inner_begin, MADV_DONTNEED) != 0) {
         std::memset(base, 0, size);
         return;
@@ -127,18 +167,15 @@ static void zero_region(unsigned char* base, size_t size) {
 
 void reset_node_store() {
     node_table = reinterpret_cast<SearchNode*>(driver::b_region[1]);
-    if (fill_log_arena == driver::arena_b) {
-        if (fill_log_overflow) {
-            zero_region(driver::b_region[1], static_cast<size_t>(NODE_TABLE_SIZE) * sizeof(SearchNode));
-        } else {
-            // Zeroing the whole record leaves the slot as a fresh arena page has it.
-            for (int32_t i = 0; i < fill_log_count; ++i)
-                std::memset(&node_table[fill_log[i]], 0, sizeof(SearchNode));
-        }
+    if (store_arena == driver::arena_b) {
+        zero_range(reinterpret_cast<unsigned char*>(node_table), sizeof(SearchNode) * static_cast<size_t>(nodes_used));
     }
-    fill_log_arena = driver::arena_b;
-    fill_log_count = 0;
-    fill_log_overflow = 0;
+    store_arena = driver::arena_b;
+    nodes_used = 0;
+    // Only the smallest index is read before it grows, and growing clears.
+    index_slots = INDEX_MIN_SLOTS;
+    node_index = index_base(index_slots);
+    std::memset(node_index, 0, sizeof(uint32_t) * index_slots);
 
     node_count = 0;
     solution_node = nullptr;

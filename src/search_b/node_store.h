@@ -33,6 +33,11 @@ struct BucketQueue {
     int32_t top;  // at least the highest priority whose bucket may be non-empty; -1 empty
 };
 
+// The nodes sit in arena B's second region in the order they were stored
+// (node_table[0], [1], ...); a separate open-addressing index of node numbers
+// at the end of the region finds them. Matching is exact and nothing depends on
+// where a node sits, so this behaves as one hash table of slots, while a small
+// level touches only a few pages and a small, cache-resident index.
 extern SearchNode* node_table;  // b_region[1] once reset_node_store has run
 extern SearchNode* solution_node;
 extern BucketQueue forward_queue;
@@ -40,36 +45,39 @@ extern BucketQueue backward_queue;
 extern int32_t goal_room_top;  // the goal-room search's own top word over forward_queue
 // Nodes a search may store; NODE_LIMIT unless a tool lowers it.
 extern int32_t node_limit;
+// Nodes written since the last reset (node_table[0 .. nodes_used - 1]).
+extern int32_t nodes_used;
+
+// Index slots: a power of two that grows with the nodes (load at most one half).
+constexpr uint32_t INDEX_MIN_SLOTS = 1u << 12;
+constexpr uint32_t INDEX_MAX_SLOTS = 1u << 26;
+// Nodes that fit in front of the largest index.
+constexpr int64_t NODE_CAPACITY =
+    (static_cast<int64_t>(NODE_TABLE_SIZE) * 72 - static_cast<int64_t>(INDEX_MAX_SLOTS) * 4) / 72;
+static_assert(NODE_CAPACITY > NODE_LIMIT + 1000, "the node region must hold every node a search may store");
 
 // The plain set hash of a state: sum, product and exclusive-or of the squares.
 // Order-independent; absent boxes (0) change nothing.
 uint32_t node_hash(int player, const int32_t* boxes, int count);
-// The slot hash the table uses: an order-independent sum of mixed square keys.
-// Matching is exact and no result depends on where a node sits, so any set hash
-// works; this one keeps probe chains short where the product term above
-// collapses to 0 (many boxes, even squares).
+// The hash the index uses: an order-independent sum of mixed square keys, well
+// spread where the product term above collapses to 0 (many boxes, even squares).
 uint32_t node_slot_hash(int player, const int32_t* boxes, int count);
 
-// The slot holding (player, box_squares_b) or the empty slot where it goes.
-// The caller has the state's boxes, and only those, as 2 on search_map_b.
+// The node holding (player, box_squares_b), or an empty node (player 0) where it
+// is to be written. The caller has the state's boxes, and only those, as 2 on
+// search_map_b. To insert, the caller fills the empty node (all fields but
+// `next`, which is null) and calls note_node_filled before the next lookup.
 SearchNode* find_node(int player);
 // The same for a state whose absent boxes are 0 in box_squares_b, `present` boxes kept.
 SearchNode* find_partial_node(int player, int present);
-// Records that `slot` was filled since the last reset, so that the reset can
-// empty exactly the slots in use. Every insertion calls it.
+// Enters the node just filled into the index. Every insertion calls it.
 void note_node_filled(const SearchNode* slot);
-// Empties the node table, the forward queue and thread B's cluster table. Only
-// the slots filled since the last reset are cleared (arena pages that were
-// never touched are zero already), so the cost follows the previous use.
+// Empties the node store, the forward queue and thread B's cluster table. Only
+// what was written since the last reset is cleared (arena pages never touched
+// are zero already), so the cost follows the previous use.
 void reset_node_store();
 
 void queue_push(BucketQueue* queue, SearchNode* node, int priority);
 SearchNode* queue_pop(BucketQueue* queue);
-
-// Fill log of the node table: indices filled since the last reset. Past its
-// capacity the reset returns the whole region to zero pages instead.
-constexpr int32_t FILL_LOG_SIZE = 1 << 22;
-extern int32_t fill_log_count;
-extern int32_t fill_log_overflow;
 
 }  // namespace search_b

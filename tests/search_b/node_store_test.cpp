@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "driver/control.h"
 #include "grid_fixture.h"
@@ -89,28 +90,53 @@ TEST_F(NodeStore, PartialNodesDifferByPresentCount) {
     EXPECT_EQ(other->player, 0);
 }
 
-TEST_F(NodeStore, ResetEmptiesEverySlotFilledSinceTheLastReset) {
+TEST_F(NodeStore, ResetEmptiesEveryNodeWrittenSinceTheLastReset) {
     SearchNode* first = store(sq(1, 1), 2);
     SearchNode* second = store(sq(1, 2), 1);
     first->parent = second;
     queue_push(&forward_queue, first, 3);
     reset_node_store();
     EXPECT_EQ(node_count, 0);
-    EXPECT_EQ(fill_log_count, 0);
+    EXPECT_EQ(nodes_used, 0);
     for (const SearchNode* s : {first, second}) {
         const unsigned char* bytes = reinterpret_cast<const unsigned char*>(s);
         EXPECT_TRUE(std::all_of(bytes, bytes + sizeof(SearchNode), [](unsigned char c) { return c == 0; }));
     }
-    EXPECT_EQ(find_node(sq(1, 1)), first);
+    EXPECT_EQ(find_node(sq(1, 1))->player, 0);
+    EXPECT_EQ(find_node(sq(1, 2))->player, 0);
     EXPECT_EQ(queue_pop(&forward_queue), nullptr);
 }
 
-TEST_F(NodeStore, ResetAfterAnOverflowingLogClearsTheWholeRegion) {
-    SearchNode* slot = store(sq(1, 1), 2);
-    fill_log_overflow = 1;  // as if more slots were filled than the log holds
+TEST_F(NodeStore, EveryStateIsFoundAgainAfterTheIndexHasGrown) {
+    // A 40 x 40 room: one box walks over the room with four player squares,
+    // the other two stay; well past the first index size.
+    std::vector<std::string> rows(40, "#" + std::string(38, ' ') + "#");
+    rows[0] = rows[39] = std::string(40, '#');
+    rows[1][1] = '$';
+    rows[20][5] = '$';
+    rows[20][30] = '$';
+    load_grid(rows);
     reset_node_store();
-    EXPECT_EQ(slot->player, 0);
-    EXPECT_EQ(fill_log_overflow, 0);
+    std::map<std::pair<int, int>, SearchNode*> stored;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int s = sq(2, 1); s < sq(38, 0); ++s) {
+            if (search_map_b[s] != MAP_FREE) continue;
+            search_map_b[box_squares_b[0]] = MAP_FREE;
+            box_squares_b[0] = s;
+            search_map_b[s] = MAP_BOX;
+            for (int k = 0; k < 4; ++k) {
+                const int player = sq(38, 1 + k);
+                if (pass == 0) {
+                    stored[{s, k}] = store(player, 2);
+                } else {
+                    ASSERT_EQ(find_node(player), (stored[{s, k}])) << s << " " << k;
+                }
+            }
+            search_map_b[s] = MAP_FREE;
+        }
+    }
+    EXPECT_GT(nodes_used, static_cast<int32_t>(INDEX_MIN_SLOTS));
+    EXPECT_EQ(nodes_used, static_cast<int32_t>(stored.size()));
 }
 
 TEST_F(NodeStore, EmptyForwardQueueAfterResetDropsTopToMinusOne) {

@@ -1,0 +1,157 @@
+#include "search_b/lifted_areas.h"
+
+#include <cstring>
+
+namespace search_b {
+
+using namespace board;
+
+LiftedAreas lifted;
+
+void walk_lifted_areas() {
+    LiftedAreas& a = lifted;
+    std::memset(a.label, 0, sizeof(int32_t) * cell_count);
+    a.count = 0;
+    int32_t discovered = 0;
+    for (int s = 0; s < cell_count; ++s) {
+        if (search_map_b[s] != MAP_FREE || a.label[s] != 0) continue;
+        const int32_t area = ++a.count;
+        a.first[area] = s;
+        int top = 0;
+        a.stack[top++] = s;
+        a.label[s] = area;
+        a.order[s] = a.low[s] = discovered++;
+        a.parent[s] = -1;
+        a.sub_min[s] = s;
+        a.next_dir[s] = 0;
+        while (top > 0) {
+            const int v = a.stack[top - 1];
+            if (a.next_dir[v] < 4) {
+                const int n = v + dir_offset[a.next_dir[v]++];
+                if (search_map_b[n] != MAP_FREE) continue;
+                if (a.label[n] == 0) {
+                    a.label[n] = area;
+                    a.order[n] = a.low[n] = discovered++;
+                    a.parent[n] = v;
+                    a.sub_min[n] = n;
+                    a.next_dir[n] = 0;
+                    a.stack[top++] = n;
+                } else if (n != a.parent[v] && a.order[n] < a.low[v]) {
+                    a.low[v] = a.order[n];
+                }
+                continue;
+            }
+            --top;
+            a.finish[v] = discovered;
+            const int u = a.parent[v];
+            if (u >= 0) {
+                if (a.low[v] < a.low[u]) a.low[u] = a.low[v];
+                if (a.sub_min[v] < a.sub_min[u]) a.sub_min[u] = a.sub_min[v];
+            }
+        }
+    }
+}
+
+int lifted_piece(int t, int x) {
+    const LiftedAreas& a = lifted;
+    const bool root = a.parent[t] < 0;
+    for (int d = 0; d < 4; ++d) {
+        const int c = t + dir_offset[d];
+        if (a.label[c] == 0 || a.parent[c] != t) continue;
+        if (a.order[x] < a.order[c] || a.order[x] >= a.finish[c]) continue;
+        // A subtree hanging below t is cut off unless it reaches above t.
+        return root || a.low[c] >= a.order[t] ? c : -1;
+    }
+    return -1;
+}
+
+int lifted_player_square(int t, int from) {
+    const int piece = lifted_piece(t, from);
+    // The piece that holds the area's first square starts there (t is not that
+    // square: when t is, every piece is a cut-off subtree).
+    return piece >= 0 ? lifted.sub_min[piece] : lifted.first[lifted.label[from]];
+}
+
+int lifted_sides(int n, int from) {
+    const LiftedAreas& a = lifted;
+    const int32_t area = a.label[from];
+    if (area == 0 || a.label[n] != area) return 0;
+    const int piece = lifted_piece(n, from);
+    int sides = 0;
+    for (int d = 0; d < 4; ++d) {
+        const int m = n + dir_offset[d];
+        if (m == from || (a.label[m] == area && lifted_piece(n, m) == piece)) sides |= 1 << d;
+    }
+    return sides;
+}
+
+int lifted_area_count(int t) {
+    const LiftedAreas& a = lifted;
+    const bool root = a.parent[t] < 0;
+    int pieces = root ? 0 : 1;
+    for (int d = 0; d < 4; ++d) {
+        const int c = t + dir_offset[d];
+        if (a.label[c] == 0 || a.parent[c] != t) continue;
+        if (root || a.low[c] >= a.order[t]) ++pieces;
+    }
+    return a.count - 1 + pieces;
+}
+
+namespace {
+
+template <bool Pull>
+int lifted_list(int s, int q, bool record_start, int32_t* sides, int32_t* squares, int32_t* links) {
+    const LiftedAreas& a = lifted;
+    const int start_sides = lifted_sides(s, q);
+    if (start_sides == 0) return 0;
+    const int cells = cell_count;
+    const int cap = 4 * cells;
+    std::memset(sides, 0, sizeof(int32_t) * cells);
+    if (record_start) sides[s] = start_sides;
+    uint8_t state_sides[4 * MAX_CELLS];
+    squares[0] = s;
+    links[0] = q;
+    state_sides[0] = static_cast<uint8_t>(start_sides);
+    int count = 1;
+    for (int i = 0; i < count; ++i) {
+        const int at = squares[i];
+        const int t = state_sides[i];
+        for (int d = 0; d < 4; ++d) {
+            const int bit = 1 << d;
+            if (!(t & bit)) continue;
+            const int off = dir_offset[d];
+            int n, player;
+            if (Pull) {
+                n = at + off;
+                player = n + off;
+                if (a.label[player] == 0 || a.label[n] == 0) continue;
+            } else {
+                n = at - off;
+                player = at;
+                if (a.label[n] == 0) continue;
+            }
+            if (sides[n] & bit) continue;
+            const int u = lifted_sides(n, player);
+            sides[n] |= u;
+            if (count < cap) {
+                squares[count] = n;
+                links[count] = player;
+                state_sides[count] = static_cast<uint8_t>(u);
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+int lifted_push_list(int s, int q, bool record_start, int32_t* sides, int32_t* squares, int32_t* links) {
+    return lifted_list<false>(s, q, record_start, sides, squares, links);
+}
+
+int lifted_pull_list(int s, int q, int32_t* sides, int32_t* squares, int32_t* links) {
+    return lifted_list<true>(s, q, true, sides, squares, links);
+}
+
+}  // namespace search_b
