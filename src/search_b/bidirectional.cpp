@@ -174,6 +174,15 @@ int record_node_move(const SearchNode* x, int same_square) {
 // the start position) by pushes of every box but `skip`, the player's region
 // given by `player` and node_reach. The start position's level stores without
 // the node limit and hands over a solving move at once.
+// Entries of one list that passed every drop test, looked up in a second pass
+// so that the memory reads of the next lookups overlap the current one. The
+// tests do not read the node table, so the result is that of one pass.
+struct Survivor {
+    ChildArea child;
+    uint32_t hash;
+};
+Survivor survivors[4 * MAX_CELLS];
+
 int push_children(SearchNode* r, int player, int skip, bool start_level) {
     const int n = box_count_b;
     for (int j = 0; j < n; ++j) {
@@ -184,39 +193,51 @@ int push_children(SearchNode* r, int player, int skip, bool start_level) {
         walk_lifted_areas();
         const int count = lifted_push_list(g, player, !start_level, push_sides, push_squares, push_links);
         stamp_list(count);
+        int kept = 0;
         for (int e = 1; e < count; ++e) {
             const int t = push_squares[e];
             const int o = push_links[e];
             if (square_goal_mask_b[t] == 0 || tunnel_stop[t] == 1 || exit_also_reached(t)) continue;
             box_squares_b[j] = t;
             search_map_b[t] = MAP_BOX;
-            int result = 2;
             if (check_frozen_box(search_map_b, t) != 1 &&
                 (square_goal_mask_b[t] == square_goal_mask_b[g] ||
                  boxes_goals_matchable(square_goal_mask_b, n) != 0)) {
                 const ChildArea child = child_area(t, o);
-                const int p = child.player;
                 if (!child_closes_area(child) || cluster_test_closed_b(t, o) != 1) {
-                    SearchNode* slot = find_node(p);
-                    if (slot->player == 0) {
-                        if (!start_level && node_count >= node_limit) {
-                            result = 9;
-                        } else {
-                            ++node_count;
-                            fill_node(slot, p, j, 2, r);
-                            queue_push(&forward_queue, slot, child_priority(child));
-                            count_visits();
-                        }
-                    } else if (slot->tag == 1) {
-                        if (start_level) {
-                            result = append_box_move(t, p, g) ? 8 : 9;
-                        } else {
-                            for (int i = 0; i < n; ++i) slot->boxes[i] = static_cast<int16_t>(box_squares_b[i]);
-                            slot->parent = r;
-                            slot->moved_box = static_cast<int8_t>(j);
-                            result = record_forward_path(slot) ? 8 : 9;
-                        }
-                    }
+                    const uint32_t h = state_hash(child.player);
+                    prefetch_index(h);
+                    survivors[kept++] = {child, h};
+                }
+            }
+            search_map_b[t] = MAP_FREE;
+        }
+        for (int k = 0; k < kept; ++k) {
+            if (k + 1 < kept) prefetch_candidate(survivors[k + 1].hash);
+            const ChildArea& child = survivors[k].child;
+            const int t = child.t;
+            const int p = child.player;
+            box_squares_b[j] = t;
+            search_map_b[t] = MAP_BOX;
+            int result = 2;
+            SearchNode* slot = find_node_hashed(p, survivors[k].hash);
+            if (slot->player == 0) {
+                if (!start_level && node_count >= node_limit) {
+                    result = 9;
+                } else {
+                    ++node_count;
+                    fill_node(slot, p, j, 2, r);
+                    queue_push(&forward_queue, slot, child_priority(child));
+                    count_visits();
+                }
+            } else if (slot->tag == 1) {
+                if (start_level) {
+                    result = append_box_move(t, p, g) ? 8 : 9;
+                } else {
+                    for (int i = 0; i < n; ++i) slot->boxes[i] = static_cast<int16_t>(box_squares_b[i]);
+                    slot->parent = r;
+                    slot->moved_box = static_cast<int8_t>(j);
+                    result = record_forward_path(slot) ? 8 : 9;
                 }
             }
             search_map_b[t] = MAP_FREE;
@@ -316,6 +337,7 @@ int expand_backward() {
         walk_lifted_areas();
         const int count = lifted_pull_list(e, r->player, push_sides, push_squares, push_links);
         stamp_list(count);
+        int kept = 0;
         for (int k = 1; k < count; ++k) {
             const int h = push_squares[k];
             const int q = push_links[k];
@@ -324,10 +346,19 @@ int expand_backward() {
             if (square_box_mask_b[h] != square_box_mask_b[e] &&
                 boxes_goals_matchable(square_box_mask_b, n) == 0)
                 continue;
-            search_map_b[h] = MAP_BOX;
             const ChildArea child = child_area(h, q);
+            const uint32_t hash = state_hash(child.player);
+            prefetch_index(hash);
+            survivors[kept++] = {child, hash};
+        }
+        for (int k = 0; k < kept; ++k) {
+            if (k + 1 < kept) prefetch_candidate(survivors[k + 1].hash);
+            const ChildArea& child = survivors[k].child;
+            const int h = child.t;
             const int v = child.player;
-            SearchNode* slot = find_node(v);
+            box_squares_b[j] = h;
+            search_map_b[h] = MAP_BOX;
+            SearchNode* slot = find_node_hashed(v, survivors[k].hash);
             int result = 2;
             if (slot->player == 0) {
                 if (node_count >= node_limit) {

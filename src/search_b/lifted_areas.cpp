@@ -24,6 +24,7 @@ void walk_lifted_areas() {
         a.parent[s] = -1;
         a.sub_min[s] = s;
         a.next_dir[s] = 0;
+        a.cut_children[s] = 0;
         while (top > 0) {
             const int v = a.stack[top - 1];
             if (a.next_dir[v] < 4) {
@@ -35,6 +36,7 @@ void walk_lifted_areas() {
                     a.parent[n] = v;
                     a.sub_min[n] = n;
                     a.next_dir[n] = 0;
+                    a.cut_children[n] = 0;
                     a.stack[top++] = n;
                 } else if (n != a.parent[v] && a.order[n] < a.low[v]) {
                     a.low[v] = a.order[n];
@@ -47,6 +49,8 @@ void walk_lifted_areas() {
             if (u >= 0) {
                 if (a.low[v] < a.low[u]) a.low[u] = a.low[v];
                 if (a.sub_min[v] < a.sub_min[u]) a.sub_min[u] = a.sub_min[v];
+                // Every subtree of the first square is cut off from the others.
+                if (a.low[v] >= a.order[u] || a.parent[u] < 0) ++a.cut_children[u];
             }
         }
     }
@@ -54,6 +58,8 @@ void walk_lifted_areas() {
 
 int lifted_piece(int t, int x) {
     const LiftedAreas& a = lifted;
+    // No subtree cut off: everything but t is the piece of the first square.
+    if (a.cut_children[t] == 0) return -1;
     const bool root = a.parent[t] < 0;
     for (int d = 0; d < 4; ++d) {
         const int c = t + dir_offset[d];
@@ -76,8 +82,15 @@ int lifted_sides(int n, int from) {
     const LiftedAreas& a = lifted;
     const int32_t area = a.label[from];
     if (area == 0 || a.label[n] != area) return 0;
-    const int piece = lifted_piece(n, from);
     int sides = 0;
+    if (a.cut_children[n] == 0 || (a.parent[n] < 0 && a.cut_children[n] == 1)) {
+        // A box on n splits nothing: every free neighbour in the area is reached.
+        for (int d = 0; d < 4; ++d) {
+            if (a.label[n + dir_offset[d]] == area) sides |= 1 << d;
+        }
+        return sides;
+    }
+    const int piece = lifted_piece(n, from);
     for (int d = 0; d < 4; ++d) {
         const int m = n + dir_offset[d];
         if (m == from || (a.label[m] == area && lifted_piece(n, m) == piece)) sides |= 1 << d;
@@ -87,13 +100,7 @@ int lifted_sides(int n, int from) {
 
 int lifted_area_count(int t) {
     const LiftedAreas& a = lifted;
-    const bool root = a.parent[t] < 0;
-    int pieces = root ? 0 : 1;
-    for (int d = 0; d < 4; ++d) {
-        const int c = t + dir_offset[d];
-        if (a.label[c] == 0 || a.parent[c] != t) continue;
-        if (root || a.low[c] >= a.order[t]) ++pieces;
-    }
+    const int pieces = a.cut_children[t] + (a.parent[t] < 0 ? 0 : 1);
     return a.count - 1 + pieces;
 }
 

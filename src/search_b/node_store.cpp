@@ -107,9 +107,8 @@ static void grow_index() {
 
 // Probes the index for the state on box_squares_b / search_map_b; `present` < 0
 // asks for a full state, else for a partial state with that many boxes.
-static SearchNode* probe(int player, int present) {
+static SearchNode* probe(int player, int present, uint32_t h) {
     const int n = box_count_b;
-    const uint32_t h = node_slot_hash(player, box_squares_b, n);
     const uint32_t mask = index_slots - 1;
     const uint32_t tag = h & ~ENTRY_NODE_MASK;
     uint32_t slot = h & mask;
@@ -136,9 +135,20 @@ static SearchNode* probe(int player, int present) {
     }
 }
 
-SearchNode* find_node(int player) { return probe(player, -1); }
+SearchNode* find_node(int player) { return probe(player, -1, state_hash(player)); }
 
-SearchNode* find_partial_node(int player, int present) { return probe(player, present); }
+SearchNode* find_partial_node(int player, int present) { return probe(player, present, state_hash(player)); }
+
+uint32_t state_hash(int player) { return node_slot_hash(player, box_squares_b, box_count_b); }
+
+void prefetch_index(uint32_t hash) { __builtin_prefetch(&node_index[hash & (index_slots - 1)]); }
+
+void prefetch_candidate(uint32_t hash) {
+    const uint32_t e = node_index[hash & (index_slots - 1)];
+    if (e != 0) __builtin_prefetch(&node_table[(e & ENTRY_NODE_MASK) - 1]);
+}
+
+SearchNode* find_node_hashed(int player, uint32_t hash) { return probe(player, -1, hash); }
 
 void note_node_filled(const SearchNode* slot) {
     const int32_t id = static_cast<int32_t>(slot - node_table);

@@ -70,6 +70,15 @@ uint32_t node_slot_hash(int player, const int32_t* boxes, int count);
 SearchNode* find_node(int player);
 // The same for a state whose absent boxes are 0 in box_squares_b, `present` boxes kept.
 SearchNode* find_partial_node(int player, int present);
+// The same lookup split in steps, so that a caller with several states to look
+// up can start the memory reads of the next ones before it needs them: the
+// state's hash (box_squares_b and `player`), a prefetch of its index slot, a
+// prefetch of the first node that slot names, and the lookup itself, which must
+// see the same boxes as the hash.
+uint32_t state_hash(int player);
+void prefetch_index(uint32_t hash);
+void prefetch_candidate(uint32_t hash);
+SearchNode* find_node_hashed(int player, uint32_t hash);
 // Enters the node just filled into the index. Every insertion calls it.
 void note_node_filled(const SearchNode* slot);
 // Empties the node store, the forward queue and thread B's cluster table. Only
