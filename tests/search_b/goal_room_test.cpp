@@ -1,0 +1,543 @@
+#include "search_b/goal_room.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../../bench/goal_room_levels.h"
+#include "analysis/analysis.h"
+#include "board/parser.h"
+#include "board/solution.h"
+#include "driver/control.h"
+#include "driver/orchestration.h"
+#include "grid_fixture.h"
+#include "search_b/thread_b.h"
+
+using namespace board;
+using namespace search_b;
+using search_b_test::load_grid;
+using search_b_test::sq;
+
+namespace {
+
+class GoalRoom : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (driver::arena_ready != 1) {
+            ASSERT_EQ(driver::allocate_arenas(), 1);
+        }
+    }
+    void SetUp() override {
+        driver::stop_flag.store(0);
+        driver::deadline.store(driver::clock_seconds() + 3600);
+        node_limit = NODE_LIMIT;
+        goal_room_mode = 1;
+    }
+    void TearDown() override {
+        driver::stop_flag.store(0);
+        node_limit = NODE_LIMIT;
+        goal_room_mode = 0;
+    }
+
+    // Parses and prepares a level as the orchestration does before the threads start.
+    static void prepare(const char* text) {
+        ASSERT_EQ(parse_level(text, std::strlen(text), 1), STATUS_OK);
+        ASSERT_EQ(driver::prepare_level(), 1);
+    }
+
+    // Replays the handover through the solution builder and checks the text.
+    static bool handover_solves() {
+        reset_solution_builder();
+        for (int i = 0; i < box_move_count; ++i) {
+            if (!move_box(box_move_to[i], box_move_player[i], box_move_from[i])) return false;
+        }
+        return replay_check() == 1;
+    }
+
+    // A grid of thread B's tables with an empty node store and no stage state.
+    static void load(const std::vector<std::string>& rows) {
+        load_grid(rows);
+        reset_node_store();
+        std::memset(room_exit, 0, sizeof(room_exit));
+        std::memset(room_distance, 0, sizeof(room_distance));
+        std::memset(fixed_start_box, 0, sizeof(fixed_start_box));
+        std::memset(delivered, 0, sizeof(delivered));
+        stage_square_count = 0;
+        plan_length = 0;
+        plan_index = 0;
+        stage_mode = 0;
+    }
+
+    // Stores the state on box_squares_b as a node with its boxes on search_map_b.
+    static SearchNode* store(int player, int moved, int present, SearchNode* parent) {
+        put_state_boxes();
+        SearchNode* slot = find_partial_node(player, present);
+        EXPECT_EQ(slot->player, 0);
+        fill_room_node(slot, player, moved, present, parent);
+        ++node_count;
+        lift_state_boxes();
+        return slot;
+    }
+
+    static PlanEntry entry(std::vector<int> boxes, int player) {
+        PlanEntry e{};
+        int present = 0;
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            e.boxes[i] = static_cast<int16_t>(boxes[i]);
+            if (boxes[i] != 0) ++present;
+        }
+        e.player = static_cast<int16_t>(player);
+        e.present = static_cast<int8_t>(present);
+        return e;
+    }
+
+    static bool holds_box(const SearchNode* x, int s) {
+        for (int i = 0; i < box_count_b; ++i) {
+            if (x->boxes[i] == s) return true;
+        }
+        return false;
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Whole searches
+
+TEST_F(GoalRoom, BenchLevelsChooseTheGoalRoomSearchAndAreSolved) {
+    // Stages each level's plan takes; the last two reach the full room only
+    // after several one-box stages.
+    const int stages[] = {1, 1, 1, 3, 4};
+    static_assert(sizeof(stages) / sizeof(stages[0]) == bench::goal_room_level_count);
+    for (int k = 0; k < bench::goal_room_level_count; ++k) {
+        const bench::GoalRoomLevel& level = bench::goal_room_levels[k];
+        prepare(level.text);
+        EXPECT_EQ(choose_method_b(), METHOD_GOAL_ROOM) << level.name;
+        int32_t prepared_map[MAX_CELLS];
+        std::memcpy(prepared_map, search_map_b, sizeof(int32_t) * cell_count);
+
+        EXPECT_EQ(goal_room_search(), STATUS_SOLVED) << level.name;
+        EXPECT_EQ(stage_count, stages[k]) << level.name;
+        EXPECT_TRUE(handover_solves()) << level.name;
+        // The working board is left as the preparation made it.
+        EXPECT_EQ(std::memcmp(prepared_map, search_map_b, sizeof(int32_t) * cell_count), 0) << level.name;
+    }
+}
+
+TEST_F(GoalRoom, SecondRunGivesTheSameSolution) {
+    prepare(bench::goal_room_levels[4].text);
+    ASSERT_EQ(goal_room_search(), STATUS_SOLVED);
+    const std::vector<int16_t> to(box_move_to, box_move_to + box_move_count);
+    const std::vector<int16_t> from(box_move_from, box_move_from + box_move_count);
+    const std::vector<int16_t> player(box_move_player, box_move_player + box_move_count);
+    const int64_t nodes = goal_room_nodes;
+
+    ASSERT_EQ(goal_room_search(), STATUS_SOLVED);
+    EXPECT_EQ(goal_room_nodes, nodes);
+    EXPECT_EQ(std::vector<int16_t>(box_move_to, box_move_to + box_move_count), to);
+    EXPECT_EQ(std::vector<int16_t>(box_move_from, box_move_from + box_move_count), from);
+    EXPECT_EQ(std::vector<int16_t>(box_move_player, box_move_player + box_move_count), player);
+}
+
+TEST_F(GoalRoom, StopRequestAndNodeLimitEndTheSearch) {
+    prepare(bench::goal_room_levels[3].text);
+    driver::stop_flag.store(2);
+    EXPECT_EQ(goal_room_search(), STATUS_TIME_UP);
+    driver::stop_flag.store(0);
+    // The unpacking stores the solved room and a few states, then meets the limit.
+    node_limit = 3;
+    EXPECT_EQ(goal_room_search(), STATUS_NO_SOLUTION);
+    EXPECT_EQ(plan_length, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Room tables
+
+TEST_F(GoalRoom, RoomExitsLieOutsideTheFinishedRoom) {
+    // door-block: goals (4,3) (4,5) (5,3) (5,4) (5,5), the door (6,4) below them.
+    prepare(bench::goal_room_levels[2].text);
+    ASSERT_EQ(analysis::final_region_count, 1);
+    mark_room_exits();
+    // Pulled down through the door, the box below the free middle square
+    // reaches the door and the start area with its boxes.
+    EXPECT_EQ(room_exit[sq(6, 4)], 1);
+    EXPECT_EQ(room_exit[sq(7, 4)], 1);
+    EXPECT_EQ(room_exit[sq(8, 4)], 1);  // a start box stands here
+    for (int s = 0; s < cell_count; ++s) {
+        if (goal_map[s] != 0) {
+            EXPECT_EQ(room_exit[s], 0) << s;
+        }
+    }
+    // The end region (the room above the goals) holds no exit.
+    for (int col = 1; col <= 7; ++col) EXPECT_EQ(room_exit[sq(1, col)], 0) << col;
+}
+
+TEST_F(GoalRoom, FixedStartBoxesCanNeverBeReachedByAPush) {
+    // x: floor on which no box can stand. (1,1) has only such neighbours,
+    // (3,6) has one open side with a wall behind it; the other two boxes can
+    // be pushed back onto their squares.
+    load({"########",
+          "#$x $ ##",
+          "#x    ##",
+          "#  $# $#",
+          "########"});
+    fill_fixed_start_boxes();
+    EXPECT_EQ(fixed_start_box[sq(1, 1)], 1);
+    EXPECT_EQ(fixed_start_box[sq(3, 6)], 1);
+    EXPECT_EQ(fixed_start_box[sq(1, 4)], 0);
+    EXPECT_EQ(fixed_start_box[sq(3, 3)], 0);
+}
+
+TEST_F(GoalRoom, RoomDistancesCountFromTheGoalsOverBoxSquares) {
+    load({"#######",
+          "#.    #",
+          "#.   x#",
+          "#######"});
+    box_count_b = 2;
+    goal_squares_b[0] = sq(1, 1);
+    goal_squares_b[1] = sq(2, 1);
+    analysis::final_region_seeds[0] = sq(1, 2);
+    measure_room();
+    const struct {
+        int row, col, distance;
+    } cases[] = {{1, 2, 1}, {2, 2, 1}, {1, 3, 2}, {2, 4, 3}, {1, 5, 4}, {2, 5, 0}, {1, 1, 0}};
+    for (const auto& c : cases) EXPECT_EQ(room_distance[sq(c.row, c.col)], c.distance) << c.row << "," << c.col;
+    EXPECT_DOUBLE_EQ(room_weight, 44.0 / 4 / 2);
+}
+
+TEST_F(GoalRoom, RoomWithoutSquaresNextToTheGoalsWeighsNothing) {
+    load({"#######",
+          "#.x   #",
+          "#.x   #",
+          "#######"});
+    box_count_b = 2;
+    goal_squares_b[0] = sq(1, 1);
+    goal_squares_b[1] = sq(2, 1);
+    analysis::final_region_seeds[0] = sq(1, 3);
+    room_weight = 1.0;
+    measure_room();
+    EXPECT_EQ(room_weight, 0.0);
+    for (int s = 0; s < cell_count; ++s) EXPECT_EQ(room_distance[s], 0) << s;
+}
+
+// ---------------------------------------------------------------------------
+// Unpacking
+
+// Four boxes in a two-row room: (2,3) can be pulled onto the exit (2,2), (2,6)
+// only once (2,3) is gone, (1,1) stands on an exit, and (1,7) is walled in.
+const std::vector<std::string> kTakeOut = {"#########",
+                                           "#$    #$#",
+                                           "#  $  $##",
+                                           "#########"};
+
+void set_take_out_state() {
+    box_squares_b[0] = sq(2, 6);
+    box_squares_b[1] = sq(2, 3);
+    box_squares_b[2] = sq(1, 7);
+    box_squares_b[3] = sq(1, 1);
+    room_exit[sq(2, 2)] = 1;
+    room_exit[sq(1, 1)] = 1;
+}
+
+TEST_F(GoalRoom, TakeOutRepeatsItsPassWhileBoxesLeave) {
+    load(kTakeOut);
+    set_take_out_state();
+    EXPECT_EQ(take_out_boxes(sq(1, 4), 4), 1);
+    EXPECT_EQ(box_squares_b[0], 0);
+    EXPECT_EQ(box_squares_b[1], 0);
+    EXPECT_EQ(box_squares_b[2], sq(1, 7));
+    EXPECT_EQ(box_squares_b[3], 0);
+    EXPECT_EQ(search_map_b[sq(2, 6)], MAP_FREE);
+    EXPECT_EQ(search_map_b[sq(1, 1)], MAP_FREE);
+    EXPECT_EQ(search_map_b[sq(1, 7)], MAP_BOX);
+    EXPECT_EQ(search_map_b[0], MAP_WALL);
+}
+
+TEST_F(GoalRoom, UnpackingTakesOutBeforeItPullsAndEndsOnFixedBoxes) {
+    load(kTakeOut);
+    set_take_out_state();
+    SearchNode* r = store(sq(1, 2), 4, 4, nullptr);
+    ASSERT_EQ(unpack_expand(r), 2);
+    // One child: the state with three boxes taken out, queued at 58 - 1.
+    EXPECT_EQ(node_count, 2);
+    EXPECT_EQ(goal_room_top, 57);
+    SearchNode* child = room_pop();
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(room_pop(), nullptr);
+    EXPECT_EQ(child->tag, 1);
+    EXPECT_EQ(child->moved_box, 4);
+    EXPECT_EQ(child->parent, r);
+    EXPECT_EQ(child->boxes[2], sq(1, 7));
+    EXPECT_EQ(child->boxes[0] | child->boxes[1] | child->boxes[3], 0);
+    for (int s = 0; s < cell_count; ++s) EXPECT_NE(search_map_b[s], MAP_BOX) << s;
+    EXPECT_EQ(search_map_b[0], MAP_WALL);
+
+    // With the walled-in box on a fixed start square the same step ends the unpacking.
+    load(kTakeOut);
+    set_take_out_state();
+    fixed_start_box[sq(1, 7)] = 1;
+    r = store(sq(1, 2), 4, 4, nullptr);
+    ASSERT_EQ(unpack_expand(r), 8);
+    ASSERT_NE(solution_node, nullptr);
+    EXPECT_EQ(solution_node->tag, 1);
+}
+
+TEST_F(GoalRoom, PlanSkipsTheEmptyStateAndRefusesOverlongChains) {
+    static SearchNode chain[MAX_PLAN_ENTRIES + 1];
+    box_count_b = 1;
+    for (int i = 0; i <= MAX_PLAN_ENTRIES; ++i) {
+        chain[i] = SearchNode{};
+        chain[i].boxes[0] = static_cast<int16_t>(100 + i);
+        chain[i].player = static_cast<int16_t>(10 + i);
+        chain[i].tag = 1;
+        chain[i].parent = i > 0 ? &chain[i - 1] : nullptr;
+    }
+    // Three nodes, the last with its box taken out: the plan starts at its parent.
+    chain[2].boxes[0] = 0;
+    chain[2].tag = 0;
+    solution_node = &chain[2];
+    ASSERT_EQ(build_plan(), 8);
+    ASSERT_EQ(plan_length, 2);
+    EXPECT_EQ(plan[0].boxes[0], 101);
+    EXPECT_EQ(plan[0].player, 11);
+    EXPECT_EQ(plan[1].boxes[0], 100);
+    EXPECT_EQ(plan[1].present, 1);
+
+    chain[2].boxes[0] = 102;
+    solution_node = &chain[MAX_PLAN_ENTRIES - 1];
+    ASSERT_EQ(build_plan(), 8);
+    EXPECT_EQ(plan_length, MAX_PLAN_ENTRIES);
+    solution_node = &chain[MAX_PLAN_ENTRIES];
+    EXPECT_EQ(build_plan(), 9);
+}
+
+// ---------------------------------------------------------------------------
+// Stage setup
+
+// Two boxes, two goals at (1,1) and (1,2); (2,1) is an exit below them.
+const std::vector<std::string> kStageSetup = {"#########",
+                                              "#..     #",
+                                              "#  $ $  #",
+                                              "#       #",
+                                              "#########"};
+
+TEST_F(GoalRoom, FirstStageSkipsAnEntryWhoseBoxesNeverMoved) {
+    load(kStageSetup);
+    room_exit[sq(2, 1)] = 1;
+    plan[0] = entry({sq(2, 3), 0}, sq(1, 1));
+    plan[1] = entry({sq(2, 3), sq(1, 1)}, sq(1, 2));
+    plan_length = 2;
+    setup_stage();
+    EXPECT_EQ(delivered[sq(2, 3)], 1);
+    EXPECT_EQ(plan_index, 2);
+    EXPECT_EQ(stage_target_player, sq(1, 2));
+    EXPECT_EQ(stage_mode, 2);
+    ASSERT_EQ(stage_square_count, 1);
+    EXPECT_EQ(stage_squares[0], sq(1, 1));
+}
+
+TEST_F(GoalRoom, LaterStageWithAsManyBoxesAsDeliveredMovesOneBox) {
+    load(kStageSetup);
+    stage_mode = 1;
+    stage_squares[0] = sq(1, 1);
+    stage_square_count = 1;
+    delivered[sq(2, 3)] = 1;
+    plan[0] = entry({sq(1, 2), sq(1, 1)}, sq(1, 3));
+    plan_length = 1;
+    setup_stage();
+    // (2,3) is released and its box goes to (1,2); the full entry makes it the last stage.
+    ASSERT_EQ(stage_square_count, 1);
+    EXPECT_EQ(stage_squares[0], sq(1, 2));
+    EXPECT_EQ(delivered[sq(2, 3)], 0);
+    EXPECT_EQ(delivered[sq(1, 1)], 1);
+    EXPECT_EQ(stage_mode, 2);
+    EXPECT_EQ(plan_index, 1);
+}
+
+TEST_F(GoalRoom, LaterStageOnTheDeliveredBoxesHasNoSquares) {
+    load(kStageSetup);
+    stage_mode = 1;
+    stage_squares[0] = sq(1, 1);
+    stage_square_count = 1;
+    delivered[sq(2, 3)] = 1;
+    plan[0] = entry({sq(2, 3), sq(1, 1)}, sq(1, 2));
+    plan_length = 1;
+    setup_stage();
+    EXPECT_EQ(stage_square_count, 0);
+    EXPECT_EQ(delivered[sq(2, 3)], 1);
+    EXPECT_EQ(delivered[sq(1, 1)], 1);
+    EXPECT_EQ(stage_target_player, sq(1, 2));
+    EXPECT_EQ(stage_mode, 2);
+}
+
+TEST_F(GoalRoom, StageSquaresFollowThePullOutOrderAndCountOnlyPlacedBoxes) {
+    // B (1,3) stands between the exits and A (1,4) on its goal; C (3,2) is
+    // walled in and can never be pulled out.
+    load({"##########",
+          "#   .    #",
+          "##########",
+          "#  #######",
+          "##########"});
+    box_count_b = 3;
+    room_exit[sq(1, 1)] = 1;
+    room_exit[sq(1, 2)] = 1;
+    room_distance[sq(1, 3)] = 3;
+    room_distance[sq(3, 2)] = 1;
+    order_stage_squares(entry({sq(1, 3), sq(1, 4), sq(3, 2)}, sq(1, 1)));
+    ASSERT_EQ(stage_square_count, 2);
+    EXPECT_EQ(stage_squares[0], sq(1, 3));
+    EXPECT_EQ(stage_squares[1], sq(1, 4));
+}
+
+// ---------------------------------------------------------------------------
+// Stage search
+
+const std::vector<std::string> kOpenRoom = {"#########",
+                                            "#       #",
+                                            "#       #",
+                                            "#       #",
+                                            "#########"};
+
+TEST_F(GoalRoom, StagePriorityFillsFromTheDeepestSquare) {
+    load(kOpenRoom);
+    analysis::final_region_seeds[0] = sq(1, 1);
+    stage_squares[0] = sq(2, 4);  // shallow
+    stage_squares[1] = sq(2, 6);  // deepest
+    stage_square_count = 2;
+    stage_target_player = sq(1, 1);
+    build_stage_map();
+    const struct {
+        std::vector<int> boxes;
+        int target;
+        int priority;
+    } cases[] = {
+        {{sq(2, 4), sq(2, 6)}, sq(1, 1), STAGE_DONE_PRIORITY},
+        {{sq(2, 4), sq(2, 6)}, 0, 2 + 4},                   // target player on a wall
+        {{sq(2, 6), sq(3, 1)}, sq(1, 1), 1 + 4},            // shallow square still empty
+        {{sq(2, 4), sq(2, 6), sq(1, 7)}, sq(1, 1), 0 + 4},  // a stray box next to the deepest
+        {{sq(2, 4), sq(2, 6), sq(1, 2), sq(2, 1)}, sq(1, 1), 2 + 3},  // target corner closed off
+    };
+    for (const auto& c : cases) {
+        box_count_b = static_cast<int>(c.boxes.size());
+        for (int i = 0; i < box_count_b; ++i) box_squares_b[i] = c.boxes[i];
+        stage_target_player = c.target;
+        put_state_boxes();
+        EXPECT_EQ(stage_priority(sq(3, 7)), c.priority) << c.boxes.size() << " boxes, target " << c.target;
+        lift_state_boxes();
+    }
+}
+
+// Two boxes, A (2,2) and B (2,6), in an open room.
+const std::vector<std::string> kTwoBoxes = {"#########",
+                                            "#       #",
+                                            "# $   $ #",
+                                            "#       #",
+                                            "#########"};
+
+TEST_F(GoalRoom, ExpansionSkipsTheBoxThatMadeTheNodeByItsSquare) {
+    load(kTwoBoxes);
+    analysis::final_region_seeds[0] = sq(1, 1);
+    stage_squares[0] = sq(1, 7);  // the target, nearer to B: B sorts first
+    stage_square_count = 1;
+    stage_target_player = 0;  // never in the player's region: no stage completes
+    build_stage_map();
+    box_squares_b[0] = sq(2, 2);
+    box_squares_b[1] = sq(2, 6);
+    room_push(store(sq(1, 1), 0, 2, nullptr), 0);  // made by a move of A
+    ASSERT_EQ(expand_stage(), 2);
+    int children = 0;
+    for (const SearchNode* x = room_pop(); x != nullptr; x = room_pop()) {
+        ++children;
+        EXPECT_EQ(x->boxes[1], sq(2, 2)) << "A stays, listed after B";
+        EXPECT_NE(x->boxes[0], sq(2, 6));
+        EXPECT_EQ(x->moved_box, 0);
+    }
+    EXPECT_GT(children, 0);
+}
+
+TEST_F(GoalRoom, ExpansionWithEveryStageSquareFilledKeepsTheBoxOrder) {
+    load(kTwoBoxes);
+    analysis::final_region_seeds[0] = sq(1, 1);
+    stage_squares[0] = sq(2, 2);  // holds A: no target square, A is locked
+    stage_square_count = 1;
+    stage_target_player = 0;
+    build_stage_map();
+    box_squares_b[0] = sq(2, 6);
+    box_squares_b[1] = sq(2, 2);
+    room_push(store(sq(1, 1), 2, 2, nullptr), 0);
+    ASSERT_EQ(expand_stage(), 2);
+    const int corners[] = {sq(1, 1), sq(1, 7), sq(3, 1), sq(3, 7)};
+    int children = 0;
+    for (const SearchNode* x = room_pop(); x != nullptr; x = room_pop()) {
+        ++children;
+        EXPECT_EQ(x->boxes[1], sq(2, 2));
+        // Every stop is put to the freeze test: no box ends in a corner.
+        for (const int c : corners) EXPECT_NE(x->boxes[0], c);
+    }
+    EXPECT_GT(children, 0);
+}
+
+TEST_F(GoalRoom, StageRootThatCompletesItsStageGoesStraightToTheTail) {
+    // A box in the door between two rooms; the player starts on the left.
+    prepare("#########\n"
+            "#   #   #\n"
+            "#@. $   #\n"
+            "#   #   #\n"
+            "#########\n");
+    ASSERT_EQ(analysis::final_region_count, 1);
+    std::memset(room_exit, 0, sizeof(room_exit));
+    std::memset(room_distance, 0, sizeof(room_distance));
+    room_exit[sq(2, 5)] = 1;
+    for (int s = 0; s < cell_count; ++s) replay_map_b[s] = obstacle_map[s];
+    replay_player_b = player_square;
+    box_move_count = 0;
+    stage_count = 0;
+    // Door box with the player left, the same with the player right, solved.
+    plan[0] = entry({sq(2, 4)}, sq(1, 1));
+    plan[1] = entry({sq(2, 4)}, sq(1, 5));
+    plan[2] = entry({sq(2, 2)}, sq(1, 1));
+    plan_length = 3;
+
+    ASSERT_EQ(run_stages(), STATUS_SOLVED);
+    EXPECT_EQ(stage_count, 1);
+    ASSERT_EQ(box_move_count, 2);
+    // The box goes round a loop so that the player gets to the right.
+    EXPECT_EQ(box_move_from[0], sq(2, 4));
+    EXPECT_EQ(box_move_to[0], sq(2, 4));
+    EXPECT_EQ(box_move_player[0], sq(1, 5));
+    EXPECT_EQ(box_move_from[1], sq(2, 4));
+    EXPECT_EQ(box_move_to[1], sq(2, 2));
+    EXPECT_TRUE(handover_solves());
+}
+
+TEST_F(GoalRoom, RecordedMovesIgnoreWallSquaresAndRefuseTwoBoxChanges) {
+    load(kTwoBoxes);
+    for (int s = 0; s < cell_count; ++s) replay_map_b[s] = obstacle_map[s];
+    // A box frozen on its goal: a wall to the search, a box in the replayed position.
+    search_map_b[sq(1, 7)] = MAP_WALL;
+    replay_map_b[sq(1, 7)] = MAP_BOX;
+    box_move_count = 0;
+
+    SearchNode root{}, child{}, jump{};
+    root.boxes[0] = static_cast<int16_t>(sq(2, 2));
+    root.boxes[1] = static_cast<int16_t>(sq(2, 6));
+    child = root;
+    child.boxes[0] = static_cast<int16_t>(sq(2, 3));
+    child.moved_box = 0;
+    child.player = static_cast<int16_t>(sq(1, 1));
+    child.parent = &root;
+    ASSERT_EQ(record_stage_path(&child), 1);
+    ASSERT_EQ(box_move_count, 1);
+    EXPECT_EQ(box_move_from[0], sq(2, 2));
+    EXPECT_EQ(box_move_to[0], sq(2, 3));
+    EXPECT_EQ(replay_player_b, sq(1, 1));
+
+    jump = child;
+    jump.boxes[0] = static_cast<int16_t>(sq(3, 3));
+    jump.boxes[1] = static_cast<int16_t>(sq(3, 6));
+    jump.parent = &child;
+    child.parent = nullptr;
+    EXPECT_EQ(record_stage_path(&jump), 0);
+}
+
+}  // namespace
