@@ -1,0 +1,418 @@
+// The bench tool: thread B's bidirectional search alone on a fixed list of
+// small levels, with fixed node limits and no time limit. One line per level
+// (result, nodes stored, box moves, solution letters) and a last line with the
+// total of nodes stored, which is the search's signature: a change of the
+// search that changes any node count shows there.
+//
+// The levels were made for this tool by pulling boxes off their goals at
+// random in small rooms, so each of them can be solved; a few are out of reach
+// of the search within the limits (result 9) or refused by it (result 7).
+
+#include <cstdio>
+#include <cstring>
+
+#include "analysis/analysis.h"
+#include "board/board.h"
+#include "board/solution.h"
+#include "driver/control.h"
+#include "driver/level_file.h"
+#include "driver/orchestration.h"
+#include "search_b/bidirectional.h"
+#include "search_b/node_store.h"
+#include "search_b/thread_b.h"
+
+namespace {
+
+// Limits of the tool: the same ratio of phase switch to node limit as the
+// program's, ten times smaller.
+constexpr int32_t BENCH_NODE_LIMIT = 1970000;
+constexpr int32_t BENCH_PHASE_SWITCH = 197000;
+
+const char kLevels[] = R"LEVELS(
+; 1
+########
+# *@$ .#
+# ##   #
+##   # #
+#   #  #
+#  #  ##
+### *# #
+#    # #
+#      #
+##    ##
+########
+
+; 2
+###########
+##  #    ##
+## #  # $.#
+## * #*  .#
+##* * . $$#
+#      # @#
+###########
+
+; 3
+##########
+#      #@#
+## #    $#
+#* #* .#.#
+##  ##   #
+#        #
+#  .$# * #
+###     .#
+#     $$ #
+# #      #
+##########
+
+; 4
+#########
+#   .   #
+#   $ # #
+#.$     #
+# $   ###
+# #.    #
+#       #
+#$ #  # #
+#+#     #
+#########
+
+; 5
+###########
+#    ## . #
+#   ##@$  #
+#     #   #
+#     #.$ #
+#       # #
+# #  *  *##
+# #* #  ###
+# ##*     #
+###########
+
+; 6
+###########
+#   .   . #
+# ##$   #*#
+##    # # #
+# #  $    #
+#    # $. #
+#   *@#*# #
+###########
+
+; 7
+########
+# @#   #
+#     ##
+## #   #
+###  $.#
+##  $ ##
+#   .$##
+#      #
+##  .  #
+#   ####
+########
+
+; 8
+########
+##+$ .##
+##*  # #
+#.   #.#
+#$$  # #
+#   #  #
+# #.   #
+# #  $$#
+#      #
+########
+
+; 9
+############
+##    #    #
+##      $  #
+#  # $  . ##
+#      .#  #
+#         ##
+# ####   $@#
+#       .###
+############
+
+; 10
+#########
+# #     #
+# $..# ##
+#  #* *##
+#   $@#*#
+##  # * #
+#########
+
+; 11
+###########
+#   #@$. ##
+#    *#   #
+#         #
+#  $. #  ##
+##       *#
+###########
+
+; 12
+#############
+#     #     #
+##     . #  #
+#  .$ #*    #
+##.    #*#  #
+#   $ # *   #
+##   $   #  #
+#   #@#   # #
+#  # * ##   #
+#   #  #   ##
+#############
+
+; 13
+##########
+#        #
+# .      #
+#      * #
+# $* #   #
+#* #   * #
+#@*  ##  #
+##########
+
+; 14
+#########
+# @##   #
+##$# *  #
+##  #   #
+## #  # #
+#   .#*.#
+#      $#
+#   #   #
+# ##  ###
+#  #    #
+#########
+
+; 15
+########
+##     #
+#@$.$###
+# #  . #
+###. $ #
+#**. $ #
+#   *# #
+########
+
+; 16
+###########
+#   . $+###
+#  ##  $###
+#  .$    .#
+#         #
+#  # .  $##
+#         #
+#         #
+#    #$   #
+#       # #
+###########
+
+; 17
+############
+#   .      #
+# $        #
+##  #.    ##
+#@# # $ # ##
+#$      ## #
+#      #   #
+#. #     ###
+############
+
+; 18
+#########
+#       #
+##   #  #
+#    $ ##
+#       #
+#  .  # #
+#.      #
+#     $.#
+#      $#
+#    ##@#
+#########
+
+; 19
+###########
+#*  # #  ##
+# #     $ #
+##  #.    #
+#   * . # #
+#    #   $#
+#   ##    #
+#      #  #
+#     $#  #
+#    #@**.#
+###########
+
+; 20
+##########
+# *   ####
+#*  # ####
+#  *   ###
+#..    ###
+#$$    ###
+# @# #####
+##*  $.###
+#        #
+##########
+
+; 21
+#########
+#.   ####
+#.$  ####
+#.##   ##
+#$     ##
+#@$. #  #
+#$   #  #
+#    *  #
+#*#  #  #
+#########
+
+; 22
+#############
+#     .*  .##
+# $      #  #
+#    .#    .#
+##   #   #  #
+#  #       $#
+# # $#      #
+# #      #$##
+#        #@ #
+#############
+
+; 23
+#########
+# * # $.#
+# .  $@##
+#  .$ ###
+# $ .##*#
+#       #
+#########
+
+; 24
+############
+#    #   ###
+#    #    ##
+# #     #* #
+#       #  #
+#*#     @  #
+##*# $  * ##
+##    .    #
+############
+
+; 25
+#########
+# * *   #
+#.#   ###
+# * *   #
+#$*#    #
+# @ # * #
+#########
+
+; 26
+########
+#      #
+#     ##
+# # *  #
+### * ##
+##  # ##
+#    ###
+##  #  #
+#   .$ #
+#* # #@#
+########
+
+; 27
+###########
+#. *@$ ..##
+#   #$$   #
+#         #
+# $ $   #*#
+##     . .#
+###########
+
+; 28
+############
+#    #.   ##
+##    #   ##
+#          #
+#   # $$  *#
+# #.       #
+# $   #* . #
+#@$     #  #
+# $     # ##
+#.   #   .##
+############
+
+; 29
+##########
+#   .    #
+## #$$   #
+#   @#   #
+#  $.$.. #
+#    $  ##
+##    .  #
+## $## . #
+#        #
+##########
+
+; 30
+#############
+#  ###  ## *#
+# $ #       #
+# $    .    #
+#  #.  . #  #
+# ###  $ $ ##
+#.        @ #
+# #$#  ##.$ #
+#        #.##
+#############
+)LEVELS";
+
+}  // namespace
+
+int main() {
+    if (!driver::allocate_arenas()) {
+        std::printf("out of memory\n");
+        return 1;
+    }
+    driver::stop_flag.store(0);
+    driver::deadline.store(driver::clock_seconds() + (int64_t{1} << 40));
+    search_b::node_limit = BENCH_NODE_LIMIT;
+    search_b::phase_switch_nodes = BENCH_PHASE_SWITCH;
+
+    driver::load_input_text(kLevels, std::strlen(kLevels));
+    int64_t total = 0;
+    for (bool more = driver::open_first_level(); more;) {
+        std::printf("level %d ", driver::level_number);
+        if (driver::parse_status != board::STATUS_OK) {
+            std::printf("parse %d\n", driver::parse_status);
+        } else if (const int analysis = driver::prepare_level(); analysis != 1) {
+            std::printf("analysis %d\n", analysis);
+        } else {
+            search_b::goal_room_mode = 0;
+            const int result = search_b::bidirectional_search();
+            total += search_b::node_count;
+            std::printf("result %d nodes %d moves %d", result, search_b::node_count, search_b::box_move_count);
+            if (result == board::STATUS_SOLVED) {
+                board::reset_solution_builder();
+                bool built = true;
+                for (int i = 0; i < search_b::box_move_count && built; ++i)
+                    built = board::move_box(search_b::box_move_to[i], search_b::box_move_player[i],
+                                            search_b::box_move_from[i]) != 0;
+                const bool replayed = built && board::solution_overflow == 0 && board::replay_check() == 1;
+                std::printf(" %s %s", replayed ? "solution" : "failed", board::solution_text);
+            }
+            std::printf("\n");
+        }
+        if (driver::next_level_pos < 0) break;
+        driver::advance_level();
+    }
+    std::printf("Nodes searched: %lld\n", static_cast<long long>(total));
+    driver::free_arenas();
+    return 0;
+}
