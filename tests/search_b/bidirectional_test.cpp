@@ -138,6 +138,33 @@ TEST_F(Bidirectional, ABoxMovedBackToItsSquareWithThePlayerElsewhereIsANode) {
     EXPECT_TRUE(handover_solves());
 }
 
+TEST_F(Bidirectional, EveryBoxOfAnExpansionIsTestedAgainstTheExpandedNodesReach) {
+    // Box 0 (row 2) has its last child on the goal at (2,5), which cuts the
+    // player off from box 1 in the lower room (box 1 on its goal, so the cut is
+    // no deadlock). Box 1 must still be expanded: in the start position the
+    // player reaches it round box 0 through row 1.
+    search_b_test::load_grid({"########",
+                              "#    ###",
+                              "#  $ . #",
+                              "###### #",
+                              "#  *   #",
+                              "#      #",
+                              "########"});
+    player_square = sq(2, 1);
+    analysis::final_region_count = 0;
+    node_limit = 0;  // keep the children of the start only
+    run_method_b();
+    bool cutting_child = false, lower_child = false;
+    for (int32_t i = 0; i < nodes_used; ++i) {
+        const SearchNode& x = node_table[i];
+        if (x.parent != nullptr) continue;
+        cutting_child = cutting_child || (x.boxes[0] == sq(2, 5) && x.boxes[1] == sq(4, 3));
+        lower_child = lower_child || (x.boxes[0] == sq(2, 3) && x.boxes[1] != sq(4, 3));
+    }
+    EXPECT_TRUE(cutting_child);
+    EXPECT_TRUE(lower_child);
+}
+
 // The recorders, on hand-made chains over a hand-drawn board.
 class Recorders : public Bidirectional {
 protected:

@@ -18,7 +18,7 @@ inline void load_grid(const std::vector<std::string>& rows) {
     int w = 0;
     for (const auto& r : rows) w = std::max(w, static_cast<int>(r.size()));
     set_geometry(w, h);
-    int boxes = 0;
+    int boxes = 0, goals = 0;
     for (int r = 0; r < h; ++r) {
         for (int c = 0; c < w; ++c) {
             const char ch = c < static_cast<int>(rows[r].size()) ? rows[r][c] : '#';
@@ -29,6 +29,7 @@ inline void load_grid(const std::vector<std::string>& rows) {
             const bool usable = ch != '#' && ch != 'x';
             square_box_mask_b[s] = usable ? 1 : 0;
             square_goal_mask_b[s] = usable ? 1 : 0;
+            if (goal_map[s] != 0 && goals < MAX_BOXES) goal_squares_b[goals++] = s;
             if (ch == '$' || ch == '*') {
                 box_squares_b[boxes] = s;
                 start_box_squares_b[boxes] = s;
