@@ -95,6 +95,32 @@ int box_move_from_replay(int* to, int* from) {
     return to_count == 1 && from_count == 1 ? 1 : -1;
 }
 
+// The analysis walls dead-end corridors on the search board and moves the
+// player out of one it starts in, so the start square itself may be a wall
+// there. The stages start from the first square on the way out (breadth-first
+// over the level's own free squares) that is free on the search board.
+int stage_start_square() {
+    const int start = player_square;
+    if (search_map_b[start] == MAP_FREE) return start;
+    int32_t* seen = child_reach;
+    int32_t* queue = move_squares;
+    std::memset(seen, 0, sizeof(int32_t) * cell_count);
+    int head = 0, tail = 0;
+    queue[tail++] = start;
+    seen[start] = 1;
+    while (head < tail) {
+        const int s = queue[head++];
+        for (int d = 0; d < 4; ++d) {
+            const int t = s + dir_offset[d];
+            if (seen[t] != 0 || obstacle_map[t] != MAP_FREE) continue;
+            if (search_map_b[t] == MAP_FREE) return t;
+            seen[t] = 1;
+            queue[tail++] = t;
+        }
+    }
+    return start;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -377,7 +403,7 @@ int run_stages() {
     for (int s = 0; s < cell_count; ++s) search_map_b[s] &= MAP_WALL;
     for (int j = 0; j < n; ++j) box_squares_b[j] = start_box_squares_b[j];
     put_state_boxes();
-    int u = flood(search_map_b, node_reach, player_square);
+    int u = flood(search_map_b, node_reach, stage_start_square());
 
     SearchNode* root = find_partial_node(u, n);
     fill_room_node(root, u, n, n, nullptr);

@@ -150,6 +150,27 @@ TEST_F(GoalRoom, StopRequestAndNodeLimitEndTheSearch) {
     EXPECT_EQ(plan_length, 0);
 }
 
+TEST_F(GoalRoom, PlayerStartingInAWalledDeadEndStartsOnItsWayOut) {
+    // The analysis walls the corridor the player starts in and moves the player
+    // out of it; the stages start where the corridor meets the room.
+    prepare("###########\n"
+            "###       #\n"
+            "#@        #\n"
+            "###   #   #\n"
+            "#### . .###\n"
+            "#### ...###\n"
+            "###### ####\n"
+            "###       #\n"
+            "### $ $ $ #\n"
+            "###  $ $  #\n"
+            "###       #\n"
+            "###########\n");
+    ASSERT_EQ(search_map_b[player_square], MAP_WALL);
+    ASSERT_EQ(choose_method_b(), METHOD_GOAL_ROOM);
+    EXPECT_EQ(goal_room_search(), STATUS_SOLVED);
+    EXPECT_TRUE(handover_solves());
+}
+
 // ---------------------------------------------------------------------------
 // Room tables
 
