@@ -118,7 +118,6 @@ class Child {
                 kill(pid_, SIGKILL);
                 waitpid(pid_, &status_, 0);
                 reaped_ = true;
-                hung_ = true;
                 return false;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -134,7 +133,6 @@ class Child {
         }
     }
 
-    bool hung() const { return hung_; }
     bool exited() const { return reaped_ && WIFEXITED(status_); }
     int exit_code() const { return exited() ? WEXITSTATUS(status_) : -1; }
     int signal() const { return reaped_ && WIFSIGNALED(status_) ? WTERMSIG(status_) : 0; }
@@ -153,7 +151,6 @@ class Child {
     pid_t pid_ = -1;
     int status_ = 0;
     bool reaped_ = false;
-    bool hung_ = false;
 };
 
 // One level's entry of a report.
