@@ -365,6 +365,9 @@ int record_stage_path(const SearchNode* m) {
 
 int run_plan_tail() {
     int q = replay_player_b;
+    // Nothing recorded yet: the player still stands where the level starts,
+    // which the analysis may have walled.
+    if (search_map_b[q] == MAP_WALL) q = stage_start_square();
     for (int k = plan_index; k < plan_length; ++k) {
         const PlanEntry& e = plan[k];
         build_entry_board(e.boxes);

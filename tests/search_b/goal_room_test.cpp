@@ -499,13 +499,17 @@ TEST_F(GoalRoom, ExpansionWithEveryStageSquareFilledKeepsTheBoxOrder) {
 }
 
 TEST_F(GoalRoom, StageRootThatCompletesItsStageGoesStraightToTheTail) {
-    // A box in the door between two rooms; the player starts on the left.
+    // A box in the door between two rooms; the player starts on the left, at
+    // the end of a corridor that the analysis walls.
     prepare("#########\n"
             "#   #   #\n"
-            "#@. $   #\n"
+            "# . $   #\n"
             "#   #   #\n"
+            "## ######\n"
+            "##@######\n"
             "#########\n");
     ASSERT_EQ(analysis::final_region_count, 1);
+    ASSERT_EQ(search_map_b[player_square], MAP_WALL);
     std::memset(room_exit, 0, sizeof(room_exit));
     std::memset(room_distance, 0, sizeof(room_distance));
     room_exit[sq(2, 5)] = 1;
