@@ -20,8 +20,9 @@ int32_t phase_switch_nodes = PHASE_SWITCH_NODES;
 
 namespace {
 
-// Reach of the node being expanded; the floods of its children go elsewhere so
-// that every box of one expansion is tested against the same reach.
+// Reach of the node being expanded, apart from every other fill of the
+// expansion (the children's areas, the cluster test), so that every box of one
+// expansion is tested against the same reach.
 int32_t node_reach[MAX_CELLS];
 int32_t child_reach[MAX_CELLS];
 int32_t push_sides[MAX_CELLS];
@@ -100,7 +101,8 @@ ChildArea child_area(int t, int o) {
     return {t, o, piece, first};
 }
 
-// Some floor square next to t lies outside the player's area.
+// Some floor square next to t lies outside the player's area: only then can the
+// cluster test find a closed area to examine.
 bool child_closes_area(const ChildArea& c) {
     for (int k = 0; k < 8; ++k) {
         const int q = c.t + ring_offset[k];
