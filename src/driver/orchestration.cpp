@@ -137,6 +137,7 @@ int solve_level() {
     stop_flag.store(0);
     elapsed_s = 0;
     search_b::node_count = 0;
+    search_b::nodes_searched_b = 0;
     level_winner = 0;
     level_method_b = search_b::METHOD_NONE;
     level_nodes_a = 0;
@@ -185,7 +186,7 @@ int solve_level() {
         }
         if (a_started) pthread_join(thread_a, nullptr);
         if (b_started) pthread_join(thread_b, nullptr);
-        level_nodes_b = search_b::node_count;
+        level_nodes_b = search_b::nodes_searched_b;
 
         level_result = result_from_statuses(a, b);
         if (level_result == STATUS_SOLVED && a == STATUS_SOLVED) {

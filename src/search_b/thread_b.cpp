@@ -3,6 +3,7 @@
 #include "analysis/analysis.h"
 #include "driver/control.h"
 #include "search_b/bidirectional.h"
+#include "search_b/goal_room.h"
 
 namespace search_b {
 
@@ -14,6 +15,7 @@ int32_t replay_map_b[board::MAX_CELLS];
 int32_t replay_player_b = 0;
 int32_t node_count = 0;
 int32_t goal_room_mode = 0;
+int64_t nodes_searched_b = 0;
 
 MethodB choose_method_b() {
     if (board::box_count_b > board::MAX_BOXES_B) return METHOD_NONE;
@@ -32,12 +34,19 @@ const char* method_name(MethodB m) {
 }
 
 int run_method_b() {
+    nodes_searched_b = 0;
     const MethodB method = choose_method_b();
     if (method == METHOD_NONE) return board::STATUS_TOO_MANY_BOXES;
-    // The goal-room search is not built yet: its levels run the bidirectional
-    // search, with the cluster test's rule of that search.
+    if (method == METHOD_GOAL_ROOM) {
+        goal_room_mode = 1;
+        const int status = goal_room_search();
+        nodes_searched_b = goal_room_nodes;
+        return status;
+    }
     goal_room_mode = 0;
-    return bidirectional_search();
+    const int status = bidirectional_search();
+    nodes_searched_b = node_count;
+    return status;
 }
 
 void run_thread_b() {

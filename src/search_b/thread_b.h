@@ -24,6 +24,8 @@ extern int32_t replay_player_b;
 
 extern int32_t node_count;      // nodes stored since the last reset of the node store
 extern int32_t goal_room_mode;  // 1 while the goal-room search runs
+// Nodes the last run of thread B stored, over every reset of its node store.
+extern int64_t nodes_searched_b;
 
 // The method thread B would choose for the prepared level (METHOD_NONE for 27+ boxes).
 MethodB choose_method_b();
