@@ -60,17 +60,6 @@ void free_arenas() {
     arena_a = arena_b = nullptr;
 }
 
-void clear_arena_range(unsigned char* base, size_t used) {
-    if (!base || used == 0) return;
-    // MADV_DONTNEED on a private anonymous mapping hands back zero pages on the
-    // next touch; pages never touched cost only the page-table walk.
-    const size_t page = 4096;
-    size_t len = (used + page - 1) / page * page;
-    if (madvise(base, len, MADV_DONTNEED) != 0) {
-        for (size_t i = 0; i < used; ++i) base[i] = 0;
-    }
-}
-
 // The watch loop sleeps on this and wakes as soon as a thread reports. The
 // epoch counts reports, so a report that lands between the driver's look at the
 // status words and its wait is never missed.

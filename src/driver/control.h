@@ -43,8 +43,6 @@ inline bool must_stop() {
 // Maps both arenas (zero pages that cost nothing until touched); 0 when out of memory.
 int allocate_arenas();
 void free_arenas();
-// Returns the first `used` bytes of an arena to zero pages; cost follows what was touched.
-void clear_arena_range(unsigned char* base, size_t used);
 
 // Signals the driver's watch loop that a status word has left 1. A thread calls
 // it right after its final (release) store.

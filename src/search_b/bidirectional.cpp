@@ -461,6 +461,10 @@ int bidirectional_search() {
         const int r = expand_backward();
         if (r == 2) continue;
         if (r == 8) return record_backward_chain() ? STATUS_SOLVED : STATUS_NO_SOLUTION;
+        // Without a final region the backward side had no root, so empty queues
+        // prove nothing: the level may well be solvable (one push, say, that
+        // leaves the player in a small room). Report that nothing was found.
+        if (r == STATUS_UNSOLVABLE && analysis::final_region_count == 0) return STATUS_NO_SOLUTION;
         return r;
     }
 }

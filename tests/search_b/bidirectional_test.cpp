@@ -76,12 +76,14 @@ TEST_F(Bidirectional, OneBoxMoveIsSolvedAtTheFirstForwardLevel) {
     EXPECT_TRUE(handover_solves());
 }
 
-TEST_F(Bidirectional, LevelWithoutFinalRegionsEndsWithEmptyQueues) {
+TEST_F(Bidirectional, LevelWithoutFinalRegionsIsNotCalledUnsolvable) {
+    // One push solves it, but the player ends in a room too small to be a
+    // final region: both queues run empty, which proves nothing here.
     prepare("######\n"
             "#@ $.#\n"
             "######\n");
     ASSERT_EQ(analysis::final_region_count, 0);
-    EXPECT_EQ(run_method_b(), STATUS_UNSOLVABLE);
+    EXPECT_EQ(run_method_b(), STATUS_NO_SOLUTION);
     EXPECT_TRUE(no_box_on_search_map());
 }
 
