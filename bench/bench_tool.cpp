@@ -18,8 +18,11 @@
 #include "driver/level_file.h"
 #include "driver/orchestration.h"
 #include "search_b/bidirectional.h"
+#include "search_b/goal_room.h"
 #include "search_b/node_store.h"
 #include "search_b/thread_b.h"
+
+#include "goal_room_levels.h"
 
 namespace {
 
@@ -375,6 +378,53 @@ const char kLevels[] = R"LEVELS(
 
 }  // namespace
 
+// Runs the chosen method on the prepared level, prints its line and returns the nodes it stored.
+int64_t run_method(bool goal_room) {
+    int result;
+    int64_t nodes;
+    if (goal_room) {
+        search_b::goal_room_mode = 1;
+        result = search_b::goal_room_search();
+        nodes = search_b::goal_room_nodes;
+    } else {
+        search_b::goal_room_mode = 0;
+        result = search_b::bidirectional_search();
+        nodes = search_b::node_count;
+    }
+    std::printf("result %d nodes %lld moves %d", result, static_cast<long long>(nodes),
+                search_b::box_move_count);
+    if (result == board::STATUS_SOLVED) {
+        board::reset_solution_builder();
+        bool built = true;
+        for (int i = 0; i < search_b::box_move_count && built; ++i)
+            built = board::move_box(search_b::box_move_to[i], search_b::box_move_player[i],
+                                    search_b::box_move_from[i]) != 0;
+        const bool replayed = built && board::solution_overflow == 0 && board::replay_check() == 1;
+        std::printf(" %s %s", replayed ? "solution" : "failed", board::solution_text);
+    }
+    std::printf("\n");
+    return nodes;
+}
+
+// Runs one method on every level of a text; returns the nodes stored over all of them.
+int64_t run_levels(const char* label, const char* text, bool goal_room) {
+    int64_t total = 0;
+    driver::load_input_text(text, std::strlen(text));
+    for (bool more = driver::open_first_level(); more;) {
+        std::printf("%s level %d ", label, driver::level_number);
+        if (driver::parse_status != board::STATUS_OK) {
+            std::printf("parse %d\n", driver::parse_status);
+        } else if (const int analysis = driver::prepare_level(); analysis != 1) {
+            std::printf("analysis %d\n", analysis);
+        } else {
+            total += run_method(goal_room);
+        }
+        if (driver::next_level_pos < 0) break;
+        driver::advance_level();
+    }
+    return total;
+}
+
 int main() {
     if (!driver::allocate_arenas()) {
         std::printf("out of memory\n");
@@ -385,33 +435,8 @@ int main() {
     search_b::node_limit = BENCH_NODE_LIMIT;
     search_b::phase_switch_nodes = BENCH_PHASE_SWITCH;
 
-    driver::load_input_text(kLevels, std::strlen(kLevels));
-    int64_t total = 0;
-    for (bool more = driver::open_first_level(); more;) {
-        std::printf("level %d ", driver::level_number);
-        if (driver::parse_status != board::STATUS_OK) {
-            std::printf("parse %d\n", driver::parse_status);
-        } else if (const int analysis = driver::prepare_level(); analysis != 1) {
-            std::printf("analysis %d\n", analysis);
-        } else {
-            search_b::goal_room_mode = 0;
-            const int result = search_b::bidirectional_search();
-            total += search_b::node_count;
-            std::printf("result %d nodes %d moves %d", result, search_b::node_count, search_b::box_move_count);
-            if (result == board::STATUS_SOLVED) {
-                board::reset_solution_builder();
-                bool built = true;
-                for (int i = 0; i < search_b::box_move_count && built; ++i)
-                    built = board::move_box(search_b::box_move_to[i], search_b::box_move_player[i],
-                                            search_b::box_move_from[i]) != 0;
-                const bool replayed = built && board::solution_overflow == 0 && board::replay_check() == 1;
-                std::printf(" %s %s", replayed ? "solution" : "failed", board::solution_text);
-            }
-            std::printf("\n");
-        }
-        if (driver::next_level_pos < 0) break;
-        driver::advance_level();
-    }
+    int64_t total = run_levels("bidirectional", kLevels, false);
+    for (const auto& level : bench::goal_room_levels) total += run_levels(level.name, level.text, true);
     std::printf("Nodes searched: %lld\n", static_cast<long long>(total));
     driver::free_arenas();
     return 0;
