@@ -19,16 +19,10 @@ using search_b_test::sq;
 
 namespace {
 
-class Bidirectional : public ::testing::Test {
+class Bidirectional : public search_b_test::ArenaTest {
 protected:
-    static void SetUpTestSuite() {
-        if (driver::arena_ready != 1) {
-            ASSERT_EQ(driver::allocate_arenas(), 1);
-        }
-    }
     void SetUp() override {
-        driver::stop_flag.store(0);
-        driver::deadline.store(driver::clock_seconds() + 3600);
+        allow_search();
         node_limit = NODE_LIMIT;
         phase_switch_nodes = PHASE_SWITCH_NODES;
     }

@@ -17,16 +17,10 @@ using search_b_test::sq;
 
 namespace {
 
-class ClusterB : public ::testing::Test {
+class ClusterB : public search_b_test::ArenaTest {
 protected:
-    static void SetUpTestSuite() {
-        if (driver::arena_ready != 1) {
-            ASSERT_EQ(driver::allocate_arenas(), 1);
-        }
-    }
     void SetUp() override {
-        driver::stop_flag.store(0);
-        driver::deadline.store(driver::clock_seconds() + 3600);
+        allow_search();
         goal_room_mode = 0;
     }
     void TearDown() override { driver::stop_flag.store(0); }

@@ -22,16 +22,10 @@ using search_b_test::sq;
 
 namespace {
 
-class GoalRoom : public ::testing::Test {
+class GoalRoom : public search_b_test::ArenaTest {
 protected:
-    static void SetUpTestSuite() {
-        if (driver::arena_ready != 1) {
-            ASSERT_EQ(driver::allocate_arenas(), 1);
-        }
-    }
     void SetUp() override {
-        driver::stop_flag.store(0);
-        driver::deadline.store(driver::clock_seconds() + 3600);
+        allow_search();
         node_limit = NODE_LIMIT;
         goal_room_mode = 1;
     }

@@ -8,9 +8,27 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "board/board.h"
+#include "driver/control.h"
 
 namespace search_b_test {
+
+// Base of thread B's fixtures: the arenas are mapped once per test binary.
+class ArenaTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (driver::arena_ready != 1) {
+            ASSERT_EQ(driver::allocate_arenas(), 1);
+        }
+    }
+    // A stop word and a deadline under which a search runs to its own end.
+    static void allow_search() {
+        driver::stop_flag.store(0);
+        driver::deadline.store(driver::clock_seconds() + 3600);
+    }
+};
 
 inline void load_grid(const std::vector<std::string>& rows) {
     using namespace board;

@@ -16,13 +16,8 @@ using search_b_test::sq;
 
 namespace {
 
-class NodeStore : public ::testing::Test {
+class NodeStore : public search_b_test::ArenaTest {
 protected:
-    static void SetUpTestSuite() {
-        if (driver::arena_ready != 1) {
-            ASSERT_EQ(driver::allocate_arenas(), 1);
-        }
-    }
     void SetUp() override {
         load_grid({"#######",
                    "#     #",
