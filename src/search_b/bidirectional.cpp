@@ -137,18 +137,6 @@ void count_visits() {
     for (int i = 0; i < box_count_b; ++i) ++square_visits[box_squares_b[i]];
 }
 
-int append_box_move(int to, int player, int from) {
-    if (box_move_count >= MAX_BOX_MOVES) return 0;
-    box_move_to[box_move_count] = static_cast<int16_t>(to);
-    box_move_player[box_move_count] = static_cast<int16_t>(player);
-    box_move_from[box_move_count] = static_cast<int16_t>(from);
-    ++box_move_count;
-    replay_player_b = player;
-    replay_map_b[from] = MAP_FREE;
-    replay_map_b[to] = MAP_BOX;
-    return 1;
-}
-
 // One box move from the position in replay_map_b to node x. `same_square` is
 // the moved box's square for a move that brought the box back where it stood.
 // Squares that are walls to the search are skipped: a box frozen on its goal is
@@ -253,32 +241,6 @@ int push_children(SearchNode* r, int player, int skip, bool start_level) {
         box_squares_b[j] = g;
     }
     return 2;
-}
-
-// The analysis walls dead-end corridors on the search board and moves the
-// player out of one it starts in, so the start square itself may be a wall
-// there. The search starts from the first square on the way out (breadth-first
-// over the level's own free squares) that is free on the search board.
-int start_square_b() {
-    const int start = player_square;
-    if (search_map_b[start] == MAP_FREE) return start;
-    int32_t* seen = child_reach;
-    int32_t* queue = push_squares;
-    std::memset(seen, 0, sizeof(int32_t) * cell_count);
-    int head = 0, tail = 0;
-    queue[tail++] = start;
-    seen[start] = 1;
-    while (head < tail) {
-        const int s = queue[head++];
-        for (int d = 0; d < 4; ++d) {
-            const int t = s + dir_offset[d];
-            if (seen[t] || obstacle_map[t] != MAP_FREE) continue;
-            if (search_map_b[t] == MAP_FREE) return t;
-            seen[t] = 1;
-            queue[tail++] = t;
-        }
-    }
-    return start;
 }
 
 }  // namespace
@@ -444,7 +406,7 @@ int bidirectional_search() {
         box_squares_b[j] = start_box_squares_b[j];
         search_map_b[box_squares_b[j]] = MAP_BOX;
     }
-    const int start_player = flood_player(node_reach, start_square_b());
+    const int start_player = flood_player(node_reach, start_square_b(child_reach, push_squares));
     const int first = push_children(nullptr, start_player, -1, true);
     if (first != 2) return first;
     lift_all_boxes();

@@ -110,18 +110,6 @@ int region_score(int p, int32_t* label) {
     return others <= 4 ? 4 - others : 0;
 }
 
-int append_room_move(int to, int player, int from) {
-    if (box_move_count >= MAX_BOX_MOVES) return 0;
-    box_move_to[box_move_count] = static_cast<int16_t>(to);
-    box_move_player[box_move_count] = static_cast<int16_t>(player);
-    box_move_from[box_move_count] = static_cast<int16_t>(from);
-    ++box_move_count;
-    replay_player_b = player;
-    replay_map_b[from] = MAP_FREE;
-    replay_map_b[to] = MAP_BOX;
-    return 1;
-}
-
 // ---------------------------------------------------------------------------
 // Room tables
 

@@ -91,7 +91,5 @@ bool room_must_stop();
 // Labels the player's region from p with 1 and the other floor regions after it;
 // returns 4 - k for k other regions (0 beyond four). `label` is cleared first.
 int region_score(int p, int32_t* label);
-// Appends one box move to the handover; 0 when it is full.
-int append_room_move(int to, int player, int from);
 
 }  // namespace search_b

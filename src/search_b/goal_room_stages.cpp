@@ -95,32 +95,6 @@ int box_move_from_replay(int* to, int* from) {
     return to_count == 1 && from_count == 1 ? 1 : -1;
 }
 
-// The analysis walls dead-end corridors on the search board and moves the
-// player out of one it starts in, so the start square itself may be a wall
-// there. The stages start from the first square on the way out (breadth-first
-// over the level's own free squares) that is free on the search board.
-int stage_start_square() {
-    const int start = player_square;
-    if (search_map_b[start] == MAP_FREE) return start;
-    int32_t* seen = child_reach;
-    int32_t* queue = move_squares;
-    std::memset(seen, 0, sizeof(int32_t) * cell_count);
-    int head = 0, tail = 0;
-    queue[tail++] = start;
-    seen[start] = 1;
-    while (head < tail) {
-        const int s = queue[head++];
-        for (int d = 0; d < 4; ++d) {
-            const int t = s + dir_offset[d];
-            if (seen[t] != 0 || obstacle_map[t] != MAP_FREE) continue;
-            if (search_map_b[t] == MAP_FREE) return t;
-            seen[t] = 1;
-            queue[tail++] = t;
-        }
-    }
-    return start;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -355,7 +329,7 @@ int record_stage_path(const SearchNode* m) {
         if (found < 0) return 0;
         // The box travelled a loop back to its square; only the player's region changed.
         if (found == 0) to = from = x->boxes[x->moved_box];
-        if (!append_room_move(to, x->player, from)) return 0;
+        if (!append_box_move(to, x->player, from)) return 0;
     }
     return 1;
 }
@@ -367,7 +341,7 @@ int run_plan_tail() {
     int q = replay_player_b;
     // Nothing recorded yet: the player still stands where the level starts,
     // which the analysis may have walled.
-    if (search_map_b[q] == MAP_WALL) q = stage_start_square();
+    if (search_map_b[q] == MAP_WALL) q = start_square_b(child_reach, move_squares);
     for (int k = plan_index; k < plan_length; ++k) {
         const PlanEntry& e = plan[k];
         build_entry_board(e.boxes);
@@ -393,7 +367,7 @@ int run_plan_tail() {
             if (loop_box < 0) return STATUS_NO_SOLUTION;
             to = from = loop_box;
         }
-        if (!append_room_move(to, target_player, from)) return STATUS_NO_SOLUTION;
+        if (!append_box_move(to, target_player, from)) return STATUS_NO_SOLUTION;
         q = target_player;
     }
     return STATUS_SOLVED;
@@ -406,7 +380,7 @@ int run_stages() {
     for (int s = 0; s < cell_count; ++s) search_map_b[s] &= MAP_WALL;
     for (int j = 0; j < n; ++j) box_squares_b[j] = start_box_squares_b[j];
     put_state_boxes();
-    int u = flood(search_map_b, node_reach, stage_start_square());
+    int u = flood(search_map_b, node_reach, start_square_b(child_reach, move_squares));
 
     SearchNode* root = find_partial_node(u, n);
     fill_room_node(root, u, n, n, nullptr);

@@ -1,5 +1,7 @@
 #include "search_b/thread_b.h"
 
+#include <cstring>
+
 #include "analysis/analysis.h"
 #include "driver/control.h"
 #include "search_b/bidirectional.h"
@@ -16,6 +18,39 @@ int32_t replay_player_b = 0;
 int32_t node_count = 0;
 int32_t goal_room_mode = 0;
 int64_t nodes_searched_b = 0;
+
+int append_box_move(int to, int player, int from) {
+    if (box_move_count >= MAX_BOX_MOVES) return 0;
+    box_move_to[box_move_count] = static_cast<int16_t>(to);
+    box_move_player[box_move_count] = static_cast<int16_t>(player);
+    box_move_from[box_move_count] = static_cast<int16_t>(from);
+    ++box_move_count;
+    replay_player_b = player;
+    replay_map_b[from] = board::MAP_FREE;
+    replay_map_b[to] = board::MAP_BOX;
+    return 1;
+}
+
+int start_square_b(int32_t* seen, int32_t* queue) {
+    using namespace board;
+    const int start = player_square;
+    if (search_map_b[start] == MAP_FREE) return start;
+    std::memset(seen, 0, sizeof(int32_t) * cell_count);
+    int head = 0, tail = 0;
+    queue[tail++] = start;
+    seen[start] = 1;
+    while (head < tail) {
+        const int s = queue[head++];
+        for (int d = 0; d < 4; ++d) {
+            const int t = s + dir_offset[d];
+            if (seen[t] != 0 || obstacle_map[t] != MAP_FREE) continue;
+            if (search_map_b[t] == MAP_FREE) return t;
+            seen[t] = 1;
+            queue[tail++] = t;
+        }
+    }
+    return start;
+}
 
 MethodB choose_method_b() {
     if (board::box_count_b > board::MAX_BOXES_B) return METHOD_NONE;

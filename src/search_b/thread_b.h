@@ -27,6 +27,15 @@ extern int32_t goal_room_mode;  // 1 while the goal-room search runs
 // Nodes the last run of thread B stored, over every reset of its node store.
 extern int64_t nodes_searched_b;
 
+// Appends one box move to the handover and plays it on replay_map_b; 0 when it is full.
+int append_box_move(int to, int player, int from);
+// The analysis walls dead-end corridors on the search board and moves the
+// player out of one it starts in, so the start square itself may be a wall
+// there. Thread B's searches start from the first square on the way out
+// (breadth-first over the level's own free squares) that is free on
+// search_map_b. `seen` and `queue` are the caller's scratch tables.
+int start_square_b(int32_t* seen, int32_t* queue);
+
 // The method thread B would choose for the prepared level (METHOD_NONE for 27+ boxes).
 MethodB choose_method_b();
 const char* method_name(MethodB m);
