@@ -75,6 +75,48 @@ void load_input_text(const char* text, size_t length) {
     finish_load();
 }
 
+namespace {
+
+int64_t line_end(int64_t p) {
+    const char* text = input_at(0);
+    while (p < input_length && !is_line_end(text[p])) ++p;
+    return p;
+}
+
+// Start of the line after the line end at q; CR LF is one line end unless the
+// file uses vertical tabs.
+int64_t next_line_start(int64_t q) {
+    const char* text = input_at(0);
+    int64_t next = q + 1;
+    if (vt_in_file == 0 && text[q] == '\r' && next < input_length && text[next] == '\n') ++next;
+    return next;
+}
+
+// End of the text that decides a block of map lines starting at `start`: the
+// end of the first line after it that is no map line, or the end of the input.
+// The check of the level scan and the full parse of the level both read
+// exactly this text, so they split it into the same lines whatever its line
+// ends (a vertical tab early in the file splits CR LF in two for the scan, but
+// the parser only learns of it from the text it is given).
+int64_t block_text_end(int64_t start) {
+    const char* text = input_at(0);
+    int64_t p = start;
+    while (p < input_length) {
+        const int64_t q = line_end(p);
+        if (!board::is_map_line(text + p, text + q)) return q;
+        if (q >= input_length) break;
+        p = next_line_start(q);
+    }
+    return input_length;
+}
+
+int parse_current_level() {
+    return board::parse_level(input_at(current_level_pos),
+                              size_t(block_text_end(current_level_pos) - current_level_pos), 1);
+}
+
+}  // namespace
+
 int64_t find_next_level(int64_t pos) {
     if (pos < 0 || pos > input_length) return -1;
     const char* text = input_at(0);
@@ -87,33 +129,20 @@ int64_t find_next_level(int64_t pos) {
         skip = true;
     }
 
-    int64_t block_start = -1;
     int64_t p = rel;
     while (p < input_length) {
-        int64_t q = p;
-        while (q < input_length && !is_line_end(text[q])) ++q;
+        int64_t q = line_end(p);
         if (board::is_map_line(text + p, text + q)) {
-            if (block_start < 0) block_start = p;
-        } else if (block_start >= 0) {
-            // The block is tested with the text ending at this non-map line.
-            const int status =
-                board::parse_level(text + block_start, size_t(q - block_start), 0);
-            if (status == board::STATUS_OK) {
-                if (!skip) return block_start;
+            // A block of map lines is a level when it passes the check.
+            q = block_text_end(p);
+            if (board::parse_level(text + p, size_t(q - p), 0) == board::STATUS_OK) {
+                if (!skip) return p;
                 skip = false;
             }
-            block_start = -1;
         }
         if (q >= input_length) break;
-        int64_t next = q + 1;
-        if (vt_in_file == 0 && text[q] == '\r' && next < input_length && text[next] == '\n')
-            ++next;
-        p = next;
+        p = next_line_start(q);
     }
-    if (block_start >= 0 && !skip &&
-        board::parse_level(text + block_start, size_t(input_length - block_start), 0) ==
-            board::STATUS_OK)
-        return block_start;
     return -1;
 }
 
@@ -123,8 +152,7 @@ bool open_first_level() {
     current_level_pos = first;
     next_level_pos = find_next_level(first + 1);
     level_number = 1;
-    parse_status = board::parse_level(input_at(current_level_pos),
-                                      size_t(input_length - current_level_pos), 1);
+    parse_status = parse_current_level();
     return true;
 }
 
@@ -133,8 +161,7 @@ void advance_level() {
     ++level_number;
     current_level_pos = next_level_pos;
     next_level_pos = find_next_level(current_level_pos + 1);
-    parse_status = board::parse_level(input_at(current_level_pos),
-                                      size_t(input_length - current_level_pos), 1);
+    parse_status = parse_current_level();
 }
 
 }  // namespace driver

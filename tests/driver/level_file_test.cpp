@@ -159,6 +159,18 @@ TEST(LevelFile, VerticalTabEarlyInTheFileSplitsCrLf) {
     EXPECT_EQ(walk_text("#####\v#@$.#\v#####\v").size(), 1u);
 }
 
+TEST(LevelFile, FullParseReadsTheLinesTheScanChecked) {
+    // With a vertical tab early in the file the scan ends this block at the CR
+    // of its third line; the full parse must read the same three lines, not
+    // go on past the CR LF into a second player.
+    const std::string text = "a\vb\n#####\n#@$.#\n#   #\r\n#@  #\n#####\n";
+    driver::load_input_text(text.data(), text.size());
+    ASSERT_TRUE(driver::open_first_level());
+    EXPECT_EQ(driver::parse_status, board::STATUS_INVALID);  // open at the bottom
+    EXPECT_EQ(std::string(board::level_map_text, board::level_map_length),
+              "#####\n#@$.#\n#   #\n");
+}
+
 TEST(LevelFile, ReadsFixtureFile) {
     ASSERT_EQ(driver::load_input_file(BX_SOURCE_DIR "/tests/fixtures/levels/three_levels.txt"), 1);
     const std::vector<Entry> got = walk_levels();
