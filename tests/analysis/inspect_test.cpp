@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -90,13 +91,14 @@ std::string read_file(const std::string& path) {
 }
 
 std::string write_temp(const char* name, const std::string& text) {
-    const std::string path = ::testing::TempDir() + name;
+    const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_" + name;
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }
 
 ToolRun inspect(const std::string& args) {
-    const std::string err_path = ::testing::TempDir() + "inspect_stderr.txt";
+    const std::string err_path =
+        ::testing::TempDir() + std::to_string(getpid()) + "_inspect_stderr.txt";
     const std::string command =
         std::string(BX_BINARY_DIR "/boxsolver-inspect ") + args + " 2>" + err_path;
     ToolRun run;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -25,7 +27,8 @@ int run(const std::string& args) {
 }
 
 std::string temp_path(const char* name) {
-    return std::string(::testing::TempDir()) + "/" + name;
+    // Per process, so that runs side by side never share a file.
+    return std::string(::testing::TempDir()) + "/" + std::to_string(getpid()) + "_" + name;
 }
 
 }  // namespace
