@@ -10,13 +10,11 @@ namespace analysis {
 
 using namespace board;
 
-// Breadth-first search over the states (box square, player side set) of one
-// box, every other box standing still. A state is entered once per (square,
-// side) pair: the new state's side set always holds the side the player came
-// from, so the test against `out` below bounds the queue by 4 * cell_count.
-int box_reach_by_fills(int32_t* b, int32_t* out, int s, int player, bool pull) {
+// Clears `out` and enters the start state: the box on s with the player's area
+// around `player`, which `area` then holds. Returns the start side set (0: the
+// player touches no side of the box).
+static int32_t seed_reach(AreaMarks& area, int32_t* b, int32_t* out, int s, int player) {
     std::memset(out, 0, sizeof(int32_t) * static_cast<size_t>(cell_count));
-    AreaMarks area;
     marks_reset(area);
     marks_new_area(area);
     const int start_norm = area_fill(b, area, player);
@@ -26,7 +24,16 @@ int box_reach_by_fills(int32_t* b, int32_t* out, int s, int player, bool pull) {
     reach_queue.player_norm[0] = start_norm;
     reach_queue.sides[0] = start_sides;
     reach_queue_len = 1;
-    if (start_sides == 0) return 1;
+    return start_sides;
+}
+
+// Breadth-first search over the states (box square, player side set) of one
+// box, every other box standing still. A state is entered once per (square,
+// side) pair: the new state's side set always holds the side the player came
+// from, so the test against `out` below bounds the queue by 4 * cell_count.
+int box_reach_by_fills(int32_t* b, int32_t* out, int s, int player, bool pull) {
+    AreaMarks area;
+    if (seed_reach(area, b, out, s, player) == 0) return 1;
 
     const int32_t saved = b[s];
     b[s] = MAP_FREE;  // the box travels; its start square is floor meanwhile
@@ -174,18 +181,8 @@ int piece_min(const CutTree& t, int v, int piece) {
 // tree of the board without the box. Needs a free player square, so that
 // every area of the search is made of free squares.
 int box_reach_by_cuts(int32_t* b, int32_t* out, int s, int player, bool pull) {
-    std::memset(out, 0, sizeof(int32_t) * static_cast<size_t>(cell_count));
     AreaMarks area;
-    marks_reset(area);
-    marks_new_area(area);
-    const int start_norm = area_fill(b, area, player);
-    const int32_t start_sides = sides_in_area(area, s);
-    out[s] |= start_sides;
-    reach_queue.square[0] = s;
-    reach_queue.player_norm[0] = start_norm;
-    reach_queue.sides[0] = start_sides;
-    reach_queue_len = 1;
-    if (start_sides == 0) return 1;
+    if (seed_reach(area, b, out, s, player) == 0) return 1;
 
     const int32_t saved = b[s];
     b[s] = MAP_FREE;

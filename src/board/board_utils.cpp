@@ -272,95 +272,96 @@ int box_pull_reach_count(int32_t* b, int32_t* sides, int s, int q) {
     return box_reach<true>(b, sides, s, q, squares, links, true);
 }
 
-int matching_feasible(int32_t (*matrix)[64], int k, int prune) {
-    // Rows and columns as bit sets: row_bits[i] bit j and col_bits[j] bit i
-    // are set when matrix[i][j] is non-zero.
+namespace {
+
+// The live state of one matching test: rows and columns as bit sets
+// (row_bits[i] bit j and col_bits[j] bit i set when matrix[i][j] is non-zero).
+struct Matching {
+    int32_t (*matrix)[64];
+    int k;
+    bool prune;
     uint64_t row_bits[64];
     uint64_t col_bits[64];
-    for (int j = 0; j < k; ++j) col_bits[j] = 0;
+    uint64_t live_rows;
+    uint64_t live_cols;
+    int remaining;
+    int half;
+    bool changed;
+};
+
+// One sweep over the lines of one side: the rows (lines = rows, cross = columns)
+// or, with `columns`, the columns. A line of small degree whose equal lines are
+// as many as its degree takes those cross entries for its group; more equal
+// lines than that is an obstruction (returns false).
+bool matching_sweep(Matching& m, bool columns) {
+    uint64_t* line_bits = columns ? m.col_bits : m.row_bits;
+    uint64_t* cross_bits = columns ? m.row_bits : m.col_bits;
+    uint64_t& live_lines = columns ? m.live_cols : m.live_rows;
+    uint64_t& live_cross = columns ? m.live_rows : m.live_cols;
+    auto later = [](int i) { return i >= 63 ? uint64_t{0} : ~uint64_t{0} << (i + 1); };
+    for (int i = 0; i < m.k; ++i) {
+        if (!(live_lines >> i & 1)) continue;
+        const uint64_t cross = line_bits[i] & live_cross;
+        const int degree = std::popcount(cross);
+        if (degree == 0) return false;
+        if (degree > m.half) continue;
+        uint64_t group = uint64_t{1} << i;
+        for (uint64_t rest = live_lines & later(i); rest != 0; rest &= rest - 1) {
+            const int r = std::countr_zero(rest);
+            if (((line_bits[r] ^ line_bits[i]) & live_cross) == 0) group |= uint64_t{1} << r;
+        }
+        const int size = std::popcount(group);
+        if (size > degree) return false;
+        if (size < degree) continue;
+        // As many lines as cross entries: these entries belong to this group.
+        m.changed = true;
+        live_cross &= ~cross;
+        if (m.prune) {
+            for (uint64_t c = cross; c != 0; c &= c - 1) {
+                const int j = std::countr_zero(c);
+                for (uint64_t out = cross_bits[j] & ~group; out != 0; out &= out - 1) {
+                    const int r = std::countr_zero(out);
+                    (columns ? m.matrix[j][r] : m.matrix[r][j]) = 0;
+                    line_bits[r] &= ~(uint64_t{1} << j);
+                }
+                cross_bits[j] &= group;
+            }
+        }
+        live_lines &= ~group;
+        m.remaining -= degree;
+        m.half = m.remaining / 2;
+    }
+    return true;
+}
+
+}  // namespace
+
+int matching_feasible(int32_t (*matrix)[64], int k, int prune) {
+    Matching m;
+    m.matrix = matrix;
+    m.k = k;
+    m.prune = prune != 0;
+    for (int j = 0; j < k; ++j) m.col_bits[j] = 0;
     for (int i = 0; i < k; ++i) {
         uint64_t bits = 0;
         for (int j = 0; j < k; ++j) {
             if (matrix[i][j] != 0) {
                 bits |= uint64_t{1} << j;
-                col_bits[j] |= uint64_t{1} << i;
+                m.col_bits[j] |= uint64_t{1} << i;
             }
         }
-        row_bits[i] = bits;
+        m.row_bits[i] = bits;
     }
     const uint64_t all = k >= 64 ? ~uint64_t{0} : (uint64_t{1} << k) - 1;
-    uint64_t live_rows = all;
-    uint64_t live_cols = all;
-    int remaining = k;
-    int half = remaining / 2;
-    auto later = [](int i) { return i >= 63 ? uint64_t{0} : ~uint64_t{0} << (i + 1); };
-
-    bool changed = true;
-    while (changed) {
-        changed = false;
-        for (int i = 0; i < k; ++i) {
-            if (!(live_rows >> i & 1)) continue;
-            const uint64_t cols = row_bits[i] & live_cols;
-            const int degree = std::popcount(cols);
-            if (degree == 0) return 0;
-            if (degree > half) continue;
-            uint64_t group = uint64_t{1} << i;
-            for (uint64_t rest = live_rows & later(i); rest != 0; rest &= rest - 1) {
-                const int r = std::countr_zero(rest);
-                if (((row_bits[r] ^ row_bits[i]) & live_cols) == 0) group |= uint64_t{1} << r;
-            }
-            const int size = std::popcount(group);
-            if (size > degree) return 0;
-            if (size < degree) continue;
-            // As many rows as columns: these columns belong to this group.
-            changed = true;
-            live_cols &= ~cols;
-            if (prune) {
-                for (uint64_t c = cols; c != 0; c &= c - 1) {
-                    const int j = std::countr_zero(c);
-                    for (uint64_t out = col_bits[j] & ~group; out != 0; out &= out - 1) {
-                        const int r = std::countr_zero(out);
-                        matrix[r][j] = 0;
-                        row_bits[r] &= ~(uint64_t{1} << j);
-                    }
-                    col_bits[j] &= group;
-                }
-            }
-            live_rows &= ~group;
-            remaining -= degree;
-            half = remaining / 2;
-        }
-        for (int i = 0; i < k; ++i) {
-            if (!(live_cols >> i & 1)) continue;
-            const uint64_t rows = col_bits[i] & live_rows;
-            const int degree = std::popcount(rows);
-            if (degree == 0) return 0;
-            if (degree > half) continue;
-            uint64_t group = uint64_t{1} << i;
-            for (uint64_t rest = live_cols & later(i); rest != 0; rest &= rest - 1) {
-                const int c = std::countr_zero(rest);
-                if (((col_bits[c] ^ col_bits[i]) & live_rows) == 0) group |= uint64_t{1} << c;
-            }
-            const int size = std::popcount(group);
-            if (size > degree) return 0;
-            if (size < degree) continue;
-            changed = true;
-            live_rows &= ~rows;
-            if (prune) {
-                for (uint64_t r = rows; r != 0; r &= r - 1) {
-                    const int i2 = std::countr_zero(r);
-                    for (uint64_t out = row_bits[i2] & ~group; out != 0; out &= out - 1) {
-                        const int c = std::countr_zero(out);
-                        matrix[i2][c] = 0;
-                        col_bits[c] &= ~(uint64_t{1} << i2);
-                    }
-                    row_bits[i2] &= group;
-                }
-            }
-            live_cols &= ~group;
-            remaining -= degree;
-            half = remaining / 2;
-        }
+    m.live_rows = all;
+    m.live_cols = all;
+    m.remaining = k;
+    m.half = k / 2;
+    m.changed = true;
+    while (m.changed) {
+        m.changed = false;
+        if (!matching_sweep(m, false)) return 0;
+        if (!matching_sweep(m, true)) return 0;
     }
     return 1;
 }

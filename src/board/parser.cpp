@@ -135,10 +135,13 @@ bool on_border(int s) {
 
 // Marks every square reachable from the player over 0-squares of grid. A border
 // square is marked but never expanded, so the fill cannot leave the grid even
-// on an open level (the closedness test refuses those afterwards).
-void fill_player_area(const int8_t* grid, uint8_t* mark) {
+// on an open level. With `closed_test` the fill fails (0) as soon as it meets a
+// border square, the player's own included; otherwise, and for a walled-in
+// area, it returns 1.
+int fill_player_area(const int8_t* grid, uint8_t* mark, bool closed_test) {
     int16_t queue[MAX_CELLS];
     std::memset(mark, 0, size_t(cell_count));
+    if (closed_test && on_border(player_square)) return 0;
     int head = 0;
     int tail = 0;
     mark[player_square] = 1;
@@ -149,29 +152,7 @@ void fill_player_area(const int8_t* grid, uint8_t* mark) {
         for (int d = 0; d < 4; ++d) {
             const int n = s + dir_offset[d];
             if (grid[n] == 0 && mark[n] == 0) {
-                mark[n] = 1;
-                queue[tail++] = int16_t(n);
-            }
-        }
-    }
-}
-
-// The same fill, failing (0) as soon as it reaches a border square, the
-// player's own square included; 1 when the area is walled in.
-int check_closed(const int8_t* grid, uint8_t* mark) {
-    int16_t queue[MAX_CELLS];
-    std::memset(mark, 0, size_t(cell_count));
-    if (on_border(player_square)) return 0;
-    int head = 0;
-    int tail = 0;
-    mark[player_square] = 1;
-    queue[tail++] = int16_t(player_square);
-    while (head < tail) {
-        const int s = queue[head++];
-        for (int d = 0; d < 4; ++d) {
-            const int n = s + dir_offset[d];
-            if (grid[n] == 0 && mark[n] == 0) {
-                if (on_border(n)) return 0;
+                if (closed_test && on_border(n)) return 0;
                 mark[n] = 1;
                 queue[tail++] = int16_t(n);
             }
@@ -193,7 +174,7 @@ int freeze_immovable_boxes() {
     for (int s = 0; s < cell_count; ++s) work[s] = int8_t(obstacle_map[s] & 10);
     for (bool cleared = true; cleared;) {
         cleared = false;
-        fill_player_area(work, area);
+        fill_player_area(work, area, false);
         for (int s = 0; s < cell_count; ++s) {
             if (work[s] != MAP_BOX) continue;
             for (int d = 0; d < 4; ++d) {
@@ -330,7 +311,7 @@ int parse_level(const char* text, size_t length, int full) {
     int8_t walls[MAX_CELLS];
     uint8_t area[MAX_CELLS];
     for (int s = 0; s < cell_count; ++s) walls[s] = int8_t(obstacle_map[s] & 8);
-    if (check_closed(walls, area) == 0) return STATUS_INVALID;
+    if (fill_player_area(walls, area, true) == 0) return STATUS_INVALID;
     for (int s = 0; s < cell_count; ++s) {
         if (walls[s] == 0 && area[s] == 0) {
             cell_flags[s] = CELL_OUTSIDE;

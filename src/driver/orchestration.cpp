@@ -158,10 +158,13 @@ int solve_level() {
     const int analysis_result = prepare_level();
     level_method_b = search_b::choose_method_b();
 
+    // Every solution is replayed on the level as parsed, once, before it counts.
+    bool accepted = false;
     if (starts_solved) {
         // Every box already stands on a goal: the empty solution is the answer.
         reset_solution_builder();
         level_result = STATUS_SOLVED;
+        accepted = solution_accepted();
     } else if (analysis_result != 1) {
         // The tables the searches would read are incomplete: the start position is dead.
         level_result = STATUS_UNSOLVABLE;
@@ -193,19 +196,22 @@ int solve_level() {
             level_winner = 'a';
             // Thread A's text is checked now so that a sound thread B solution
             // can stand in for a faulty one.
-            if (!solution_accepted() && b == STATUS_SOLVED) {
+            accepted = solution_accepted();
+            if (!accepted && b == STATUS_SOLVED) {
                 build_text_from_box_moves();
                 level_winner = 'b';
+                accepted = solution_accepted();
             }
         } else if (level_result == STATUS_SOLVED) {
             build_text_from_box_moves();
             level_winner = 'b';
+            accepted = solution_accepted();
         }
     }
 
     stop_flag.store(0);
     elapsed_s = clock_seconds() - solve_start_time;
-    if (level_result == STATUS_SOLVED && !solution_accepted()) {
+    if (level_result == STATUS_SOLVED && !accepted) {
         level_result = STATUS_REPLAY_FAILED;
         level_winner = 0;
     }

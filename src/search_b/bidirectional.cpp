@@ -124,15 +124,6 @@ int backward_score() {
     return e >= 54.0 ? BACKWARD_SCORE_CAP : static_cast<int>(e);
 }
 
-void fill_node(SearchNode* slot, int player, int moved, int tag, SearchNode* parent) {
-    for (int i = 0; i < box_count_b; ++i) slot->boxes[i] = static_cast<int16_t>(box_squares_b[i]);
-    slot->player = static_cast<int16_t>(player);
-    slot->moved_box = static_cast<int8_t>(moved);
-    slot->tag = static_cast<int8_t>(tag);
-    slot->parent = parent;
-    note_node_filled(slot);
-}
-
 void count_visits() {
     for (int i = 0; i < box_count_b; ++i) ++square_visits[box_squares_b[i]];
 }

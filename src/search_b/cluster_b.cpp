@@ -68,17 +68,8 @@ int cluster_store_b(int p) {
     }
     if (!off_goal) return 0;
 
-    const uint32_t up = static_cast<uint32_t>(p);
-    uint32_t sum = up + HASH_SEED;
-    uint32_t product = up * HASH_SEED;
-    uint32_t mix = up ^ HASH_SEED;
-    for (int i = 0; i < stay_count; ++i) {
-        const uint32_t v = static_cast<uint32_t>(staying[i]);
-        sum += v;
-        product *= v;
-        mix ^= v;
-    }
-    const uint32_t start = (sum + product + mix) % B_CLUSTER_TABLE_SLOTS;
+    // Box squares are never 0, so the set hash sees every staying box.
+    const uint32_t start = set_hash(p, staying, stay_count) % B_CLUSTER_TABLE_SLOTS;
 
     for (int i = 0; i < release_count; ++i) cluster_board_b[released[i]] = MAP_FREE;
     const int32_t generation = generation_counter_b - 1;

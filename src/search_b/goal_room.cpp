@@ -69,12 +69,7 @@ void lift_state_boxes() {
 }
 
 void fill_room_node(SearchNode* slot, int player, int moved, int present, SearchNode* parent) {
-    for (int i = 0; i < box_count_b; ++i) slot->boxes[i] = static_cast<int16_t>(box_squares_b[i]);
-    slot->player = static_cast<int16_t>(player);
-    slot->moved_box = static_cast<int8_t>(moved);
-    slot->tag = static_cast<int8_t>(present);
-    slot->parent = parent;
-    note_node_filled(slot);
+    fill_node(slot, player, moved, present, parent);
     ++goal_room_nodes;
 }
 

@@ -40,19 +40,32 @@ static uint32_t* index_base(uint32_t slots) {
     return reinterpret_cast<uint32_t*>(end) - slots;
 }
 
-uint32_t node_hash(int player, const int32_t* boxes, int count) {
+void fill_node(SearchNode* slot, int player, int moved, int tag, SearchNode* parent) {
+    for (int i = 0; i < box_count_b; ++i) slot->boxes[i] = static_cast<int16_t>(box_squares_b[i]);
+    slot->player = static_cast<int16_t>(player);
+    slot->moved_box = static_cast<int8_t>(moved);
+    slot->tag = static_cast<int8_t>(tag);
+    slot->parent = parent;
+    note_node_filled(slot);
+}
+
+uint32_t set_hash(int player, const int32_t* squares, int count) {
     const uint32_t p = static_cast<uint32_t>(player);
     uint32_t sum = p + HASH_SEED;
     uint32_t product = p * HASH_SEED;
     uint32_t mix = p ^ HASH_SEED;
     for (int i = 0; i < count; ++i) {
-        const uint32_t v = static_cast<uint32_t>(boxes[i]);
+        const uint32_t v = static_cast<uint32_t>(squares[i]);
         if (v == 0) continue;
         sum += v;
         product *= v;
         mix ^= v;
     }
-    return (sum + product + mix) % NODE_TABLE_SIZE;
+    return sum + product + mix;
+}
+
+uint32_t node_hash(int player, const int32_t* boxes, int count) {
+    return set_hash(player, boxes, count) % NODE_TABLE_SIZE;
 }
 
 static constexpr uint32_t mix32(uint32_t x) {

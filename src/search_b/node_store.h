@@ -56,6 +56,9 @@ constexpr int64_t NODE_CAPACITY =
     (static_cast<int64_t>(NODE_TABLE_SIZE) * 72 - static_cast<int64_t>(INDEX_MAX_SLOTS) * 4) / 72;
 static_assert(NODE_CAPACITY > NODE_LIMIT + 1000, "the node region must hold every node a search may store");
 
+// Sum + product + exclusive-or of the player square and the non-zero squares,
+// mixed with HASH_SEED, in wrapping 32-bit arithmetic: order-independent.
+uint32_t set_hash(int player, const int32_t* squares, int count);
 // The plain set hash of a state: sum, product and exclusive-or of the squares.
 // Order-independent; absent boxes (0) change nothing.
 uint32_t node_hash(int player, const int32_t* boxes, int count);
@@ -81,6 +84,9 @@ void prefetch_candidate(uint32_t hash);
 SearchNode* find_node_hashed(int player, uint32_t hash);
 // Enters the node just filled into the index. Every insertion calls it.
 void note_node_filled(const SearchNode* slot);
+// Fills an empty slot with the state on box_squares_b (all fields but `next`)
+// and records it for the reset.
+void fill_node(SearchNode* slot, int player, int moved, int tag, SearchNode* parent);
 // Empties the node store, the forward queue and thread B's cluster table. Only
 // what was written since the last reset is cleared (arena pages never touched
 // are zero already), so the cost follows the previous use.

@@ -184,7 +184,8 @@ TEST(LevelFile, ReadsFixtureFile) {
 
 TEST(LevelFile, LargeFileIsReadWhole) {
     std::string text(30000, 'x');
-    text += "\n" + level(6);
+    text += '\n';
+    text += level(6);
     const std::string path = BX_BINARY_DIR "/level_file_test_large.txt";
     std::FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
