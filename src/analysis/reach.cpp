@@ -27,6 +27,16 @@ static int32_t seed_reach(AreaMarks& area, int32_t* b, int32_t* out, int s, int 
     return start_sides;
 }
 
+// Appends a found state to the queue and its sides to `out`; a push records its side.
+static void enter_reach_state(int32_t* out, int to, int norm, int32_t to_sides, int32_t push_side) {
+    out[to] |= to_sides;
+    push_sides_used |= push_side;
+    const int k = reach_queue_len++;
+    reach_queue.square[k] = to;
+    reach_queue.player_norm[k] = norm;
+    reach_queue.sides[k] = to_sides;
+}
+
 // Breadth-first search over the states (box square, player side set) of one
 // box, every other box standing still. A state is entered once per (square,
 // side) pair: the new state's side set always holds the side the player came
@@ -62,12 +72,7 @@ int box_reach_by_fills(int32_t* b, int32_t* out, int s, int player, bool pull) {
             const int norm = area_fill(b, area, walk_from);
             b[to] = MAP_FREE;
             const int32_t to_sides = sides_in_area(area, to);
-            out[to] |= to_sides;
-            if (!pull) push_sides_used |= e;
-            const int k = reach_queue_len++;
-            reach_queue.square[k] = to;
-            reach_queue.player_norm[k] = norm;
-            reach_queue.sides[k] = to_sides;
+            enter_reach_state(out, to, norm, to_sides, pull ? 0 : e);
         }
     }
     b[s] = saved;
@@ -216,12 +221,7 @@ int box_reach_by_cuts(int32_t* b, int32_t* out, int s, int player, bool pull) {
                 if ((tree.free_sides[to] & (1 << f)) == 0) continue;
                 if (piece_of(tree, to, to + dir_offset[f]) == piece) to_sides |= 1 << f;
             }
-            out[to] |= to_sides;
-            if (!pull) push_sides_used |= e;
-            const int k = reach_queue_len++;
-            reach_queue.square[k] = to;
-            reach_queue.player_norm[k] = norm;
-            reach_queue.sides[k] = to_sides;
+            enter_reach_state(out, to, norm, to_sides, pull ? 0 : e);
         }
     }
     b[s] = saved;

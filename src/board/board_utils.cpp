@@ -223,28 +223,17 @@ int check_frozen_box(int32_t* b, int s) {
         const int m = axis[k][0];
         const int p = axis[k][1];
         if (cell_or_wall(b, m) == MAP_WALL || cell_or_wall(b, p) == MAP_WALL) continue;
-        bool m_blocked = false;
-        const int32_t vm = b[m];
-        if (vm == MAP_BOX) {
-            const int r = check_frozen_box(b, m);
-            if (r != 0) {
-                m_blocked = true;
-                if (r == 1) result = 1;
-            }
-        } else if (vm != 0) {
-            m_blocked = true;
-        }
-        bool p_blocked = false;
-        const int32_t vp = b[p];
-        if (vp == MAP_BOX) {
-            const int r = check_frozen_box(b, p);
-            if (r != 0) {
-                p_blocked = true;
-                if (r == 1) result = 1;
-            }
-        } else if (vp != 0) {
-            p_blocked = true;
-        }
+        // A side blocks when it holds a frozen box or any other obstacle; both
+        // sides are always tested, the second after the first one's recursion.
+        auto side_blocked = [&](int n) {
+            const int32_t v = b[n];
+            if (v != MAP_BOX) return v != 0;
+            const int r = check_frozen_box(b, n);
+            if (r == 1) result = 1;
+            return r != 0;
+        };
+        const bool m_blocked = side_blocked(m);
+        const bool p_blocked = side_blocked(p);
         if (!m_blocked && !p_blocked) {
             b[s] = MAP_BOX;
             return 0;
