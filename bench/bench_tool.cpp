@@ -14,7 +14,7 @@
 #include "analysis/analysis.h"
 #include "board/board.h"
 #include "board/solution.h"
-#include "driver/control.h"
+#include "run/control.h"
 #include "driver/level_file.h"
 #include "driver/orchestration.h"
 #include "search_b/bidirectional.h"
@@ -426,18 +426,18 @@ int64_t run_levels(const char* label, const char* text, bool goal_room) {
 }
 
 int main() {
-    if (!driver::allocate_arenas()) {
+    if (!run::allocate_arenas()) {
         std::printf("out of memory\n");
         return 1;
     }
-    driver::stop_flag.store(0);
-    driver::deadline.store(driver::clock_seconds() + (int64_t{1} << 40));
+    run::stop_flag.store(0);
+    run::deadline.store(run::clock_seconds() + (int64_t{1} << 40));
     search_b::node_limit = BENCH_NODE_LIMIT;
     search_b::phase_switch_nodes = BENCH_PHASE_SWITCH;
 
     int64_t total = run_levels("bidirectional", kLevels, false);
     for (const auto& level : bench::goal_room_levels) total += run_levels(level.name, level.text, true);
     std::printf("Nodes searched: %lld\n", static_cast<long long>(total));
-    driver::free_arenas();
+    run::free_arenas();
     return 0;
 }

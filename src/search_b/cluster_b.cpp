@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "board/board_utils.h"
-#include "driver/control.h"
+#include "run/control.h"
 #include "search_b/node_store.h"
 #include "search_b/thread_b.h"
 
@@ -28,12 +28,12 @@ static int32_t cluster_fill_count = 0;
 static unsigned char* cluster_fill_arena = nullptr;
 
 void reset_cluster_table_b() {
-    cluster_table_b = reinterpret_cast<ClusterNode*>(driver::b_region[0]);
-    if (cluster_fill_arena == driver::arena_b) {
+    cluster_table_b = reinterpret_cast<ClusterNode*>(run::b_region[0]);
+    if (cluster_fill_arena == run::arena_b) {
         for (int32_t i = 0; i < cluster_fill_count; ++i)
             std::memset(&cluster_table_b[cluster_fill_log[i]], 0, sizeof(ClusterNode));
     }
-    cluster_fill_arena = driver::arena_b;
+    cluster_fill_arena = run::arena_b;
     cluster_fill_count = 0;
     generation_counter_b = 0;
 }
@@ -90,8 +90,8 @@ int cluster_store_b(int p) {
 }
 
 static bool cluster_must_stop() {
-    return driver::stop_flag.load(std::memory_order_relaxed) != 0 ||
-           driver::clock_seconds() >= driver::deadline.load(std::memory_order_relaxed);
+    return run::stop_flag.load(std::memory_order_relaxed) != 0 ||
+           run::clock_seconds() >= run::deadline.load(std::memory_order_relaxed);
 }
 
 int cluster_search_b(int p, const int32_t* labels, int u, int v) {

@@ -8,7 +8,7 @@
 #include "analysis/analysis.h"
 #include "board/parser.h"
 #include "board/solution.h"
-#include "driver/control.h"
+#include "run/control.h"
 #include "driver/orchestration.h"
 #include "grid_fixture.h"
 #include "search_b/thread_b.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <map>
 
-#include "driver/control.h"
+#include "run/control.h"
 #include "grid_fixture.h"
 #include "search_b/thread_b.h"
 
