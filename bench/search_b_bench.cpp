@@ -7,8 +7,8 @@
 #include <string>
 
 #include "board/parser.h"
-#include "run/control.h"
 #include "driver/orchestration.h"
+#include "run/control.h"
 #include "search_b/bidirectional.h"
 #include "search_b/node_store.h"
 #include "search_b/thread_b.h"

@@ -7,8 +7,8 @@
 #include "analysis/analysis.h"
 #include "board/board.h"
 #include "board/solution.h"
-#include "run/control.h"
 #include "driver/level_file.h"
+#include "run/control.h"
 #include "search_a/thread_a.h"
 
 namespace driver {

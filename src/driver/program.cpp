@@ -7,11 +7,11 @@
 
 #include "board/parser.h"
 #include "board/solution.h"
-#include "run/control.h"
 #include "driver/level_file.h"
 #include "driver/orchestration.h"
 #include "driver/report.h"
 #include "driver/stats.h"
+#include "run/control.h"
 
 namespace driver {
 

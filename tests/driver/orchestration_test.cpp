@@ -8,8 +8,8 @@
 
 #include "board/board.h"
 #include "board/solution.h"
-#include "run/control.h"
 #include "driver/level_file.h"
+#include "run/control.h"
 #include "search_a/thread_a.h"
 #include "search_b/thread_b.h"
 

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "board/board_utils.h"
-#include "run/control.h"
 #include "grid_fixture.h"
+#include "run/control.h"
 #include "search_b/node_store.h"
 #include "search_b/thread_b.h"
 
