@@ -9,26 +9,62 @@ using namespace board;
 using cluster::ClusterParams;
 
 constexpr ClusterParams FORWARD_CLUSTER_PARAMS = {
-    MAX_CLUSTER_BOXES,    CLUSTER_TABLE_SLOTS, CLUSTER_BUDGET,   CLUSTER_STORES_PER_TEST,
-    cluster::FREEZE_OFF_GOAL, cluster::STOP_PAST_DEADLINE, CLUSTER_STOPPED, CLUSTER_CROWDED,
-    cluster::AREAS_AND_PAIRS_UNLESS_CROWDED, cluster::KEY_NORMALIZED, 0, true,
+    .box_limit = MAX_CLUSTER_BOXES,
+    .slots = CLUSTER_TABLE_SLOTS,
+    .budget = CLUSTER_BUDGET,
+    .stores_per_test = CLUSTER_STORES_PER_TEST,
+    .freeze = cluster::FREEZE_OFF_GOAL,
+    .stop = cluster::STOP_PAST_DEADLINE,
+    .stop_result = CLUSTER_STOPPED,
+    .crowded_result = CLUSTER_CROWDED,
+    .areas = cluster::AREAS_AND_PAIRS_UNLESS_CROWDED,
+    .key = cluster::KEY_NORMALIZED,
+    .hash_seed = 0,
+    .goal_mask_test = true,
 };
 // The inner check is bounded by its stores per test and has no clock of its own.
 constexpr ClusterParams INNER_CLUSTER_PARAMS = {
-    MAX_CLUSTER_BOXES,    CLUSTER_TABLE_SLOTS, CLUSTER_BUDGET,   CLUSTER_STORES_PER_TEST,
-    cluster::FREEZE_OFF_GOAL, cluster::STOP_NEVER, 0, CLUSTER_CROWDED,
-    cluster::AREAS_AND_PAIRS_UNLESS_CROWDED, cluster::KEY_NORMALIZED, 0, true,
+    .box_limit = MAX_CLUSTER_BOXES,
+    .slots = CLUSTER_TABLE_SLOTS,
+    .budget = CLUSTER_BUDGET,
+    .stores_per_test = CLUSTER_STORES_PER_TEST,
+    .freeze = cluster::FREEZE_OFF_GOAL,
+    .stop = cluster::STOP_NEVER,
+    .stop_result = 0,
+    .crowded_result = CLUSTER_CROWDED,
+    .areas = cluster::AREAS_AND_PAIRS_UNLESS_CROWDED,
+    .key = cluster::KEY_NORMALIZED,
+    .hash_seed = 0,
+    .goal_mask_test = true,
 };
-// A stopped companion test answers 1: the caller stops at the same check.
+// A stopped companion or fallback test answers 1: the caller stops at the same check.
 constexpr ClusterParams COMPANION_CLUSTER_PARAMS = {
-    COMPANION_CLUSTER_BOXES, COMPANION_CLUSTER_SLOTS, CLUSTER_BUDGET, COMPANION_CLUSTER_STORES,
-    cluster::FREEZE_RING_CHECK, cluster::STOP_AT_DEADLINE, 1, 0,
-    cluster::AREAS_NEXT_TO_BOX, cluster::KEY_NORMALIZED, 0, true,
+    .box_limit = COMPANION_CLUSTER_BOXES,
+    .slots = COMPANION_CLUSTER_SLOTS,
+    .budget = CLUSTER_BUDGET,
+    .stores_per_test = COMPANION_CLUSTER_STORES,
+    .freeze = cluster::FREEZE_RING_CHECK,
+    .stop = cluster::STOP_AT_DEADLINE,
+    .stop_result = 1,
+    .crowded_result = 0,
+    .areas = cluster::AREAS_NEXT_TO_BOX,
+    .key = cluster::KEY_NORMALIZED,
+    .hash_seed = 0,
+    .goal_mask_test = true,
 };
 constexpr ClusterParams FALLBACK_CLUSTER_PARAMS = {
-    MAX_CLUSTER_BOXES, FALLBACK_CLUSTER_SLOTS, FALLBACK_CLUSTER_BUDGET, FALLBACK_CLUSTER_STORES,
-    cluster::FREEZE_OFF_GOAL, cluster::STOP_PAST_DEADLINE, 1, 0,
-    cluster::AREAS_AND_PAIRS, cluster::KEY_NORMALIZED, 0, true,
+    .box_limit = MAX_CLUSTER_BOXES,
+    .slots = FALLBACK_CLUSTER_SLOTS,
+    .budget = FALLBACK_CLUSTER_BUDGET,
+    .stores_per_test = FALLBACK_CLUSTER_STORES,
+    .freeze = cluster::FREEZE_OFF_GOAL,
+    .stop = cluster::STOP_PAST_DEADLINE,
+    .stop_result = 1,
+    .crowded_result = 0,
+    .areas = cluster::AREAS_AND_PAIRS,
+    .key = cluster::KEY_NORMALIZED,
+    .hash_seed = 0,
+    .goal_mask_test = true,
 };
 
 cluster::ClusterInstance<MAX_CLUSTER_BOXES> forward_cluster;
@@ -50,7 +86,8 @@ static void reset_instance(cluster::ClusterInstance<BoxLimit>* c, const ClusterP
 }
 
 void reset_forward_cluster() {
-    reset_instance(&forward_cluster, FORWARD_CLUSTER_PARAMS, &forward_cluster_used, forward_cluster_table());
+    reset_instance(&forward_cluster, FORWARD_CLUSTER_PARAMS, &forward_cluster_used,
+                   forward_cluster_table());
 }
 
 int cluster_check_forward(int d, int pd, const int32_t* region) {
@@ -63,14 +100,16 @@ int cluster_check_forward(int d, int pd, const int32_t* region) {
 }
 
 void reset_inner_cluster() {
-    reset_instance(&inner_cluster, INNER_CLUSTER_PARAMS, &check_cluster_used, check_cluster_table());
+    reset_instance(&inner_cluster, INNER_CLUSTER_PARAMS, &check_cluster_used,
+                   check_cluster_table());
 }
 
 int cluster_check_inner(int d, int pd) {
     int32_t boxes[MAX_BOXES];
     int count = 0;
     for (int i = 0; i < box_count; ++i) {
-        if (pbox_square[i] == 0 || pbox_state[i] == CBOX_FREE || pbox_state[i] == GBOX_RETIRED) continue;
+        if (pbox_square[i] == 0 || pbox_state[i] == CBOX_FREE || pbox_state[i] == GBOX_RETIRED)
+            continue;
         boxes[count++] = pbox_square[i];
     }
     cluster::ClusterInstance<MAX_CLUSTER_BOXES>* c = &inner_cluster;
