@@ -90,7 +90,9 @@ uint32_t node_slot_hash(int player, const int32_t* boxes, int count) {
     for (int i = 0; i < count; ++i) {
         if (boxes[i] != 0) sum += square_keys[boxes[i]];
     }
-    return mix32(sum ^ mix32(static_cast<uint32_t>(player) + HASH_SEED)) % NODE_TABLE_SIZE;
+    // Unreduced: the index takes its home slot from the low bits and its entry
+    // tag from the high bits, so all 32 must stay spread.
+    return mix32(sum ^ mix32(static_cast<uint32_t>(player) + HASH_SEED));
 }
 
 static uint32_t hash_of_node(const SearchNode* node) {
