@@ -130,7 +130,9 @@ void place_pair(int a, int b) {
 
 bool fill_near_limit() {
     const std::string level = open_room_level();
-    if (parse_level(level.data(), level.size(), 1) != STATUS_OK || driver::prepare_level() != 1) return false;
+    if (parse_level(level.data(), level.size(), 1) != STATUS_OK || driver::prepare_level() != 1) {
+        return false;
+    }
     if (box_count_b != 2) return false;
     reset_node_store();
     for (int a = 0; a < cell_count && nodes_used < kFillNodes; ++a) {

@@ -70,15 +70,54 @@ TEST_F(Bidirectional, OneBoxMoveIsSolvedAtTheFirstForwardLevel) {
     EXPECT_TRUE(handover_solves());
 }
 
-TEST_F(Bidirectional, LevelWithoutFinalRegionsIsNotCalledUnsolvable) {
-    // One push solves it, but the player ends in a room too small to be a
-    // final region: both queues run empty, which proves nothing here.
-    prepare("######\n"
-            "#@ $.#\n"
-            "######\n");
-    ASSERT_EQ(analysis::final_region_count, 0);
-    EXPECT_EQ(run_method_b(), STATUS_NO_SOLUTION);
-    EXPECT_TRUE(no_box_on_search_map());
+TEST_F(Bidirectional, VerdictsAreTrue) {
+    // 8 for any position with every box on a goal, whatever the player's
+    // region; 7 only when the forward side generated every position the start
+    // leads to; 9 when a dry side proves nothing.
+    struct Case {
+        const char* name;
+        const char* level;
+        int status;
+    } cases[] = {
+        {"one push, player left in a small room",
+         "########\n"
+         "###   ##\n"
+         "###   ##\n"
+         "#@$.####\n"
+         "########\n",
+         STATUS_SOLVED},
+        {"three moves, no final region",
+         "#######\n"
+         "#     #\n"
+         "# ### #\n"
+         "#.$@$.#\n"
+         "#######\n",
+         STATUS_SOLVED},
+        {"one push in a corridor",
+         "######\n"
+         "#@ $.#\n"
+         "######\n",
+         STATUS_SOLVED},
+        {"two boxes that block each other",
+         "######\n"
+         "# .# #\n"
+         "# $$@#\n"
+         "#  . #\n"
+         "######\n",
+         STATUS_UNSOLVABLE},
+        {"box stuck behind a box in a tunnel",
+         "##########\n"
+         "#@$  $ ..#\n"
+         "##########\n",
+         STATUS_NO_SOLUTION},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prepare(c.level);
+        EXPECT_EQ(run_method_b(), c.status) << c.name;
+        if (c.status == STATUS_SOLVED) EXPECT_TRUE(handover_solves()) << c.name;
+        EXPECT_TRUE(no_box_on_search_map()) << c.name;
+    }
 }
 
 const char* const kThreeBoxes =
@@ -135,18 +174,20 @@ TEST_F(Bidirectional, ABoxMovedBackToItsSquareWithThePlayerElsewhereIsANode) {
 }
 
 TEST_F(Bidirectional, EveryBoxOfAnExpansionIsTestedAgainstTheExpandedNodesReach) {
-    // Box 0 (row 2) has its last child on the goal at (2,5), which cuts the
-    // player off from box 1 in the lower room (box 1 on its goal, so the cut is
-    // no deadlock). Box 1 must still be expanded: in the start position the
-    // player reaches it round box 0 through row 1.
+    // Box 1 (row 3) has its last child on the goal at (3,5), which cuts the
+    // player off from box 2 in the lower room (box 2 on its goal, so the cut is
+    // no deadlock). Box 2 must still be expanded: in the start position the
+    // player reaches it round box 1 through row 2. Box 0 in the top row keeps
+    // box 1's push from solving the level, which would end the expansion.
     search_b_test::load_grid({"########",
+                              "#    $.#",
                               "#    ###",
                               "#  $ . #",
                               "###### #",
                               "#  *   #",
                               "#      #",
                               "########"});
-    player_square = sq(2, 1);
+    player_square = sq(3, 1);
     analysis::final_region_count = 0;
     node_limit = 0;  // keep the children of the start only
     run_method_b();
@@ -154,8 +195,8 @@ TEST_F(Bidirectional, EveryBoxOfAnExpansionIsTestedAgainstTheExpandedNodesReach)
     for (int32_t i = 0; i < nodes_used; ++i) {
         const SearchNode& x = node_table[i];
         if (x.parent != nullptr) continue;
-        cutting_child = cutting_child || (x.boxes[0] == sq(2, 5) && x.boxes[1] == sq(4, 3));
-        lower_child = lower_child || (x.boxes[0] == sq(2, 3) && x.boxes[1] != sq(4, 3));
+        cutting_child = cutting_child || (x.boxes[1] == sq(3, 5) && x.boxes[2] == sq(5, 3));
+        lower_child = lower_child || (x.boxes[1] == sq(3, 3) && x.boxes[2] != sq(5, 3));
     }
     EXPECT_TRUE(cutting_child);
     EXPECT_TRUE(lower_child);
