@@ -130,24 +130,14 @@ void count_visits() {
 
 // One box move from the position in replay_map_b to node x. `same_square` is
 // the moved box's square for a move that brought the box back where it stood.
-// Squares that are walls to the search are skipped: a box frozen on its goal is
-// a wall there but still a box in replay_map_b.
+// Exactly one box may differ; anything else is no box move and fails.
 int record_node_move(const SearchNode* x, int same_square) {
     std::memset(move_board, 0, sizeof(int32_t) * cell_count);
     for (int i = 0; i < box_count_b; ++i) move_board[x->boxes[i]] = MAP_BOX;
-    int to = -1, from = -1;
-    for (int s = 0; s < cell_count && (to < 0 || from < 0); ++s) {
-        if (search_map_b[s] == MAP_WALL) continue;
-        const bool in_x = move_board[s] == MAP_BOX;
-        const bool in_replay = replay_map_b[s] == MAP_BOX;
-        if (in_x && !in_replay && to < 0) to = s;
-        if (in_replay && !in_x && from < 0) from = s;
-    }
-    if (from < 0 && to < 0) {
-        to = from = same_square;
-    } else if (from < 0 || to < 0) {
-        return 0;
-    }
+    int to = 0, from = 0;
+    const int found = box_move_off_replay(move_board, &to, &from);
+    if (found < 0) return 0;
+    if (found == 0) to = from = same_square;
     return append_box_move(to, x->player, from);
 }
 
@@ -191,7 +181,7 @@ int record_solved_child(SearchNode* r, int j, int g, int t, int o, bool start_le
     }
     box_squares_b[j] = g;
     lift_all_boxes();
-    return recorded ? 8 : 9;
+    return recorded ? 8 : EXPAND_HANDOVER_FAILED;
 }
 
 int push_children(SearchNode* r, int player, int skip, bool start_level) {
@@ -368,7 +358,7 @@ int expand_backward() {
                 }
             } else if (slot->tag == 2) {
                 if (!record_forward_path(slot)) {
-                    result = 9;
+                    result = EXPAND_HANDOVER_FAILED;
                 } else {
                     for (int i = 0; i < n; ++i) slot->boxes[i] = static_cast<int16_t>(box_squares_b[i]);
                     slot->moved_box = static_cast<int8_t>(j);
@@ -451,6 +441,9 @@ int bidirectional_search() {
         if (run::must_stop()) return STATUS_TIME_UP;
         const int r = expand_forward();
         if (r == 8) return STATUS_SOLVED;
+        // A solution was met but its moves could not be read off: no search
+        // can mend that, and the handover is half written.
+        if (r == EXPAND_HANDOVER_FAILED) return STATUS_NO_SOLUTION;
         // Every position the start leads to was generated, none with every
         // box on a goal, and only deadlock tests dropped any: a proof.
         if (r == 7 && !forward_pruned) return STATUS_UNSOLVABLE;

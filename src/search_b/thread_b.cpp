@@ -31,6 +31,24 @@ int append_box_move(int to, int player, int from) {
     return 1;
 }
 
+int box_move_off_replay(const int32_t* board, int* to, int* from) {
+    int to_count = 0, from_count = 0;
+    for (int s = 0; s < board::cell_count; ++s) {
+        if (board::search_map_b[s] == board::MAP_WALL) continue;
+        const bool here = board[s] == board::MAP_BOX;
+        const bool there = replay_map_b[s] == board::MAP_BOX;
+        if (here && !there) {
+            *to = s;
+            ++to_count;
+        } else if (there && !here) {
+            *from = s;
+            ++from_count;
+        }
+    }
+    if (to_count == 0 && from_count == 0) return 0;
+    return to_count == 1 && from_count == 1 ? 1 : -1;
+}
+
 int start_square_b(int32_t* seen, int32_t* queue) {
     using namespace board;
     const int start = player_square;

@@ -29,6 +29,12 @@ extern int64_t nodes_searched_b;
 
 // Appends one box move to the handover and plays it on replay_map_b; 0 when it is full.
 int append_box_move(int to, int player, int from);
+// The box move from the position in replay_map_b to the position on `board`
+// (boxes 2). Squares that are walls to the search are skipped: a box frozen on
+// its goal is a wall there but a box in replay_map_b. 1 when exactly one box
+// differs (to and from set), 0 when nothing differs, -1 when the difference is
+// not one box move.
+int box_move_off_replay(const int32_t* board, int* to, int* from);
 // The analysis walls dead-end corridors on the search board and moves the
 // player out of one it starts in, so the start square itself may be a wall
 // there. Thread B's searches start from the first square on the way out

@@ -261,6 +261,10 @@ TEST_F(Recorders, MoveThatDoesNotFitOrCannotBeDeterminedFails) {
     box_move_count = MAX_BOX_MOVES;
     EXPECT_EQ(record_forward_path(x), 0);
     box_move_count = 0;
+    // Two boxes differ from the replayed position: no single box move.
+    SearchNode* both = node(1, sq(3, 2), sq(3, 4), sq(1, 2), 1, nullptr);
+    EXPECT_EQ(record_forward_path(both), 0);
+    EXPECT_EQ(box_move_count, 0);
     // A box appears with none gone: no from-square can be named.
     replay_map_b[sq(2, 2)] = MAP_FREE;
     EXPECT_EQ(record_forward_path(x), 0);
