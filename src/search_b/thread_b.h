@@ -35,6 +35,11 @@ int append_box_move(int to, int player, int from);
 // differs (to and from set), 0 when nothing differs, -1 when the difference is
 // not one box move.
 int box_move_off_replay(const int32_t* board, int* to, int* from);
+// Plays the handover on the start position as the solution builder will:
+// every box move must be a series of pushes of its box alone with the player
+// walking between them and ending in the move's region, and every box must
+// stand on a goal at the end. 1 when it does.
+int box_moves_solve_level();
 // The analysis walls dead-end corridors on the search board and moves the
 // player out of one it starts in, so the start square itself may be a wall
 // there. Thread B's searches start from the first square on the way out
@@ -47,7 +52,8 @@ MethodB choose_method_b();
 const char* method_name(MethodB m);
 
 // Runs the chosen method on the prepared level and returns thread B's status
-// (5, 7, 8, 9 or 10); the arena is touched only when a method runs.
+// (5, 7, 8, 9 or 10); the arena is touched only when a method runs. 8 only
+// when the handover passed box_moves_solve_level, 9 when it did not.
 int run_method_b();
 // Thread body: stores the final status in status_b and notifies the driver.
 void run_thread_b();

@@ -141,6 +141,30 @@ TEST_F(Bidirectional, SolvesALevelFromEitherSide) {
     }
 }
 
+TEST_F(Bidirectional, HandoverIsCheckedOnTheStartPosition) {
+    prepare(kThreeBoxes);
+    ASSERT_EQ(run_method_b(), STATUS_SOLVED);
+    ASSERT_GT(box_move_count, 1);
+    EXPECT_EQ(box_moves_solve_level(), 1);
+    const int count = box_move_count;
+    const int16_t last_to = box_move_to[count - 1];
+    const int16_t last_player = box_move_player[count - 1];
+
+    // Without its last move the list leaves a box off its goal.
+    box_move_count = count - 1;
+    EXPECT_EQ(box_moves_solve_level(), 0);
+    box_move_count = count;
+    // A box cannot be pushed into a wall.
+    box_move_to[count - 1] = 0;
+    EXPECT_EQ(box_moves_solve_level(), 0);
+    box_move_to[count - 1] = last_to;
+    // The player must end in the region the last push leaves it in; a wall never is.
+    box_move_player[count - 1] = static_cast<int16_t>(cell_count - 1);
+    EXPECT_EQ(box_moves_solve_level(), 0);
+    box_move_player[count - 1] = last_player;
+    EXPECT_EQ(box_moves_solve_level(), 1);
+}
+
 TEST_F(Bidirectional, NodeLimitLeavesNoBoxOnTheSearchBoard) {
     prepare(kThreeBoxes);
     node_limit = 3;
