@@ -149,17 +149,31 @@ const char* method_name(MethodB m) {
 
 namespace {
 
-int run_chosen_method(MethodB method) {
+// Runs one method and adds its nodes to nodes_searched_b; a solution counts
+// only when its box moves pass box_moves_solve_level. The driver stops thread
+// A as soon as this thread reports 8, so a list that the solution builder
+// could not carry out would lose the level: it is checked here, while thread
+// A still runs.
+int run_checked(MethodB method) {
+    int status;
     if (method == METHOD_GOAL_ROOM) {
         goal_room_mode = 1;
-        const int status = goal_room_search();
-        nodes_searched_b = goal_room_nodes;
-        return status;
+        status = goal_room_search();
+        nodes_searched_b += goal_room_nodes;
+    } else {
+        goal_room_mode = 0;
+        status = bidirectional_search();
+        nodes_searched_b += node_count;
     }
-    goal_room_mode = 0;
-    const int status = bidirectional_search();
-    nodes_searched_b = node_count;
+    if (status == board::STATUS_SOLVED && box_moves_solve_level() == 0) {
+        status = board::STATUS_NO_SOLUTION;
+    }
     return status;
+}
+
+bool time_left() {
+    return run::stop_flag.load(std::memory_order_relaxed) == 0 &&
+           run::clock_seconds() < run::deadline.load(std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -169,12 +183,12 @@ int run_method_b() {
     const MethodB method = choose_method_b();
     if (method == METHOD_NONE) return board::STATUS_TOO_MANY_BOXES;
     keep_start_position();
-    int status = run_chosen_method(method);
-    // The driver stops thread A as soon as this thread reports 8, so a box
-    // move list that the solution builder could not carry out would lose the
-    // level: it is checked here, while thread A still runs.
-    if (status == board::STATUS_SOLVED && box_moves_solve_level() == 0) {
-        status = board::STATUS_NO_SOLUTION;
+    int status = run_checked(method);
+    // The goal-room search can fail quickly (no packing plan, a stage that runs
+    // dry) on levels the bidirectional search solves; the time left goes to
+    // that search. It leaves the working board as the preparation made it.
+    if (method == METHOD_GOAL_ROOM && status == board::STATUS_NO_SOLUTION && time_left()) {
+        status = run_checked(METHOD_BIDIRECTIONAL);
     }
     return status;
 }

@@ -24,7 +24,8 @@ extern int32_t replay_player_b;
 
 extern int32_t node_count;      // nodes stored since the last reset of the node store
 extern int32_t goal_room_mode;  // 1 while the goal-room search runs
-// Nodes the last run of thread B stored, over every reset of its node store.
+// Nodes the last run of thread B stored, over every reset of its node store
+// and both methods when the second one ran.
 extern int64_t nodes_searched_b;
 
 // Appends one box move to the handover and plays it on replay_map_b; 0 when it is full.
@@ -53,7 +54,9 @@ const char* method_name(MethodB m);
 
 // Runs the chosen method on the prepared level and returns thread B's status
 // (5, 7, 8, 9 or 10); the arena is touched only when a method runs. 8 only
-// when the handover passed box_moves_solve_level, 9 when it did not.
+// when the handover passed box_moves_solve_level, 9 when it did not. When the
+// goal-room search ends with 9 before the deadline, the bidirectional search
+// runs with the time left; nodes_searched_b counts both.
 int run_method_b();
 // Thread body: stores the final status in status_b and notifies the driver.
 void run_thread_b();

@@ -133,6 +133,31 @@ TEST_F(GoalRoom, SecondRunGivesTheSameSolution) {
     EXPECT_EQ(std::vector<int16_t>(box_move_player, box_move_player + box_move_count), player);
 }
 
+TEST_F(GoalRoom, QuickFailureLeavesTheTimeToTheBidirectionalSearch) {
+    // Two goals in the top corners, each with a box below it. The stuck-region
+    // flag is set by hand, so that thread B picks the goal-room search; it
+    // fails at once, and the bidirectional search solves the level.
+    prepare("#######\n"
+            "#.   .#\n"
+            "# $ $ #\n"
+            "#  @  #\n"
+            "#######\n");
+    analysis::stuck_region_flag = 1;
+    ASSERT_EQ(choose_method_b(), METHOD_GOAL_ROOM);
+    ASSERT_EQ(goal_room_search(), STATUS_NO_SOLUTION);
+
+    EXPECT_EQ(run_method_b(), STATUS_SOLVED);
+    EXPECT_EQ(goal_room_mode, 0);
+    EXPECT_EQ(nodes_searched_b, goal_room_nodes + node_count);
+    EXPECT_GT(node_count, 0);
+    EXPECT_TRUE(handover_solves());
+
+    // Stopped, the goal-room search ends with 10 and nothing runs after it.
+    run::stop_flag.store(2);
+    EXPECT_EQ(run_method_b(), STATUS_TIME_UP);
+    EXPECT_EQ(nodes_searched_b, goal_room_nodes);
+}
+
 TEST_F(GoalRoom, StopRequestAndNodeLimitEndTheSearch) {
     prepare(bench::goal_room_levels[3].text);
     run::stop_flag.store(2);
