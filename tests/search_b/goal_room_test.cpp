@@ -115,6 +115,9 @@ TEST_F(GoalRoom, BenchLevelsChooseTheGoalRoomSearchAndAreSolved) {
         EXPECT_TRUE(handover_solves()) << level.name;
         // The working board is left as the preparation made it.
         EXPECT_EQ(std::memcmp(prepared_map, search_map_b, sizeof(int32_t) * cell_count), 0) << level.name;
+        // Thread B's own check of the moves passes: no second search runs.
+        EXPECT_EQ(run_method_b(), STATUS_SOLVED) << level.name;
+        EXPECT_EQ(nodes_searched_b, goal_room_nodes) << level.name;
     }
 }
 
