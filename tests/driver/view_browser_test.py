@@ -277,6 +277,7 @@ def run(binary_dir, source_dir, chromium):
                   "every box stands on a goal at the end (%d of %d)"
                   % (end["boxesOnGoals"], end["boxes"]))
             check(end["statusClass"] == "ok", "the page calls the solution good: " + end["status"])
+            browser.screenshot(os.path.join(out_dir, "solved.png"))
             # Jump to a move number and compare with stepping there from the start.
             cells = "Array.from(document.querySelectorAll('#board > div'), d => d.className).join()"
             browser.evaluate("""(() => {
@@ -296,7 +297,6 @@ def run(binary_dir, source_dir, chromium):
             back = browser.evaluate(BOARD_STATE)
             check(back["pos"] == end["total"] - 1 and back["boxesOnGoals"] < back["boxes"],
                   "one step back takes the last push back")
-            browser.screenshot(os.path.join(out_dir, "solved.png"))
 
             browser.open_page("file://" + bad_page)
             browser.wait_for("document.querySelectorAll('#list .row.fails').length === 2")
