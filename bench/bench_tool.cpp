@@ -20,6 +20,7 @@
 #include "board/solution.h"
 #include "driver/level_file.h"
 #include "driver/orchestration.h"
+#include "driver/program_help.h"
 #include "run/control.h"
 #include "search_b/bidirectional.h"
 #include "search_b/goal_room.h"
@@ -452,7 +453,13 @@ int64_t run_cluster_instances() {
     return total;
 }
 
-int main() {
+int main(int argc, char** argv) {
+    static const char* const key_lines[] = {
+        "(no operand) run the fixed levels and print the node-count signature last",
+        "-h, --help   print this help and exit", "--version    print the version line and exit",
+        nullptr};
+    if (const int request = driver::help_request(argc, argv, nullptr))
+        return driver::print_help(request, {"boxsolver-bench", "boxsolver-bench", key_lines});
     if (!run::allocate_arenas()) {
         std::printf("out of memory\n");
         return 1;

@@ -13,6 +13,7 @@
 #include "board/board.h"
 #include "driver/level_file.h"
 #include "driver/orchestration.h"
+#include "driver/program_help.h"
 #include "search_b/thread_b.h"
 #include "search_b/tunnels.h"
 
@@ -134,6 +135,14 @@ int usage() {
 }  // namespace
 
 int run_inspect(int argc, char** argv) {
+    static const char* const key_lines[] = {
+        "LEVELS       the level file to inspect (required)",
+        "N            the number of the one level to show (default: every level)",
+        "-h, --help   print this help and exit", "--version    print the version line and exit",
+        nullptr};
+    if (const int request = driver::help_request(argc, argv, nullptr))
+        return driver::print_help(request,
+                                  {"boxsolver-inspect", "boxsolver-inspect LEVELS [N]", key_lines});
     if (argc < 2 || argc > 3) return usage();
     long wanted = 0;
     if (argc == 3) {

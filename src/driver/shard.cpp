@@ -12,6 +12,7 @@
 
 #include "driver/file_io.h"
 #include "driver/level_file.h"
+#include "driver/program_help.h"
 
 namespace driver {
 namespace {
@@ -35,6 +36,16 @@ bool read_whole(const char* path, std::string* out) {
 }  // namespace
 
 int run_shard(int argc, char** argv) {
+    static const char* const key_lines[] = {
+        "LEVELS       the level file to cut (required)",
+        "SHARDS       the number of shards, 1 to 10000 (required)",
+        "PREFIX       the shards are written as PREFIX-0001.txt, ... (required)",
+        "-h, --help   print this help and exit",
+        "--version    print the version line and exit",
+        nullptr};
+    if (const int request = driver::help_request(argc, argv, nullptr))
+        return driver::print_help(
+            request, {"boxsolver-shard", "boxsolver-shard LEVELS SHARDS PREFIX", key_lines});
     if (argc != 4) return usage();
     char* end = nullptr;
     const long shards = std::strtol(argv[2], &end, 10);
