@@ -2,12 +2,14 @@
 // Thread B's cluster deadlock test: after a box move, the floor areas cut off
 // from the player next to the moved box are examined; when the boxes around
 // them can never be cleared away while one of them stands off a goal, the move
-// is dead. Verdicts are cached in cluster_table_b (first region of arena B).
+// is dead. Thread B's instance of the cluster test family: its own table
+// (first region of arena B), limits and freeze rule, its areas found by
+// labelling the floor, and its player squares kept as given.
 
 #include <cstdint>
 
+#include "analysis/cluster_family.h"
 #include "board/board.h"
-#include "search_b/cluster_family.h"
 
 namespace search_b {
 
@@ -20,15 +22,12 @@ constexpr int B_MAX_PARTNERS = 12;
 using ClusterNode = cluster::ClusterNode<B_CLUSTER_BOXES>;
 static_assert(sizeof(ClusterNode) == 40, "99,991 records must fill the first region of arena B");
 
-extern ClusterNode* cluster_table_b;  // b_region[0] once reset_node_store has run
-extern int32_t generation_counter_b;
-extern int32_t cluster_budget_b;
-extern int32_t cluster_test_stores_b;
-extern int32_t cluster_boxes_b[B_CLUSTER_BOXES];
-extern int32_t cluster_box_count_b;
-extern int32_t cluster_board_b[board::MAX_CELLS];
-extern cluster::ClusterBuckets<B_CLUSTER_BOXES> cluster_buckets_b;
-extern ClusterNode* cluster_found_b;
+// Thread B's instance (its parameters are set when the instance is defined;
+// the freeze rule follows goal_room_mode at every search).
+extern cluster::ClusterInstance<B_CLUSTER_BOXES> cluster_b;
+// Views of the instance's table and generation counter.
+extern ClusterNode*& cluster_table_b;  // b_region[0] once reset_node_store has run
+extern int32_t& generation_counter_b;
 
 // 1 when the move that put a box on t (2 on search_map_b, every box of the state
 // on it) with the player on o leaves a closed area dead, else 0. `reach`, when
@@ -40,9 +39,6 @@ int cluster_test_b(int t, int o, const int32_t* reach = nullptr);
 int cluster_test_closed_b(int t, int o);
 // 1 dead, 0 no deadlock proven, 9 more than 12 boxes border the areas, 10 stopped.
 int cluster_search_b(int p, const int32_t* labels, int u, int v);
-// 0 the position frees its areas (or a limit, or a cached free verdict), 1 cached
-// dead verdict, 2 stored now or earlier in this test.
-int cluster_store_b(int p);
 // Empties the cluster table (only the slots used since the last call) and the
 // generation counter; part of reset_node_store.
 void reset_cluster_table_b();

@@ -1,0 +1,516 @@
+#pragma once
+// The cluster deadlock test family: the record of one cluster position, its
+// verdicts, the first-in first-out buckets that order a test's positions, the
+// bounded probe of a cluster table, and the test itself (collection, search and
+// store), shared by every instance. Each instance (thread A's forward search,
+// inner check, companion and fallback searches, and thread B) owns a table of
+// its own, a record size chosen by its box limit, and its limits and rules as
+// data (ClusterParams). It lives below both search threads so that both can
+// use it.
+
+#include <cstdint>
+#include <cstring>
+
+#include "analysis/analysis.h"
+#include "board/board.h"
+#include "board/board_utils.h"
+#include "driver/control.h"
+
+namespace cluster {
+
+// The slots of one table written since it was last emptied, each once: a slot
+// joins when its `player` goes from 0 to a square, so the list never holds
+// more entries than the table has slots. The list belongs to one incarnation
+// of its arena: once the arena is mapped anew or zeroed (a new epoch), every
+// byte it names is zero again and the list is forgotten.
+struct UsedSlots {
+    int32_t* slot;       // slot numbers; room for the table's slot count
+    int32_t count;
+    const void* arena;   // the arena the list was started in
+    uint64_t epoch;      // that arena's zeroing count then
+};
+
+// Makes `list` current for (arena, epoch): a list of another one is empty.
+inline void used_slots_sync(UsedSlots* list, const void* arena, uint64_t epoch) {
+    if (list->arena != arena || list->epoch != epoch) {
+        list->count = 0;
+        list->arena = arena;
+        list->epoch = epoch;
+    }
+}
+inline void used_slots_note(UsedSlots* list, uint32_t slot) {
+    list->slot[list->count++] = static_cast<int32_t>(slot);
+}
+// Zeroes every listed record of `table` whole and empties the list.
+template <class Record>
+void used_slots_zero(UsedSlots* list, Record* table) {
+    for (int32_t i = 0; i < list->count; ++i) std::memset(static_cast<void*>(&table[list->slot[i]]), 0, sizeof(Record));
+    list->count = 0;
+}
+
+constexpr int8_t VERDICT_OPEN = 0;
+constexpr int8_t VERDICT_FREE = 1;  // the cluster can be cleared
+constexpr int8_t VERDICT_DEAD = 2;  // it cannot
+
+constexpr uint32_t CLUSTER_PROBE_STEP = 491u;
+
+// One cluster position. Natural layout: 6 boxes take 32 bytes, 12 boxes 40,
+// 18 boxes 56 (the arena carvings rest on these sizes).
+template <int BoxLimit>
+struct ClusterNode {
+    int32_t generation;            // test that stored the record
+    int16_t box_square[BoxLimit];  // first box_count entries used
+    int16_t player;                // 0 marks an empty slot
+    int8_t box_count;
+    int8_t verdict;
+    ClusterNode* bucket_next;  // next record of the same bucket; null at its end
+};
+static_assert(sizeof(ClusterNode<6>) == 32);
+static_assert(sizeof(ClusterNode<12>) == 40);
+static_assert(sizeof(ClusterNode<18>) == 56);
+
+// Positions with k boxes go into bucket BoxLimit - k, so the highest bucket
+// holds the positions with the fewest bordering boxes. Bucket BoxLimit (no box
+// at all) is never filled: such a position frees its area before it is stored.
+template <int BoxLimit>
+struct ClusterBuckets {
+    static constexpr int COUNT = BoxLimit + 1;
+    ClusterNode<BoxLimit>* head[COUNT];
+    ClusterNode<BoxLimit>* tail[COUNT];
+    int32_t top;  // highest bucket that may be non-empty; -1 once all were found empty
+
+    void clear() {
+        for (int i = 0; i < COUNT; ++i) head[i] = tail[i] = nullptr;
+        top = 0;
+    }
+    void append(ClusterNode<BoxLimit>* rec) {
+        const int b = BoxLimit - rec->box_count;
+        rec->bucket_next = nullptr;
+        if (tail[b]) {
+            tail[b]->bucket_next = rec;
+        } else {
+            head[b] = rec;
+            if (b > top) top = b;
+        }
+        tail[b] = rec;
+    }
+    // First record of the highest non-empty bucket, or null when all are empty.
+    ClusterNode<BoxLimit>* pop() {
+        int i = top;
+        while (i >= 0 && head[i] == nullptr) top = --i;
+        if (i < 0) return nullptr;
+        ClusterNode<BoxLimit>* rec = head[i];
+        head[i] = rec->bucket_next;
+        if (head[i] == nullptr) tail[i] = nullptr;
+        return rec;
+    }
+};
+
+// Probes from slot `start` with the family's step of 491, looking at no more
+// slots than the table has. The probe ends at an empty slot or at a slot of an
+// earlier test that got no verdict (free space): *match is set to false and
+// that slot is returned. A slot of this test, or one with a verdict, matches
+// when it holds `count` boxes, `player`, and each of its squares holds 2 on
+// `board` (which carries exactly the position's boxes). Null when every slot
+// was looked at without finding either: the table is full.
+template <int BoxLimit>
+ClusterNode<BoxLimit>* cluster_probe(ClusterNode<BoxLimit>* table, uint32_t slots, uint32_t start,
+                                     int32_t generation, const int32_t* board, int count,
+                                     int player, bool* match) {
+    uint32_t slot = start;
+    for (uint32_t looked = 0; looked < slots; ++looked) {
+        ClusterNode<BoxLimit>* rec = &table[slot];
+        if (rec->player == 0 ||
+            (rec->generation != generation && rec->verdict == VERDICT_OPEN)) {
+            *match = false;
+            return rec;
+        }
+        if (rec->box_count == count && rec->player == player) {
+            bool same = true;
+            for (int i = 0; i < count; ++i) {
+                if (board[rec->box_square[i]] != 2) {
+                    same = false;
+                    break;
+                }
+            }
+            if (same) {
+                *match = true;
+                return rec;
+            }
+        }
+        slot += CLUSTER_PROBE_STEP;
+        if (slot >= slots) slot %= slots;
+    }
+    *match = false;
+    return nullptr;
+}
+
+// Writes a new open record of this test into `rec` (its bucket link is set
+// when it joins a bucket).
+template <int BoxLimit>
+void cluster_write(ClusterNode<BoxLimit>* rec, const int32_t* boxes, int count, int player,
+                   int32_t generation) {
+    for (int i = 0; i < count; ++i) rec->box_square[i] = static_cast<int16_t>(boxes[i]);
+    rec->player = static_cast<int16_t>(player);
+    rec->box_count = static_cast<int8_t>(count);
+    rec->generation = generation;
+    rec->verdict = VERDICT_OPEN;
+    rec->bucket_next = nullptr;
+}
+
+// --- The test ---
+
+// How a pushed box of the cluster search is judged frozen.
+enum FreezeRule : uint8_t {
+    FREEZE_RING_CHECK,  // is_frozen; frozen on goals: dropped when it freezes a ring neighbour off a goal
+    FREEZE_OFF_GOAL,    // check_frozen_box answers 1: dropped
+    FREEZE_ANY,         // check_frozen_box answers anything but 0: dropped
+};
+// When the cluster search looks at the stop word and the clock (before every
+// record it takes from a bucket).
+enum StopRule : uint8_t {
+    STOP_NEVER,          // not at all (bounded by its stores per test)
+    STOP_AT_DEADLINE,    // stop word set, or the clock at or past the deadline
+    STOP_PAST_DEADLINE,  // stop word set, or the clock past the deadline
+};
+// Which closed areas cluster_test examines for a pushed box.
+enum AreaRule : uint8_t {
+    AREAS_NEXT_TO_BOX,               // each closed area next to the pushed box
+    AREAS_AND_PAIRS,                 // and each with every closed area next to its border boxes
+    AREAS_AND_PAIRS_UNLESS_CROWDED,  // the same, no pairs for an area with too many border boxes
+};
+// The key of a stored position.
+enum KeyRule : uint8_t {
+    KEY_NORMALIZED,  // the normalized player square; slot h * (X + 1) + P + (h XOR S), S, P, X from 1
+    KEY_SEEDED,      // the player square as given; slot sum + product + XOR over player, seed, boxes
+};
+
+// An instance's limits and rules: data, one constant per instance.
+struct ClusterParams {
+    int32_t box_limit;         // boxes one cluster may hold
+    uint32_t slots;            // slots of the instance's table
+    int32_t budget;            // records a test may leave, counted from the generation number
+    int32_t stores_per_test;   // records one test may store
+    FreezeRule freeze;
+    StopRule stop;
+    int32_t stop_result;       // what a stopped search answers
+    int32_t crowded_result;    // what the collection answers for too many border boxes
+    AreaRule areas;
+    KeyRule key;
+    uint32_t hash_seed;        // KEY_SEEDED only
+    bool goal_mask_test;       // a box is pushed only onto squares with a non-empty goal set
+};
+
+// One instance: its parameters, the caller's tables, its table of records and
+// its working state. Process-wide, one per search that uses the test.
+template <int BoxLimit>
+struct ClusterInstance {
+    ClusterParams params;
+    // The caller's tables, set before a test: the search board (8 wall, 2 box,
+    // 0 free) with the pushed position on it, its goal sets, and the boxes
+    // that may border an area, in the caller's order.
+    const int32_t* search_board;
+    const uint64_t* goal_mask;
+    const int32_t* boxes;
+    int32_t box_count;
+    // The table and the list of its used slots.
+    ClusterNode<BoxLimit>* table;
+    UsedSlots* used;
+    // Working state.
+    int32_t cluster_board[board::MAX_CELLS];  // walls, plus 2 under the cluster position at hand
+    int32_t cluster_boxes[BoxLimit];
+    int32_t cluster_box_count;
+    ClusterBuckets<BoxLimit> buckets;
+    ClusterNode<BoxLimit>* cluster_found;  // slot the last store looked at
+    int32_t generation_counter;            // tests begun since the table was emptied
+    int32_t generation;                    // the running test's number
+    int32_t cluster_budget;
+    int32_t cluster_test_stores;
+    // Counts for the tools: searches begun, records stored, verdicts given.
+    int64_t searches;
+    int64_t records_stored;
+    int64_t dead_verdicts;
+    int64_t free_verdicts;
+};
+
+// Empties the instance's table (every record used since the last emptying,
+// zeroed whole) and its generation counter; `table` is started as records of
+// the instance's type. `arena` and `epoch` name the arena's incarnation.
+template <int BoxLimit>
+void cluster_reset(ClusterInstance<BoxLimit>* c, ClusterNode<BoxLimit>* table, const void* arena,
+                   uint64_t epoch) {
+    used_slots_sync(c->used, arena, epoch);
+    used_slots_zero(c->used, table);
+    // Trivial records: this starts their lifetime and changes no byte.
+    for (uint32_t i = 0; i < c->params.slots; ++i) ::new (static_cast<void*>(&table[i])) ClusterNode<BoxLimit>;
+    c->table = table;
+    c->generation_counter = 0;
+    c->cluster_found = nullptr;
+}
+
+// Slot of a kept set before reduction.
+inline uint32_t cluster_key_hash(const ClusterParams& p, int player, const int32_t* boxes, int count) {
+    const uint32_t h = static_cast<uint32_t>(player);
+    if (p.key == KEY_NORMALIZED) {
+        uint32_t sum = 1, product = 1, mix = 1;
+        for (int i = 0; i < count; ++i) {
+            const uint32_t b = static_cast<uint32_t>(boxes[i]);
+            sum += b;
+            product *= b;
+            mix ^= b;
+        }
+        return h * (mix + 1) + product + (h ^ sum);
+    }
+    uint32_t sum = h + p.hash_seed, product = h * p.hash_seed, mix = h ^ p.hash_seed;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t b = static_cast<uint32_t>(boxes[i]);
+        sum += b;
+        product *= b;
+        mix ^= b;
+    }
+    return sum + product + mix;
+}
+
+// The position on cluster_board / cluster_boxes, with the player at p:
+// 0 it frees its area (or a limit was met, or a cached free verdict),
+// 1 a cached dead verdict, 2 stored now or earlier in this test.
+template <int BoxLimit>
+int cluster_store(ClusterInstance<BoxLimit>* c, int p) {
+    using namespace board;
+    int32_t* cb = c->cluster_board;
+    const int n = c->cluster_box_count;
+    int32_t reach[MAX_CELLS];
+    std::memset(reach, 0, sizeof(int32_t) * cell_count);
+    reach_fill(cb, reach, p);
+
+    // A box stays while it borders floor the player cannot reach.
+    int32_t kept[BoxLimit];
+    int32_t released[BoxLimit];
+    int kept_count = 0, released_count = 0;
+    bool off_goal = false;
+    for (int i = 0; i < n; ++i) {
+        const int b = c->cluster_boxes[i];
+        bool borders = false;
+        for (int k = 0; k < 8; ++k) {
+            const int q = b + ring_offset[k];
+            if (cb[q] == MAP_FREE && reach[q] == 0) {
+                borders = true;
+                break;
+            }
+        }
+        if (borders) {
+            kept[kept_count++] = b;
+            if (goal_map[b] == 0) off_goal = true;
+        } else {
+            released[released_count++] = b;
+        }
+    }
+    if (!off_goal) return 0;
+
+    for (int i = 0; i < released_count; ++i) cb[released[i]] = MAP_FREE;
+    int player = p;
+    if (c->params.key == KEY_NORMALIZED) {
+        std::memset(reach, 0, sizeof(int32_t) * cell_count);
+        player = reach_fill(cb, reach, p);
+    }
+    const uint32_t start = cluster_key_hash(c->params, player, kept, kept_count) % c->params.slots;
+    bool match = false;
+    ClusterNode<BoxLimit>* rec =
+        cluster_probe(c->table, c->params.slots, start, c->generation, cb, kept_count, player, &match);
+    c->cluster_found = rec;
+    for (int i = 0; i < released_count; ++i) cb[released[i]] = MAP_BOX;
+
+    if (rec == nullptr) return 0;  // a full table proves nothing
+    if (match) return rec->verdict != VERDICT_OPEN ? rec->verdict - 1 : 2;
+    if (c->cluster_budget >= c->params.budget || c->cluster_test_stores >= c->params.stores_per_test) return 0;
+    ++c->cluster_budget;
+    ++c->cluster_test_stores;
+    ++c->records_stored;
+    if (rec->player == 0) used_slots_note(c->used, static_cast<uint32_t>(rec - c->table));
+    cluster_write(rec, kept, kept_count, player, c->generation);
+    c->buckets.append(rec);
+    return 2;
+}
+
+inline bool cluster_must_stop(StopRule rule) {
+    if (rule == STOP_NEVER) return false;
+    if (driver::stop_flag.load(std::memory_order_relaxed) != 0) return true;
+    const int64_t now = driver::clock_seconds();
+    const int64_t end = driver::deadline.load(std::memory_order_relaxed);
+    return rule == STOP_AT_DEADLINE ? now >= end : now > end;
+}
+
+// Whether the push that put box i on t (2 on the cluster board) is kept.
+template <int BoxLimit>
+bool cluster_push_allowed(ClusterInstance<BoxLimit>* c, int t) {
+    using namespace board;
+    int32_t* cb = c->cluster_board;
+    if (c->params.freeze != FREEZE_RING_CHECK) {
+        const int frozen = check_frozen_box(cb, t);
+        return c->params.freeze == FREEZE_OFF_GOAL ? frozen != 1 : frozen == 0;
+    }
+    analysis::frozen_off_goal = 0;
+    if (analysis::is_frozen(cb, t) == 0) return true;
+    if (analysis::frozen_off_goal != 0) return false;
+    // Frozen on goals: as a wall it may still freeze a neighbour off a goal.
+    cb[t] = MAP_WALL;
+    bool allowed = true;
+    for (int k = 0; k < 8 && allowed; ++k) {
+        const int q = t + ring_offset[k];
+        if (cb[q] == MAP_BOX && goal_map[q] == 0 && analysis::is_frozen(cb, q) != 0) allowed = false;
+    }
+    cb[t] = MAP_BOX;
+    return allowed;
+}
+
+// The search over pushes of the boxes in cluster_boxes (collected, not yet on
+// cluster_board, whose walls are set) with the player at p: 1 deadlock (or
+// the stop result), 0 no deadlock proven, or the first store's result when it
+// is not 2.
+template <int BoxLimit>
+int cluster_search(ClusterInstance<BoxLimit>* c, int p) {
+    using namespace board;
+    int32_t* cb = c->cluster_board;
+    const int32_t g = c->generation_counter;
+    c->generation = g;
+    c->cluster_budget = g;
+    c->cluster_test_stores = 0;
+    c->generation_counter = g + 1;
+    c->buckets.clear();
+    for (int i = 0; i < c->cluster_box_count; ++i) cb[c->cluster_boxes[i]] = MAP_BOX;
+
+    const int r = cluster_store(c, p);
+    if (r != 2) {
+        c->generation_counter = g;  // the test left no trace
+        return r;
+    }
+    // Later stores move cluster_found; the verdict belongs to this record.
+    ClusterNode<BoxLimit>* const root = c->cluster_found;
+    ++c->searches;
+    if (c->cluster_budget >= c->params.budget) return 0;
+    for (int i = 0; i < c->cluster_box_count; ++i) cb[c->cluster_boxes[i]] = MAP_FREE;
+
+    int32_t reach[MAX_CELLS];
+    for (;;) {
+        if (cluster_must_stop(c->params.stop)) return c->params.stop_result;
+        ClusterNode<BoxLimit>* rec = c->buckets.pop();
+        if (rec == nullptr) {
+            root->verdict = VERDICT_DEAD;
+            ++c->dead_verdicts;
+            return 1;
+        }
+        const int count = rec->box_count;
+        c->cluster_box_count = count;
+        for (int i = 0; i < count; ++i) {
+            c->cluster_boxes[i] = rec->box_square[i];
+            cb[c->cluster_boxes[i]] = MAP_BOX;
+        }
+        std::memset(reach, 0, sizeof(int32_t) * cell_count);
+        reach_fill(cb, reach, rec->player);
+
+        for (int i = 0; i < count; ++i) {
+            const int e = c->cluster_boxes[i];
+            cb[e] = MAP_FREE;
+            for (int d = 0; d < 4; ++d) {
+                const int from = e + dir_offset[d];
+                const int to = e - dir_offset[d];
+                if (reach[from] == 0 || cb[to] != MAP_FREE) continue;
+                if (c->params.goal_mask_test && c->goal_mask[to] == 0) continue;
+                cb[to] = MAP_BOX;
+                c->cluster_boxes[i] = to;
+                if (cluster_push_allowed(c, to) && cluster_store(c, from) == 0) {
+                    root->verdict = VERDICT_FREE;
+                    ++c->free_verdicts;
+                    return 0;
+                }
+                cb[to] = MAP_FREE;
+            }
+            // Back on its square, in the list as on the board.
+            c->cluster_boxes[i] = e;
+            cb[e] = MAP_BOX;
+        }
+        for (int i = 0; i < count; ++i) cb[c->cluster_boxes[i]] = MAP_FREE;
+    }
+}
+
+// The boxes of the caller's list that border `area` (non-zero marks) form the
+// cluster; with more than the box limit the answer is the crowded result.
+// Otherwise the cluster board is built from the search board's walls and the
+// search runs with the player at p.
+template <int BoxLimit>
+int cluster_collect(ClusterInstance<BoxLimit>* c, const int32_t* area, int p) {
+    using namespace board;
+    const int limit = c->params.box_limit < BoxLimit ? c->params.box_limit : BoxLimit;
+    c->cluster_box_count = 0;
+    for (int j = 0; j < c->box_count; ++j) {
+        const int b = c->boxes[j];
+        bool borders = false;
+        for (int k = 0; k < 8 && !borders; ++k) borders = area[b + ring_offset[k]] != 0;
+        if (!borders) continue;
+        if (c->cluster_box_count == limit) return c->params.crowded_result;
+        c->cluster_boxes[c->cluster_box_count++] = b;
+    }
+    const int cells = cell_count;
+    for (int s = 0; s < cells; ++s) c->cluster_board[s] = c->search_board[s] == MAP_WALL ? MAP_WALL : MAP_FREE;
+    return cluster_search(c, p);
+}
+
+// The test for a box just pushed onto d (2 on the search board) with the player
+// at pd: 1 when a closed area next to it is proven dead, else 0. `region`, when
+// given, is the player's region on the search board (non-zero marks);
+// otherwise it is flooded from pd.
+template <int BoxLimit>
+int cluster_test(ClusterInstance<BoxLimit>* c, int d, int pd, const int32_t* region = nullptr) {
+    using namespace board;
+    const int32_t* sb = c->search_board;
+    const size_t bytes = sizeof(int32_t) * static_cast<size_t>(cell_count);
+    int32_t done[MAX_CELLS];
+    if (region != nullptr) {
+        std::memcpy(done, region, bytes);
+    } else {
+        std::memset(done, 0, bytes);
+        reach_fill(sb, done, pd);
+    }
+    int32_t area[MAX_CELLS];
+    int32_t seen[MAX_CELLS];
+    int32_t pair[MAX_CELLS];
+    for (int k = 0; k < 8; ++k) {
+        const int b = d + ring_offset[k];
+        if (sb[b] != MAP_FREE || done[b] != 0) continue;
+        std::memset(area, 0, bytes);
+        reach_fill(sb, area, b);
+        const int r = cluster_collect(c, area, pd);
+        if (r == 1) return 1;
+        reach_fill(sb, done, b);
+        if (c->params.areas == AREAS_NEXT_TO_BOX) continue;
+        if (c->params.areas == AREAS_AND_PAIRS_UNLESS_CROWDED && r == c->params.crowded_result) continue;
+
+        // Pairs: this area with each closed area next to one of its border boxes.
+        if (region != nullptr) {
+            std::memcpy(seen, region, bytes);
+        } else {
+            std::memset(seen, 0, bytes);
+            reach_fill(sb, seen, pd);
+        }
+        const int cells = cell_count;
+        for (int s = 0; s < cells; ++s) seen[s] |= area[s];
+        for (int j = 0; j < c->box_count; ++j) {
+            const int x = c->boxes[j];
+            bool borders = false;
+            for (int m = 0; m < 8 && !borders; ++m) borders = area[x + ring_offset[m]] != 0;
+            if (!borders) continue;
+            for (int m = 0; m < 8; ++m) {
+                const int f = x + ring_offset[m];
+                if (sb[f] != MAP_FREE || seen[f] != 0) continue;
+                std::memset(pair, 0, bytes);
+                reach_fill(sb, pair, f);
+                for (int s = 0; s < cells; ++s) seen[s] |= pair[s];
+                for (int s = 0; s < cells; ++s) pair[s] |= area[s];
+                if (cluster_collect(c, pair, pd) == 1) return 1;
+            }
+        }
+    }
+    return 0;
+}
+
+}  // namespace cluster

@@ -1,0 +1,245 @@
+#include "search_a/node_stores.h"
+
+#include <sys/mman.h>
+
+#include <cstring>
+
+#include "search_a/forward_state.h"
+#include "search_a/placement_state.h"
+
+namespace search_a {
+
+using namespace board;
+
+uint64_t arena_a_epoch = 0;
+
+static int32_t forward_used_slots[FORWARD_TABLE_SLOTS];
+static int32_t placement_used_slots[PLACEMENT_TABLE_SLOTS];
+static int32_t check_cluster_used_slots[CLUSTER_TABLE_SLOTS];
+static int32_t forward_cluster_used_slots[CLUSTER_TABLE_SLOTS];
+
+UsedSlots forward_used = {forward_used_slots, 0, nullptr, 0};
+UsedSlots placement_used = {placement_used_slots, 0, nullptr, 0};
+UsedSlots check_cluster_used = {check_cluster_used_slots, 0, nullptr, 0};
+UsedSlots forward_cluster_used = {forward_cluster_used_slots, 0, nullptr, 0};
+
+ForwardNode* fwd_head = nullptr;
+ForwardNode* fwd_tail = nullptr;
+ForwardNode* fwd_current = nullptr;
+ForwardNode* fwd_found = nullptr;
+int32_t fwd_node_count = 0;
+
+PlacementBuckets place_open;
+PlacementNode* place_found = nullptr;
+
+void zero_arena_a() {
+    if (driver::arena_a == nullptr) return;
+    if (madvise(driver::arena_a, driver::ARENA_A_SIZE, MADV_DONTNEED) != 0) {
+        std::memset(driver::arena_a, 0, driver::ARENA_A_SIZE);
+    }
+    ++arena_a_epoch;
+}
+
+// --- Hashes ---
+
+uint32_t forward_hash(int player, const int32_t* boxes, int count) {
+    const uint32_t p = static_cast<uint32_t>(player);
+    uint32_t sum = 0, product = 1, mix = p;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t b = static_cast<uint32_t>(boxes[i]);
+        sum += b;
+        product *= b;
+        mix ^= b;
+    }
+    return (p + sum + p * product + mix) % FORWARD_TABLE_SLOTS;
+}
+
+uint32_t placement_hash(int player, const int16_t* squares, const uint8_t* states, int count) {
+    uint32_t u = static_cast<uint32_t>(player), v = u, w = u;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t h = static_cast<uint32_t>(squares[i]);
+        switch (states[i]) {
+            case GBOX_AT_GOAL:
+            case GBOX_PULLED:
+            case GBOX_REPULLED:
+                u *= h;
+                v ^= h;
+                w += h;
+                break;
+            case GBOX_PARKED:
+                w *= h;
+                v += h;
+                u ^= h;
+                break;
+            default:  // retired
+                break;
+        }
+    }
+    return (u + v + w) % PLACEMENT_TABLE_SLOTS;
+}
+
+uint32_t check_hash(int player, const int16_t* squares, const uint8_t* states, int count,
+                    uint8_t free_state) {
+    uint32_t u = static_cast<uint32_t>(player), v = u, w = u;
+    for (int i = 0; i < count; ++i) {
+        if (states[i] == free_state) continue;
+        const uint32_t o = static_cast<uint32_t>(squares[i]);
+        u *= o;
+        v ^= o;
+        w += o;
+    }
+    return (u + v + w) % CHECK_TABLE_SLOTS;
+}
+
+uint32_t cluster_hash(int player, const int32_t* boxes, int count) {
+    const uint32_t h = static_cast<uint32_t>(player);
+    uint32_t sum = 1, product = 1, mix = 1;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t c = static_cast<uint32_t>(boxes[i]);
+        sum += c;
+        product *= c;
+        mix ^= c;
+    }
+    return h * (mix + 1) + product + (h ^ sum);
+}
+
+// --- Forward table ---
+
+void clear_forward_table() {
+    ForwardNode* table = start_records<ForwardNode>(arena_a_at(FORWARD_TABLE_OFFSET), FORWARD_TABLE_SLOTS);
+    used_slots_sync_a(&forward_used);
+    for (int32_t i = 0; i < forward_used.count; ++i) {
+        ForwardNode* node = &table[forward_used.slot[i]];
+        node->player = 0;
+        node->kept = 0;
+    }
+    forward_used.count = 0;
+    fwd_head = fwd_tail = fwd_current = fwd_found = nullptr;
+    fwd_node_count = 0;
+}
+
+int store_forward_node(int moved_box, int player) {
+    ForwardNode* table = forward_table();
+    const int n = fwd_box_count;
+    uint32_t slot = forward_hash(player, fwd_box_squares, n);
+    for (uint32_t looked = 0; looked < FORWARD_TABLE_SLOTS; ++looked) {
+        ForwardNode* node = &table[slot];
+        if (node->player == 0) {
+            fwd_found = node;
+            if (forward_used.count >= FORWARD_STORE_LIMIT) return 2;
+            for (int i = 0; i < n; ++i) node->box_square[i] = static_cast<int16_t>(fwd_box_squares[i]);
+            node->player = static_cast<int16_t>(player);
+            node->moved_box = static_cast<int8_t>(moved_box);
+            node->kept = 0;
+            node->parent = fwd_current;
+            node->queue_next = nullptr;
+            if (fwd_tail != nullptr) {
+                fwd_tail->queue_next = node;
+            } else {
+                fwd_head = node;
+            }
+            fwd_tail = node;
+            cluster::used_slots_note(&forward_used, slot);
+            ++fwd_node_count;
+            return 1;
+        }
+        if (node->player == player) {
+            bool same = true;
+            for (int i = 0; i < n && same; ++i) same = fwd_map[node->box_square[i]] == MAP_BOX;
+            if (same) {
+                fwd_found = node;
+                return 1;
+            }
+        }
+        slot = next_slot(slot, FORWARD_TABLE_SLOTS);
+    }
+    // Unreachable while one slot stays empty; a full table reads as a spent budget.
+    fwd_found = nullptr;
+    return 2;
+}
+
+void release_unkept_forward_nodes() {
+    ForwardNode* table = forward_table();
+    int32_t kept = 0;
+    for (int32_t i = 0; i < forward_used.count; ++i) {
+        const int32_t slot = forward_used.slot[i];
+        ForwardNode* node = &table[slot];
+        if (node->kept != 0) {
+            node->kept = 0;
+            forward_used.slot[kept++] = slot;
+        } else {
+            node->player = 0;
+            --fwd_node_count;
+        }
+    }
+    forward_used.count = kept;
+}
+
+// --- Placement store and inner check table ---
+
+void PlacementBuckets::clear() {
+    for (int i = 0; i < PLACEMENT_BUCKETS; ++i) bucket_head[i] = bucket_tail[i] = nullptr;
+    top_bucket = 0;
+}
+
+void PlacementBuckets::append(PlacementNode* node, int score) {
+    node->bucket_next = nullptr;
+    if (bucket_tail[score] != nullptr) {
+        bucket_tail[score]->bucket_next = node;
+    } else {
+        bucket_head[score] = node;
+        if (score > top_bucket) top_bucket = score;
+    }
+    bucket_tail[score] = node;
+}
+
+PlacementNode* PlacementBuckets::pop() {
+    int i = top_bucket;
+    while (i >= 0 && bucket_head[i] == nullptr) top_bucket = --i;
+    if (i < 0) return nullptr;
+    PlacementNode* node = bucket_head[i];
+    bucket_head[i] = node->bucket_next;
+    if (bucket_head[i] == nullptr) bucket_tail[i] = nullptr;
+    return node;
+}
+
+void clear_placement_store() {
+    // The check cluster table's records go first: their bytes are placement
+    // records again from here on.
+    used_slots_sync_a(&check_cluster_used);
+    cluster::used_slots_zero(&check_cluster_used, check_cluster_table());
+    PlacementNode* table =
+        start_records<PlacementNode>(arena_a_at(PLACEMENT_STORE_OFFSET), PLACEMENT_TABLE_SLOTS);
+    used_slots_sync_a(&placement_used);
+    for (int32_t i = 0; i < placement_used.count; ++i) table[placement_used.slot[i]].player = 0;
+    placement_used.count = 0;
+    place_open.clear();
+    place_found = nullptr;
+}
+
+void clear_check_table() {
+    used_slots_sync_a(&check_cluster_used);
+    cluster::used_slots_zero(&check_cluster_used, check_cluster_table());
+    PlacementNode* table = placement_store();
+    used_slots_sync_a(&placement_used);
+    int32_t kept = 0;
+    for (int32_t i = 0; i < placement_used.count; ++i) {
+        const int32_t slot = placement_used.slot[i];
+        if (slot < static_cast<int32_t>(CHECK_TABLE_SLOTS)) {
+            table[slot].player = 0;
+        } else if (slot < static_cast<int32_t>(CHECK_OVERLAY_END_SLOT)) {
+            // These bytes become cluster records: every field must read 0.
+            std::memset(static_cast<void*>(&table[slot]), 0, sizeof(PlacementNode));
+        } else {
+            // Far from the check's regions; the next placement search empties it.
+            placement_used.slot[kept++] = slot;
+        }
+    }
+    placement_used.count = kept;
+    start_records<PlacementNode>(arena_a_at(PLACEMENT_STORE_OFFSET), CHECK_TABLE_SLOTS);
+    start_records<ClusterNode>(arena_a_at(CHECK_CLUSTER_OFFSET), CLUSTER_TABLE_SLOTS);
+    place_open.clear();
+    place_found = nullptr;
+}
+
+}  // namespace search_a

@@ -1,0 +1,243 @@
+#pragma once
+// Thread A's node stores: the records of its searches, the tables carved out of
+// arena A for them, their hashes, the probe rule, the forward search's store
+// and the two kinds of open list threaded through the records.
+//
+// Every table is an array of records in arena A; a record's slot is found by
+// hashing the position and probing with a step of 491 slots, and no probe looks
+// at more slots than its table has. Tables are emptied when their search
+// starts: only the slots written since the last emptying are touched (each
+// table keeps a list of its used slots), which leaves the table exactly as a
+// full clear would. Regions that change use (the check cluster table over the
+// placement store, the fallback search over the whole arena) are emptied by the
+// same lists before their new records are started.
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+#include "analysis/cluster_family.h"
+#include "board/board.h"
+#include "driver/control.h"
+
+namespace search_a {
+
+// --- Table sizes and limits ---
+constexpr uint32_t FORWARD_TABLE_SLOTS = 46219;
+constexpr uint32_t PLACEMENT_TABLE_SLOTS = 372013;
+constexpr uint32_t CHECK_TABLE_SLOTS = 1433;  // the first slots of the placement store
+constexpr uint32_t CLUSTER_TABLE_SLOTS = 24001;
+constexpr uint32_t PROBE_STEP = 491;
+constexpr int32_t FORWARD_NODE_BUDGET = 38300;
+constexpr int32_t PLACEMENT_NODE_LIMIT = 312490;
+constexpr int32_t CHECK_NODE_LIMIT = 1024;
+constexpr int MAX_CLUSTER_BOXES = 18;
+constexpr int COMPANION_CLUSTER_BOXES = 6;
+constexpr int PLACEMENT_BUCKETS = 322;  // scores 0 to 321
+constexpr int CLUSTER_BUCKETS = MAX_CLUSTER_BOXES + 1;
+// The forward table keeps one slot empty, so a probe always ends.
+constexpr int32_t FORWARD_STORE_LIMIT = static_cast<int32_t>(FORWARD_TABLE_SLOTS) - 1;
+
+// The companion and fallback searches' tables fill the rest of arena A; their
+// records are theirs, the carving is here, so their sizes are fixed here too
+// and each owner asserts its record against them.
+constexpr uint32_t COMPANION_SLOTS = 24878263;
+constexpr size_t COMPANION_NODE_SIZE = 64;
+constexpr uint32_t COMPANION_CLUSTER_SLOTS = 24001;
+constexpr uint32_t FALLBACK_SLOTS = 11628667;
+constexpr size_t FALLBACK_NODE_SIZE = 152;
+constexpr uint32_t FALLBACK_CLUSTER_SLOTS = 1868107;
+
+// One position of the forward macro-push search.
+struct ForwardNode {
+    int16_t box_square[board::MAX_BOXES];  // box i, for i < fwd_box_count, in fwd_box_squares order
+    int16_t player;                        // normalized player square; 0 marks an empty slot
+    int8_t moved_box;                      // box of the macro move that led here; -1 for the root
+    uint8_t kept;                          // restart mark while the open list is pruned; else 0
+    ForwardNode* parent;                   // node expanded when this one was stored; null: root
+    ForwardNode* queue_next;               // next node of the open list; null at its end
+};
+static_assert(sizeof(ForwardNode) == 152, "46,219 forward nodes end where the placement store starts");
+
+// One position of the placement search or of the inner check.
+struct PlacementNode {
+    uint64_t box_set[board::MAX_BOXES];    // start boxes goal-box i may still match (placement only)
+    int16_t box_square[board::MAX_BOXES];  // square of box i; 0 for a retired goal-box
+    uint8_t box_state[board::MAX_BOXES];   // state of box i (the searches give the values)
+    int16_t player;                        // normalized player square; 0 marks an empty slot
+    int8_t free_count;                     // boxes standing on the board as obstacles
+    int8_t parked_count;                   // parked goal-boxes (placement only)
+    int8_t moved_box;                      // goal-box moved to reach this node; -1: root
+    PlacementNode* parent;                 // node expanded when this one was stored; null: root
+    PlacementNode* bucket_next;            // next node of the same priority bucket
+};
+static_assert(sizeof(PlacementNode) == 728, "372,013 placement nodes end where the forward cluster table starts");
+
+using ClusterNode = cluster::ClusterNode<MAX_CLUSTER_BOXES>;                 // 56 bytes
+using CompanionClusterNode = cluster::ClusterNode<COMPANION_CLUSTER_BOXES>;  // 32 bytes
+static_assert(sizeof(ClusterNode) == 56);
+static_assert(sizeof(CompanionClusterNode) == 32);
+
+// --- Carving of arena A (byte offsets from its start) ---
+// The regions of the run control follow from the record sizes and slot counts;
+// any drift is a compile error here.
+constexpr size_t FORWARD_TABLE_OFFSET = 0;
+constexpr size_t PLACEMENT_STORE_OFFSET =
+    FORWARD_TABLE_OFFSET + FORWARD_TABLE_SLOTS * sizeof(ForwardNode);
+// The check cluster table lies over the placement store from slot 1,433 on:
+// the inner check runs only inside a target commit, never during a placement
+// search, so the two never live at the same time.
+constexpr size_t CHECK_CLUSTER_OFFSET =
+    PLACEMENT_STORE_OFFSET + CHECK_TABLE_SLOTS * sizeof(PlacementNode);
+constexpr size_t CHECK_CLUSTER_END = CHECK_CLUSTER_OFFSET + CLUSTER_TABLE_SLOTS * sizeof(ClusterNode);
+constexpr size_t FORWARD_CLUSTER_OFFSET =
+    PLACEMENT_STORE_OFFSET + PLACEMENT_TABLE_SLOTS * sizeof(PlacementNode);
+constexpr size_t COMPANION_TABLE_OFFSET =
+    FORWARD_CLUSTER_OFFSET + CLUSTER_TABLE_SLOTS * sizeof(ClusterNode);
+// The companion's node table runs through region 5 up to region 6: region 5
+// starts the fallback's cluster table, which never lives beside the companion.
+constexpr size_t COMPANION_CLUSTER_OFFSET =
+    COMPANION_TABLE_OFFSET + static_cast<size_t>(COMPANION_SLOTS) * COMPANION_NODE_SIZE;
+constexpr size_t COMPANION_CLUSTER_END =
+    COMPANION_CLUSTER_OFFSET + COMPANION_CLUSTER_SLOTS * sizeof(CompanionClusterNode);
+// The fallback search uses the whole arena after it has been zeroed.
+constexpr size_t FALLBACK_TABLE_OFFSET = 0;
+constexpr size_t FALLBACK_CLUSTER_OFFSET =
+    FALLBACK_TABLE_OFFSET + static_cast<size_t>(FALLBACK_SLOTS) * FALLBACK_NODE_SIZE;
+constexpr size_t FALLBACK_CLUSTER_END =
+    FALLBACK_CLUSTER_OFFSET + static_cast<size_t>(FALLBACK_CLUSTER_SLOTS) * sizeof(ClusterNode);
+// Placement slots that share bytes with the check cluster table.
+constexpr uint32_t CHECK_OVERLAY_FIRST_SLOT = CHECK_TABLE_SLOTS;
+constexpr uint32_t CHECK_OVERLAY_END_SLOT = static_cast<uint32_t>(
+    (CHECK_CLUSTER_END - PLACEMENT_STORE_OFFSET + sizeof(PlacementNode) - 1) / sizeof(PlacementNode));
+
+static_assert(sizeof(void*) == 8, "the carving assumes 8-byte pointers");
+static_assert(FORWARD_TABLE_OFFSET == driver::A_REGION_OFFSET[0]);
+static_assert(PLACEMENT_STORE_OFFSET == driver::A_REGION_OFFSET[1]);
+static_assert(CHECK_CLUSTER_OFFSET == driver::A_REGION_OFFSET[2]);
+static_assert(FORWARD_CLUSTER_OFFSET == driver::A_REGION_OFFSET[3]);
+static_assert(COMPANION_TABLE_OFFSET == driver::A_REGION_OFFSET[4]);
+static_assert(FALLBACK_CLUSTER_OFFSET == driver::A_REGION_OFFSET[5]);
+static_assert(COMPANION_CLUSTER_OFFSET == driver::A_REGION_OFFSET[6]);
+static_assert(COMPANION_CLUSTER_END == driver::ARENA_A_SIZE, "the companion's cluster table ends the arena");
+static_assert(FALLBACK_CLUSTER_END <= driver::ARENA_A_SIZE);
+static_assert(CHECK_CLUSTER_END <= FORWARD_CLUSTER_OFFSET, "the check cluster table stays inside the placement store");
+static_assert(PLACEMENT_STORE_OFFSET % alignof(PlacementNode) == 0 &&
+              CHECK_CLUSTER_OFFSET % alignof(ClusterNode) == 0 &&
+              FORWARD_CLUSTER_OFFSET % alignof(ClusterNode) == 0 &&
+              COMPANION_TABLE_OFFSET % 8 == 0 && FALLBACK_CLUSTER_OFFSET % alignof(ClusterNode) == 0 &&
+              COMPANION_CLUSTER_OFFSET % alignof(CompanionClusterNode) == 0,
+              "every table starts on its record's alignment");
+static_assert(CHECK_TABLE_SLOTS + 0u < CHECK_OVERLAY_END_SLOT && CHECK_OVERLAY_END_SLOT <= PLACEMENT_TABLE_SLOTS);
+
+// --- Used-slot lists (cluster::UsedSlots) over arena A ---
+using cluster::UsedSlots;
+// Zeroings of arena A so far; a used-slot list of an older epoch is empty.
+extern uint64_t arena_a_epoch;
+// Returns every page of arena A to the system (a private anonymous mapping
+// reads as zero afterwards), so the cost follows what was touched; every
+// used-slot list of arena A becomes empty. Thread A calls it where it needs a
+// zero arena (before the incremental solve and before the fallback search).
+void zero_arena_a();
+// Makes `list` current for arena A as it is now.
+inline void used_slots_sync_a(UsedSlots* list) {
+    cluster::used_slots_sync(list, driver::arena_a, arena_a_epoch);
+}
+
+// Starts the lifetime of `count` records of type T at `base` without touching
+// their bytes (the records are trivial, so no code runs). A region that
+// changes use calls this before its new records are read.
+template <class T>
+T* start_records(unsigned char* base, size_t count) {
+    for (size_t i = 0; i < count; ++i) ::new (static_cast<void*>(base + i * sizeof(T))) T;
+    return std::launder(reinterpret_cast<T*>(base));
+}
+
+// --- Table base pointers (valid once the arenas are mapped) ---
+inline unsigned char* arena_a_at(size_t offset) { return driver::arena_a + offset; }
+inline ForwardNode* forward_table() { return reinterpret_cast<ForwardNode*>(arena_a_at(FORWARD_TABLE_OFFSET)); }
+inline PlacementNode* placement_store() { return reinterpret_cast<PlacementNode*>(arena_a_at(PLACEMENT_STORE_OFFSET)); }
+inline PlacementNode* check_table() { return placement_store(); }
+inline ClusterNode* check_cluster_table() { return reinterpret_cast<ClusterNode*>(arena_a_at(CHECK_CLUSTER_OFFSET)); }
+inline ClusterNode* forward_cluster_table() { return reinterpret_cast<ClusterNode*>(arena_a_at(FORWARD_CLUSTER_OFFSET)); }
+inline unsigned char* companion_table_bytes() { return arena_a_at(COMPANION_TABLE_OFFSET); }
+inline CompanionClusterNode* companion_cluster_table() {
+    return reinterpret_cast<CompanionClusterNode*>(arena_a_at(COMPANION_CLUSTER_OFFSET));
+}
+inline unsigned char* fallback_table_bytes() { return arena_a_at(FALLBACK_TABLE_OFFSET); }
+inline ClusterNode* fallback_cluster_table() { return reinterpret_cast<ClusterNode*>(arena_a_at(FALLBACK_CLUSTER_OFFSET)); }
+
+// --- Hashes: 32-bit unsigned arithmetic with wrap-around, squares cast first ---
+// (p + sum + p * product + (p XOR all)) over the box squares, mod 46,219.
+uint32_t forward_hash(int player, const int32_t* boxes, int count);
+// Three accumulators from p over the goal-boxes in index order: a box standing
+// on the board (GBOX_AT_GOAL, GBOX_PULLED, GBOX_REPULLED) multiplies u, XORs v
+// and adds to w; a parked one multiplies w, adds to v and XORs u; retired ones
+// are left out. (u + v + w) mod 372,013.
+uint32_t placement_hash(int player, const int16_t* squares, const uint8_t* states, int count);
+// The inner check's hash: u = v = w = p; every box whose state is not `free_state`
+// multiplies u, XORs v and adds to w; (u + v + w) mod 1,433.
+uint32_t check_hash(int player, const int16_t* squares, const uint8_t* states, int count,
+                    uint8_t free_state);
+// The thread A cluster hash before reduction: S = 1 + sum, P = 1 * product,
+// X = 1 XOR all, h * (X + 1) + P + (h XOR S); the caller reduces it by its
+// own table's slot count.
+uint32_t cluster_hash(int player, const int32_t* boxes, int count);
+// The next slot of a probe.
+inline uint32_t next_slot(uint32_t slot, uint32_t slots) {
+    slot += PROBE_STEP;
+    return slot >= slots ? slot % slots : slot;
+}
+
+// --- Forward table and its FIFO open list ---
+extern ForwardNode* fwd_head;     // first node of the open list; null when empty
+extern ForwardNode* fwd_tail;     // last node of the open list
+extern ForwardNode* fwd_current;  // node being expanded; null while the root is stored
+extern ForwardNode* fwd_found;    // slot the last store_forward_node looked at
+extern int32_t fwd_node_count;    // forward nodes stored since the search started or last pruned
+extern UsedSlots forward_used;    // used slots of the forward table
+
+// Empties the forward table (player and kept of every used slot), the open
+// list, fwd_current, fwd_found and fwd_node_count.
+void clear_forward_table();
+// Stores the position on fwd_box_squares / fwd_map (its boxes, and only they,
+// hold 2 there) with `player` and `moved_box`: 1 stored, or already known
+// (fwd_found points at the node either way); 2 when the table holds
+// FORWARD_STORE_LIMIT nodes and the position is new (the budget is used up).
+int store_forward_node(int moved_box, int player);
+// The restart sweep: every used slot marked `kept` loses the mark and stays;
+// every other used slot is freed and fwd_node_count drops by one for it.
+void release_unkept_forward_nodes();
+
+// --- Placement store, inner check table and their bucket open list ---
+struct PlacementBuckets {
+    PlacementNode* bucket_head[PLACEMENT_BUCKETS];
+    PlacementNode* bucket_tail[PLACEMENT_BUCKETS];
+    int32_t top_bucket;  // highest score that may be non-empty; below 0 once found empty
+
+    void clear();
+    // Appends `node` at the tail of bucket `score` (its bucket_next is set to null).
+    void append(PlacementNode* node, int score);
+    // Head of the highest non-empty bucket, or null (top_bucket below 0) when empty.
+    PlacementNode* pop();
+};
+extern PlacementBuckets place_open;  // open list of the placement search and of the inner check
+extern PlacementNode* place_found;   // slot the last placement or check store looked at
+extern UsedSlots placement_used;     // used slots of the placement store (check slots included)
+extern UsedSlots check_cluster_used;   // used slots of the check cluster table
+extern UsedSlots forward_cluster_used; // used slots of the forward cluster table
+
+// Start of a placement search: empties every used slot of the placement store,
+// zeroes the records of the check cluster table lying over it, starts the
+// region as placement records, and empties place_open.
+void clear_placement_store();
+// Start of an inner check: empties the check table's slots (the first 1,433),
+// zeroes every placement record that shares bytes with the check cluster
+// table and every record of that table, and empties place_open; the check
+// table and the check cluster table are started as their record types.
+void clear_check_table();
+// Notes a placement or check slot that a store has just filled (its `player`
+// was 0 before). Every store into the placement store calls it.
+inline void note_placement_slot(uint32_t slot) { cluster::used_slots_note(&placement_used, slot); }
+
+}  // namespace search_a
