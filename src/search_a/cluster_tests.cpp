@@ -1,0 +1,114 @@
+#include "search_a/cluster_tests.h"
+
+#include "search_a/forward_state.h"
+#include "search_a/placement_state.h"
+
+namespace search_a {
+
+using namespace board;
+using cluster::ClusterParams;
+
+constexpr ClusterParams FORWARD_CLUSTER_PARAMS = {
+    MAX_CLUSTER_BOXES,    CLUSTER_TABLE_SLOTS, CLUSTER_BUDGET,   CLUSTER_STORES_PER_TEST,
+    cluster::FREEZE_OFF_GOAL, cluster::STOP_PAST_DEADLINE, CLUSTER_STOPPED, CLUSTER_CROWDED,
+    cluster::AREAS_AND_PAIRS_UNLESS_CROWDED, cluster::KEY_NORMALIZED, 0, true,
+};
+// The inner check is bounded by its stores per test and has no clock of its own.
+constexpr ClusterParams INNER_CLUSTER_PARAMS = {
+    MAX_CLUSTER_BOXES,    CLUSTER_TABLE_SLOTS, CLUSTER_BUDGET,   CLUSTER_STORES_PER_TEST,
+    cluster::FREEZE_OFF_GOAL, cluster::STOP_NEVER, 0, CLUSTER_CROWDED,
+    cluster::AREAS_AND_PAIRS_UNLESS_CROWDED, cluster::KEY_NORMALIZED, 0, true,
+};
+// A stopped companion test answers 1: the caller stops at the same check.
+constexpr ClusterParams COMPANION_CLUSTER_PARAMS = {
+    COMPANION_CLUSTER_BOXES, COMPANION_CLUSTER_SLOTS, CLUSTER_BUDGET, COMPANION_CLUSTER_STORES,
+    cluster::FREEZE_RING_CHECK, cluster::STOP_AT_DEADLINE, 1, 0,
+    cluster::AREAS_NEXT_TO_BOX, cluster::KEY_NORMALIZED, 0, true,
+};
+constexpr ClusterParams FALLBACK_CLUSTER_PARAMS = {
+    MAX_CLUSTER_BOXES, FALLBACK_CLUSTER_SLOTS, FALLBACK_CLUSTER_BUDGET, FALLBACK_CLUSTER_STORES,
+    cluster::FREEZE_OFF_GOAL, cluster::STOP_PAST_DEADLINE, 1, 0,
+    cluster::AREAS_AND_PAIRS, cluster::KEY_NORMALIZED, 0, true,
+};
+
+cluster::ClusterInstance<MAX_CLUSTER_BOXES> forward_cluster;
+cluster::ClusterInstance<MAX_CLUSTER_BOXES> inner_cluster;
+cluster::ClusterInstance<COMPANION_CLUSTER_BOXES> companion_cluster;
+cluster::ClusterInstance<MAX_CLUSTER_BOXES> fallback_cluster;
+
+static int32_t companion_cluster_used_slots[COMPANION_CLUSTER_SLOTS];
+static int32_t fallback_cluster_used_slots[FALLBACK_CLUSTER_SLOTS];
+static UsedSlots companion_cluster_used = {companion_cluster_used_slots, 0, nullptr, 0};
+static UsedSlots fallback_cluster_used = {fallback_cluster_used_slots, 0, nullptr, 0};
+
+template <int BoxLimit>
+static void reset_instance(cluster::ClusterInstance<BoxLimit>* c, const ClusterParams& params,
+                           UsedSlots* used, cluster::ClusterNode<BoxLimit>* table) {
+    c->params = params;
+    c->used = used;
+    cluster::cluster_reset(c, table, driver::arena_a, arena_a_epoch);
+}
+
+void reset_forward_cluster() {
+    reset_instance(&forward_cluster, FORWARD_CLUSTER_PARAMS, &forward_cluster_used, forward_cluster_table());
+}
+
+int cluster_check_forward(int d, int pd, const int32_t* region) {
+    cluster::ClusterInstance<MAX_CLUSTER_BOXES>* c = &forward_cluster;
+    c->search_board = fwd_map;
+    c->goal_mask = fwd_goal_mask;
+    c->boxes = fwd_box_squares;
+    c->box_count = fwd_box_count;
+    return cluster::cluster_test(c, d, pd, region) == 1 ? 1 : 0;
+}
+
+void reset_inner_cluster() {
+    reset_instance(&inner_cluster, INNER_CLUSTER_PARAMS, &check_cluster_used, check_cluster_table());
+}
+
+int cluster_check_inner(int d, int pd) {
+    int32_t boxes[MAX_BOXES];
+    int count = 0;
+    for (int i = 0; i < box_count; ++i) {
+        if (pbox_square[i] == 0 || pbox_state[i] == CBOX_FREE || pbox_state[i] == GBOX_RETIRED) continue;
+        boxes[count++] = pbox_square[i];
+    }
+    cluster::ClusterInstance<MAX_CLUSTER_BOXES>* c = &inner_cluster;
+    c->search_board = place_map;
+    c->goal_mask = square_goal_mask;
+    c->boxes = boxes;
+    c->box_count = count;
+    return cluster::cluster_test(c, d, pd) == 1 ? 1 : 0;
+}
+
+void reset_companion_cluster() {
+    reset_instance(&companion_cluster, COMPANION_CLUSTER_PARAMS, &companion_cluster_used,
+                   companion_cluster_table());
+}
+
+void reset_fallback_cluster() {
+    reset_instance(&fallback_cluster, FALLBACK_CLUSTER_PARAMS, &fallback_cluster_used,
+                   fallback_cluster_table());
+}
+
+template <int BoxLimit>
+static int run_test(cluster::ClusterInstance<BoxLimit>* c, const int32_t* board,
+                    const uint64_t* goal_mask, const int32_t* boxes, int box_count, int t, int h) {
+    c->search_board = board;
+    c->goal_mask = goal_mask;
+    c->boxes = boxes;
+    c->box_count = box_count;
+    return cluster::cluster_test(c, t, h) == 1 ? 1 : 0;
+}
+
+int companion_cluster_test(const int32_t* board, const uint64_t* goal_mask, const int32_t* boxes,
+                           int box_count, int t, int h) {
+    return run_test(&companion_cluster, board, goal_mask, boxes, box_count, t, h);
+}
+
+int fallback_cluster_test(const int32_t* board, const uint64_t* goal_mask, const int32_t* boxes,
+                          int box_count, int t, int h) {
+    return run_test(&fallback_cluster, board, goal_mask, boxes, box_count, t, h);
+}
+
+}  // namespace search_a

@@ -1,0 +1,321 @@
+// Every instance of the cluster deadlock test on the same hand-drawn
+// positions: thread A's forward, inner check, companion and fallback
+// instances, and thread B's.
+
+#include "search_a/cluster_tests.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "board/board_utils.h"
+#include "driver/control.h"
+#include "search_a/forward_state.h"
+#include "search_a/node_stores.h"
+#include "search_a/placement_state.h"
+#include "search_b/cluster_b.h"
+#include "search_b/node_store.h"
+#include "search_b/thread_b.h"
+
+using namespace board;
+using namespace search_a;
+
+namespace {
+
+enum Instance { FORWARD, INNER, COMPANION, FALLBACK, THREAD_B, INSTANCE_COUNT };
+const char* const kNames[INSTANCE_COUNT] = {"forward", "inner", "companion", "fallback", "thread B"};
+
+// The position under test: '#' wall, '$' box, '*' box on a goal, '.' goal,
+// 'd' the box just pushed ('D' onto a goal), 'p' the player (on floor),
+// anything else floor.
+struct Scene {
+    int32_t board[MAX_CELLS];
+    uint64_t goal_mask[MAX_CELLS];
+    int32_t boxes[MAX_BOXES];
+    int box_count = 0;
+    int pushed = 0;
+    int player = 0;
+};
+Scene scene;
+
+void draw(const std::vector<std::string>& rows) {
+    const int h = static_cast<int>(rows.size());
+    int w = 0;
+    for (const auto& r : rows) w = std::max(w, static_cast<int>(r.size()));
+    set_geometry(w, h);
+    scene.box_count = 0;
+    for (int r = 0; r < h; ++r) {
+        for (int c = 0; c < w; ++c) {
+            const char ch = c < static_cast<int>(rows[r].size()) ? rows[r][c] : '#';
+            const int s = r * w + c;
+            const bool box = ch == '$' || ch == '*' || ch == 'd' || ch == 'D';
+            scene.board[s] = ch == '#' ? MAP_WALL : box ? MAP_BOX : MAP_FREE;
+            goal_map[s] = (ch == '.' || ch == '*' || ch == 'D') ? 1 : 0;
+            scene.goal_mask[s] = ch == '#' ? 0 : 1;
+            if (box) scene.boxes[scene.box_count++] = s;
+            if (ch == 'd' || ch == 'D') scene.pushed = s;
+            if (ch == 'p') scene.player = s;
+        }
+    }
+}
+
+// Sets the instance's inputs from the scene and runs its test once.
+int run(Instance which) {
+    const int n = scene.box_count;
+    switch (which) {
+        case FORWARD: {
+            std::memcpy(fwd_map, scene.board, sizeof(scene.board));
+            std::memcpy(fwd_goal_mask, scene.goal_mask, sizeof(scene.goal_mask));
+            std::memcpy(fwd_box_squares, scene.boxes, sizeof(scene.boxes));
+            fwd_box_count = n;
+            int32_t region[MAX_CELLS] = {};
+            const int pd = reach_fill(fwd_map, region, scene.player);
+            return cluster_check_forward(scene.pushed, pd, region);
+        }
+        case INNER:
+            std::memcpy(place_map, scene.board, sizeof(scene.board));
+            std::memcpy(square_goal_mask, scene.goal_mask, sizeof(scene.goal_mask));
+            for (int i = 0; i < n; ++i) {
+                pbox_square[i] = static_cast<int16_t>(scene.boxes[i]);
+                pbox_state[i] = CBOX_MOVED;
+            }
+            box_count = n;
+            return cluster_check_inner(scene.pushed, scene.player);
+        case COMPANION:
+            return companion_cluster_test(scene.board, scene.goal_mask, scene.boxes, n, scene.pushed,
+                                          scene.player);
+        case FALLBACK:
+            return fallback_cluster_test(scene.board, scene.goal_mask, scene.boxes, n, scene.pushed,
+                                         scene.player);
+        default:
+            std::memcpy(search_map_b, scene.board, sizeof(scene.board));
+            std::memcpy(box_squares_b, scene.boxes, sizeof(scene.boxes));
+            box_count_b = n;
+            return search_b::cluster_test_b(scene.pushed, scene.player);
+    }
+}
+
+int32_t& generation_of(Instance which) {
+    switch (which) {
+        case FORWARD: return forward_cluster.generation_counter;
+        case INNER: return inner_cluster.generation_counter;
+        case COMPANION: return companion_cluster.generation_counter;
+        case FALLBACK: return fallback_cluster.generation_counter;
+        default: return search_b::generation_counter_b;
+    }
+}
+
+int32_t budget_of(Instance which) {
+    switch (which) {
+        case FORWARD: return forward_cluster.params.budget;
+        case INNER: return inner_cluster.params.budget;
+        case COMPANION: return companion_cluster.params.budget;
+        case FALLBACK: return fallback_cluster.params.budget;
+        default: return search_b::B_CLUSTER_BUDGET;
+    }
+}
+
+int box_limit_of(Instance which) {
+    switch (which) {
+        case COMPANION: return COMPANION_CLUSTER_BOXES;
+        case THREAD_B: return search_b::B_CLUSTER_BOXES;
+        default: return MAX_CLUSTER_BOXES;
+    }
+}
+
+class ClusterTests : public ::testing::TestWithParam<Instance> {
+  protected:
+    static void SetUpTestSuite() {
+        if (driver::arena_ready != 1) {
+            ASSERT_EQ(driver::allocate_arenas(), 1);
+        }
+    }
+    void SetUp() override {
+        driver::stop_flag.store(0);
+        driver::deadline.store(driver::clock_seconds() + 3600);
+        search_b::goal_room_mode = 0;
+        reset();
+    }
+    void TearDown() override { driver::stop_flag.store(0); }
+    // Empties every instance's table, as their searches do when they start.
+    static void reset() {
+        reset_forward_cluster();
+        clear_check_table();
+        reset_inner_cluster();
+        reset_companion_cluster();
+        reset_fallback_cluster();
+        search_b::reset_node_store();
+    }
+};
+
+// Three boxes over a closed pocket; pushing the middle one down is the only
+// push that is not frozen at once, and it opens nothing.
+const std::vector<std::string> kDeadPocket = {"#######",
+                                              "#  p  #",
+                                              "##$d$##",
+                                              "##   ##",
+                                              "#######"};
+
+struct Case {
+    const char* what;
+    std::vector<std::string> rows;
+    int verdict[INSTANCE_COUNT];
+    bool searched;  // whether the test stored a root (the generation counter moved)
+};
+
+const Case kCases[] = {
+    {"a dead closed area", kDeadPocket, {1, 1, 1, 1, 1}, true},
+    {"every bordering box on a goal: free at once",
+     {"#######",
+      "#  p  #",
+      "##*D*##",
+      "##   ##",
+      "#######"},
+     {0, 0, 0, 0, 0},
+     false},
+    {"one push opens the area",
+     {"#######",
+      "#  p  #",
+      "#  d  #",
+      "### ###",
+      "#######"},
+     {0, 0, 0, 0, 0},
+     true},
+    {"only pushes that freeze the box off a goal open the area",
+     {"#####",
+      "# p #",
+      "# d #",
+      "## ##",
+      "#####"},
+     {1, 1, 1, 1, 1},
+     true},
+    // Pocket P2 below the pushed box opens alone (without its neighbours the
+    // player walks round through P1 and pushes the box aside), and so does
+    // P1; taken together no push is left: only the instances that pair areas
+    // find the deadlock.
+    {"two closed areas dead only together",
+     {"#######",
+      "#  p  #",
+      "##$   #",
+      "## d  #",
+      "### $ #",
+      "#######"},
+     {1, 1, 0, 1, 1},
+     true},
+};
+
+TEST_P(ClusterTests, HandDrawnPositions) {
+    const Instance which = GetParam();
+    for (const Case& c : kCases) {
+        reset();
+        draw(c.rows);
+        EXPECT_EQ(run(which), c.verdict[which]) << kNames[which] << ": " << c.what;
+        EXPECT_EQ(generation_of(which) != 0, c.searched) << kNames[which] << ": " << c.what;
+    }
+}
+
+TEST_P(ClusterTests, CachedVerdictIsMetAgain) {
+    const Instance which = GetParam();
+    draw(kDeadPocket);
+    ASSERT_EQ(run(which), 1);
+    const int32_t tests = generation_of(which);
+    EXPECT_EQ(run(which), 1);
+    EXPECT_EQ(generation_of(which), tests) << "the second test finds the root's verdict";
+    // An emptied table has forgotten it.
+    reset();
+    draw(kDeadPocket);
+    EXPECT_EQ(generation_of(which), 0);
+    EXPECT_EQ(run(which), 1);
+    EXPECT_EQ(generation_of(which), tests);
+}
+
+TEST_P(ClusterTests, SpentBudgetProvesNothingAndLeavesNoTrace) {
+    // After as many tests as the budget allows, a new root finds the budget
+    // spent: it is refused and the counter rolled back.
+    const Instance which = GetParam();
+    draw(kDeadPocket);
+    generation_of(which) = budget_of(which);
+    EXPECT_EQ(run(which), 0);
+    EXPECT_EQ(generation_of(which), budget_of(which));
+    // One test short of it, the root is stored and spends the budget.
+    reset();
+    draw(kDeadPocket);
+    generation_of(which) = budget_of(which) - 1;
+    EXPECT_EQ(run(which), 0);
+    EXPECT_EQ(generation_of(which), budget_of(which));
+    EXPECT_EQ(run(which), 0);
+    EXPECT_EQ(generation_of(which), budget_of(which));
+}
+
+TEST_P(ClusterTests, TooManyBorderBoxes) {
+    // A row of boxes nobody can reach closes a pocket: dead at the box limit,
+    // beyond the test with one box more.
+    const Instance which = GetParam();
+    const int limit = box_limit_of(which);
+    for (int boxes : {limit, limit + 1}) {
+        reset();
+        const std::string wall(boxes + 4, '#');
+        std::string row = "##" + std::string(boxes, '$') + "##";
+        row[2] = 'd';
+        draw({wall, wall, row, "##" + std::string(boxes, ' ') + "##", wall,
+              "#p" + std::string(boxes + 1, ' ') + "#", wall});
+        EXPECT_EQ(run(which), boxes == limit ? 1 : 0) << kNames[which] << ", " << boxes << " boxes";
+    }
+}
+
+TEST_P(ClusterTests, StopRequest) {
+    // A stop ends the test: the companion and fallback searches drop the push
+    // (they stop at the same check), the forward search and thread B keep it,
+    // and the inner check, bounded by its stores, runs to its end.
+    const Instance which = GetParam();
+    const int expected[INSTANCE_COUNT] = {0, 1, 1, 1, 0};
+    draw(kDeadPocket);
+    driver::stop_flag.store(2);
+    EXPECT_EQ(run(which), expected[which]);
+    driver::stop_flag.store(0);
+    reset();
+    draw(kDeadPocket);
+    driver::deadline.store(driver::clock_seconds() - 1);
+    EXPECT_EQ(run(which), expected[which]) << "deadline passed";
+}
+
+TEST_P(ClusterTests, ProbeEndsOnATableWithoutEmptySlots) {
+    // Every slot holds another position with a verdict: nothing can be stored
+    // and nothing proven, and the probe ends.
+    const Instance which = GetParam();
+    draw(kDeadPocket);
+    auto fill = [](auto* table, uint32_t slots) {
+        for (uint32_t i = 0; i < slots; ++i) {
+            table[i].player = 1;
+            table[i].box_count = 1;
+            table[i].box_square[0] = 1;
+            table[i].verdict = cluster::VERDICT_FREE;
+        }
+    };
+    switch (which) {
+        case FORWARD: fill(forward_cluster_table(), CLUSTER_TABLE_SLOTS); break;
+        case INNER: fill(check_cluster_table(), CLUSTER_TABLE_SLOTS); break;
+        case COMPANION: fill(companion_cluster_table(), COMPANION_CLUSTER_SLOTS); break;
+        case FALLBACK: fill(fallback_cluster_table(), FALLBACK_CLUSTER_SLOTS); break;
+        default: fill(search_b::cluster_table_b, search_b::B_CLUSTER_TABLE_SLOTS); break;
+    }
+    EXPECT_EQ(run(which), 0);
+    EXPECT_EQ(generation_of(which), 0);
+    // The slots were written behind the used-slot lists' back: start afresh.
+    zero_arena_a();
+    std::memset(static_cast<void*>(search_b::cluster_table_b), 0,
+                sizeof(search_b::ClusterNode) * search_b::B_CLUSTER_TABLE_SLOTS);
+}
+
+std::string instance_name(const ::testing::TestParamInfo<Instance>& info) {
+    static const char* const names[INSTANCE_COUNT] = {"Forward", "Inner", "Companion", "Fallback", "ThreadB"};
+    return names[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryInstance, ClusterTests,
+                         ::testing::Values(FORWARD, INNER, COMPANION, FALLBACK, THREAD_B), instance_name);
+
+}  // namespace
