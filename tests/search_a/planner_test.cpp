@@ -12,6 +12,7 @@
 #include "driver/control.h"
 #include "driver/level_file.h"
 #include "driver/orchestration.h"
+#include "search_a/cluster_tests.h"
 #include "search_a/companion.h"
 #include "search_a/inner_check.h"
 #include "search_a/node_stores.h"
@@ -262,6 +263,45 @@ TEST_F(Planner, InnerCheckWalksItsOwnCopyOfThePushQueue) {
         EXPECT_NE(reach[node->box_square[moved]], 0) << "box " << moved << " on " << node->box_square[moved];
     }
     EXPECT_EQ(children, 2);
+}
+
+TEST_F(Planner, InnerClusterTestSeesOnlyBoxesOnTheBoard) {
+    // The box pushed onto (2,3) closes the pocket (3,3); pushing it left or
+    // right opens it again. A box on (2,2) would block both pushes. Here that
+    // box is listed but lifted (freed earlier in the same sweep), or listed
+    // beyond the box count: neither is an obstacle.
+    const char* rows[] = {"#######", "#  p  #", "#  d  #", "### ###", "#######"};
+    set_geometry(7, 5);
+    for (int r = 0; r < 5; ++r) {
+        for (int c = 0; c < 7; ++c) {
+            const int s = r * 7 + c;
+            place_map[s] = rows[r][c] == '#' ? MAP_WALL : rows[r][c] == 'd' ? MAP_BOX : MAP_FREE;
+            square_goal_mask[s] = rows[r][c] == '#' ? 0 : 1;
+            goal_map[s] = 0;
+        }
+    }
+    const int d = 2 * 7 + 3, beside = 2 * 7 + 2, player = 1 * 7 + 1;
+    struct {
+        const char* what;
+        int count;
+        bool standing;
+        int verdict;
+    } const cases[] = {
+        {"the neighbour stands on the board", 2, true, 1},
+        {"the neighbour was lifted", 2, false, 0},
+        {"the neighbour is a leftover beyond the box count", 1, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_inner_cluster();
+        box_count = c.count;
+        pbox_square[0] = static_cast<int16_t>(d);
+        pbox_state[0] = CBOX_MOVED;
+        pbox_square[1] = static_cast<int16_t>(beside);
+        pbox_state[1] = CBOX_MOVED;
+        place_map[beside] = c.standing ? MAP_BOX : MAP_FREE;
+        EXPECT_EQ(cluster_check_inner(d, player), c.verdict);
+    }
 }
 
 TEST_F(Planner, ChainLongerThanTheStepListGivesNoPlan) {
