@@ -326,6 +326,37 @@ TEST_F(Planner, ChainLongerThanTheStepListGivesNoPlan) {
     clear_placement_store();
 }
 
+TEST_F(Planner, StrictRunWithoutAFreeStepSquareGivesNoTarget) {
+    // A one-step chain whose pull starts on the start box's square (1,3): no
+    // step leaves a goal, and no step's square is free on the board, so the
+    // strict run has no fallback target either.
+    ASSERT_EQ(prepare(kCorridorWithRoom), 1);
+    clear_placement_store();
+    PlacementNode* table = placement_store();
+    const int start = box_squares[0];
+    for (int k = 0; k < 2; ++k) {
+        PlacementNode* node = table + k;
+        node->player = static_cast<int16_t>(analysis::start_player_norm);
+        node->moved_box = k == 0 ? -1 : 0;
+        node->box_square[0] = static_cast<int16_t>(start + k);
+        node->box_state[0] = GBOX_PULLED;
+        node->parent = k == 0 ? nullptr : table;
+        note_placement_slot(k);
+    }
+    ASSERT_EQ(search_map[start], MAP_BOX);
+    place_found = table + 1;
+    plan_kind = PLAN_NONE;
+    target_count = 0;
+    strict_placement = 1;
+    clear_reserved_squares();
+    EXPECT_EQ(extract_plan(), 1);
+    EXPECT_EQ(step_count, 1);
+    EXPECT_EQ(plan_kind, PLAN_NONE);
+    EXPECT_EQ(target_count, 0);
+    strict_placement = 0;
+    clear_placement_store();
+}
+
 TEST_F(Planner, FailedReplayPutsTheBoxBack) {
     ASSERT_EQ(prepare(kCorridorWithRoom), 1);
     forced_start_square = analysis::start_player_norm;
