@@ -22,9 +22,9 @@
 #include "analysis/analysis.h"
 #include "board/board.h"
 #include "board/solution.h"
-#include "driver/control.h"
 #include "driver/level_file.h"
 #include "driver/orchestration.h"
+#include "run/control.h"
 #include "search_a/plan.h"
 #include "search_a/plan_report.h"
 #include "search_b/bidirectional.h"
@@ -487,12 +487,12 @@ int64_t run_cluster_instances() {
 }
 
 int main() {
-    if (!driver::allocate_arenas()) {
+    if (!run::allocate_arenas()) {
         std::printf("out of memory\n");
         return 1;
     }
-    driver::stop_flag.store(0);
-    driver::deadline.store(driver::clock_seconds() + (int64_t{1} << 40));
+    run::stop_flag.store(0);
+    run::deadline.store(run::clock_seconds() + (int64_t{1} << 40));
     search_b::node_limit = BENCH_NODE_LIMIT;
     search_b::phase_switch_nodes = BENCH_PHASE_SWITCH;
 
@@ -502,6 +502,6 @@ int main() {
     for (const auto& level : bench::goal_room_levels) total += run_placement(level.name, level.text);
     total += run_cluster_instances();
     std::printf("Nodes searched: %lld\n", static_cast<long long>(total));
-    driver::free_arenas();
+    run::free_arenas();
     return 0;
 }

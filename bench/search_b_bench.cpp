@@ -7,8 +7,8 @@
 #include <string>
 
 #include "board/parser.h"
-#include "driver/control.h"
 #include "driver/orchestration.h"
+#include "run/control.h"
 #include "search_b/bidirectional.h"
 #include "search_b/node_store.h"
 #include "search_b/thread_b.h"
@@ -19,7 +19,7 @@ using namespace board;
 using namespace search_b;
 
 bool arenas() {
-    static const bool ok = driver::allocate_arenas() == 1;
+    static const bool ok = run::allocate_arenas() == 1;
     return ok;
 }
 
@@ -81,8 +81,8 @@ void BM_BidirectionalSearch(benchmark::State& state) {
         state.SkipWithError("no arenas");
         return;
     }
-    driver::stop_flag.store(0);
-    driver::deadline.store(driver::clock_seconds() + (int64_t{1} << 40));
+    run::stop_flag.store(0);
+    run::deadline.store(run::clock_seconds() + (int64_t{1} << 40));
     int64_t nodes = 0;
     for (auto _ : state) {
         if (!prepare(kRoom)) {

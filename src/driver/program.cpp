@@ -7,11 +7,11 @@
 
 #include "board/parser.h"
 #include "board/solution.h"
-#include "driver/control.h"
 #include "driver/level_file.h"
 #include "driver/orchestration.h"
 #include "driver/report.h"
 #include "driver/stats.h"
+#include "run/control.h"
 
 namespace driver {
 
@@ -80,33 +80,33 @@ int run_program(int argc, char** argv) {
         print_usage();
         return EXIT_USAGE;
     }
-    time_limit_s = parse_time_limit(cl.time_arg);
+    run::time_limit_s = parse_time_limit(cl.time_arg);
 
-    if (!allocate_arenas()) {
+    if (!run::allocate_arenas()) {
         report_out_of_memory(cl.out_arg);
         fprintf(stderr, "boxsolver: out of memory\n");
         return EXIT_FAILED;
     }
     if (!load_input_file(cl.in_arg)) {
         fprintf(stderr, "boxsolver: cannot read %s\n", cl.in_arg);
-        free_arenas();
+        run::free_arenas();
         return EXIT_FAILED;
     }
     if (!open_first_level()) {
         fprintf(stderr, "boxsolver: no level in %s\n", cl.in_arg);
-        free_arenas();
+        run::free_arenas();
         return EXIT_FAILED;
     }
     // The report and the statistics are created before the first level, so
     // that no level is solved with nowhere to write its result.
-    if (!report_create(cl.out_arg, cl.in_arg, cl.time_arg, time_limit_s)) {
+    if (!report_create(cl.out_arg, cl.in_arg, cl.time_arg, run::time_limit_s)) {
         fprintf(stderr, "boxsolver: cannot write %s\n", cl.out_arg);
-        free_arenas();
+        run::free_arenas();
         return EXIT_FAILED;
     }
     if (cl.stats_arg[0] != 0 && !stats_create(cl.stats_arg)) {
         fprintf(stderr, "boxsolver: cannot write %s\n", cl.stats_arg);
-        free_arenas();
+        run::free_arenas();
         return EXIT_FAILED;
     }
 
@@ -114,18 +114,18 @@ int run_program(int argc, char** argv) {
         solve_level();
         if (!report_append_level()) {
             fprintf(stderr, "boxsolver: cannot write %s\n", cl.out_arg);
-            free_arenas();
+            run::free_arenas();
             return EXIT_FAILED;
         }
         if (cl.stats_arg[0] != 0 && !stats_append_level()) {
             fprintf(stderr, "boxsolver: cannot write %s\n", cl.stats_arg);
-            free_arenas();
+            run::free_arenas();
             return EXIT_FAILED;
         }
         if (next_level_pos == -1) break;
         advance_level();
     }
-    free_arenas();
+    run::free_arenas();
     return EXIT_DONE;
 }
 

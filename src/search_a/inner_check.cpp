@@ -2,7 +2,7 @@
 
 #include "analysis/analysis.h"
 #include "board/board_utils.h"
-#include "driver/control.h"
+#include "run/control.h"
 #include "search_a/cluster_tests.h"
 #include "search_a/companion.h"
 #include "search_a/placement.h"
@@ -256,7 +256,7 @@ int inner_check() {
     static int32_t push_square[analysis::REACH_QUEUE_SIZE];
     static int32_t push_player[analysis::REACH_QUEUE_SIZE];
     for (;;) {
-        if (driver::must_stop()) return 10;
+        if (run::must_stop()) return 10;
         if (companion_poll() == 8) return 8;
         PlacementNode* node = place_open.pop();
         if (node == nullptr) return 0;

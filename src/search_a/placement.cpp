@@ -3,7 +3,7 @@
 #include "analysis/analysis.h"
 #include "analysis/region_fill.h"
 #include "board/board_utils.h"
-#include "driver/control.h"
+#include "run/control.h"
 #include "search_a/companion.h"
 #include "search_a/plan.h"
 #include "search_a/placement_internal.h"
@@ -333,7 +333,7 @@ int placement_search() {
     for (int i = 0; i < n; ++i) place_map[pbox_square[i]] = MAP_FREE;
 
     for (;;) {
-        if (driver::must_stop()) return 10;
+        if (run::must_stop()) return 10;
         if (companion_poll() == 8) return 8;
         PlacementNode* node = place_open.pop();
         if (node == nullptr) return 0;

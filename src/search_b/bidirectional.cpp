@@ -4,7 +4,7 @@
 
 #include "analysis/analysis.h"
 #include "board/board_utils.h"
-#include "driver/control.h"
+#include "run/control.h"
 #include "search_b/cluster_b.h"
 #include "search_b/lifted_areas.h"
 #include "search_b/thread_b.h"
@@ -349,7 +349,7 @@ int expand_backward() {
 }
 
 int bidirectional_search() {
-    if (driver::arena_ready != 1) return STATUS_NO_SOLUTION;
+    if (run::arena_ready != 1) return STATUS_NO_SOLUTION;
     const int n = box_count_b;
     mark_tunnels_b();
 
@@ -403,14 +403,14 @@ int bidirectional_search() {
     lift_all_boxes();
 
     for (;;) {
-        if (driver::must_stop()) return STATUS_TIME_UP;
+        if (run::must_stop()) return STATUS_TIME_UP;
         const int r = expand_forward();
         if (r == 8) return STATUS_SOLVED;
         if (r != 2) break;
         if (node_count > phase_switch_nodes) break;
     }
     for (;;) {
-        if (driver::must_stop()) return STATUS_TIME_UP;
+        if (run::must_stop()) return STATUS_TIME_UP;
         const int r = expand_backward();
         if (r == 2) continue;
         if (r == 8) return record_backward_chain() ? STATUS_SOLVED : STATUS_NO_SOLUTION;

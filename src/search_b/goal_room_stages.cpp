@@ -2,7 +2,7 @@
 
 #include "analysis/analysis.h"
 #include "board/board_utils.h"
-#include "driver/control.h"
+#include "run/control.h"
 #include "search_b/cluster_b.h"
 #include "search_b/goal_room.h"
 #include "search_b/thread_b.h"

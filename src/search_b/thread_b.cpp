@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "analysis/analysis.h"
-#include "driver/control.h"
+#include "run/control.h"
 #include "search_b/bidirectional.h"
 #include "search_b/goal_room.h"
 
@@ -86,8 +86,8 @@ int run_method_b() {
 
 void run_thread_b() {
     const int status = run_method_b();
-    driver::status_b.store(status, std::memory_order_release);
-    driver::notify_status_changed();
+    run::status_b.store(status, std::memory_order_release);
+    run::notify_status_changed();
 }
 
 }  // namespace search_b

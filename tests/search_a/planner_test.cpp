@@ -9,9 +9,9 @@
 #include "analysis/analysis.h"
 #include "board/board.h"
 #include "board/board_utils.h"
-#include "driver/control.h"
 #include "driver/level_file.h"
 #include "driver/orchestration.h"
+#include "run/control.h"
 #include "search_a/cluster_tests.h"
 #include "search_a/companion.h"
 #include "search_a/inner_check.h"
@@ -28,13 +28,13 @@ namespace {
 class Planner : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (driver::arena_ready != 1) {
-            ASSERT_EQ(driver::allocate_arenas(), 1);
+        if (run::arena_ready != 1) {
+            ASSERT_EQ(run::allocate_arenas(), 1);
         }
     }
     void SetUp() override {
-        driver::stop_flag.store(0);
-        driver::deadline.store(driver::clock_seconds() + 3600);
+        run::stop_flag.store(0);
+        run::deadline.store(run::clock_seconds() + 3600);
         companion_mode = COMPANION_IDLE;
     }
 };
@@ -206,16 +206,23 @@ TEST_F(Planner, TunnelSquaresNeverHoldAStoredBox) {
     int nodes = 0;
     for_each_placement_node([&](const PlacementNode* node) {
         ++nodes;
-        for (int i = 0; i < box_count; ++i)
-            if (node->box_state[i] != GBOX_RETIRED) EXPECT_NE(node->box_square[i], tunnel);
+        for (int i = 0; i < box_count; ++i) {
+            if (node->box_state[i] != GBOX_RETIRED) {
+                EXPECT_NE(node->box_square[i], tunnel);
+            }
+        }
     });
     EXPECT_GT(nodes, 1);
 
     ASSERT_EQ(prepare(kTwoShafts), 1);
     inner_check();
-    for (uint32_t slot = 0; slot < CHECK_TABLE_SLOTS; ++slot)
-        if (const PlacementNode* node = check_node(slot))
-            for (int i = 0; i < box_count; ++i) EXPECT_NE(node->box_square[i], tunnel);
+    for (uint32_t slot = 0; slot < CHECK_TABLE_SLOTS; ++slot) {
+        if (const PlacementNode* node = check_node(slot)) {
+            for (int i = 0; i < box_count; ++i) {
+                EXPECT_NE(node->box_square[i], tunnel);
+            }
+        }
+    }
 }
 
 TEST_F(Planner, InnerCheckAcceptsAndRefusesCommitPositions) {

@@ -8,9 +8,9 @@
 #include "analysis/analysis.h"
 #include "board/parser.h"
 #include "board/solution.h"
-#include "driver/control.h"
 #include "driver/orchestration.h"
 #include "grid_fixture.h"
+#include "run/control.h"
 #include "search_b/thread_b.h"
 
 using namespace board;

@@ -10,9 +10,9 @@
 #include "analysis/analysis.h"
 #include "board/parser.h"
 #include "board/solution.h"
-#include "driver/control.h"
 #include "driver/orchestration.h"
 #include "grid_fixture.h"
+#include "run/control.h"
 #include "search_b/thread_b.h"
 
 using namespace board;
@@ -30,7 +30,7 @@ protected:
         goal_room_mode = 1;
     }
     void TearDown() override {
-        driver::stop_flag.store(0);
+        run::stop_flag.store(0);
         node_limit = NODE_LIMIT;
         goal_room_mode = 0;
     }
@@ -135,9 +135,9 @@ TEST_F(GoalRoom, SecondRunGivesTheSameSolution) {
 
 TEST_F(GoalRoom, StopRequestAndNodeLimitEndTheSearch) {
     prepare(bench::goal_room_levels[3].text);
-    driver::stop_flag.store(2);
+    run::stop_flag.store(2);
     EXPECT_EQ(goal_room_search(), STATUS_TIME_UP);
-    driver::stop_flag.store(0);
+    run::stop_flag.store(0);
     // The unpacking stores the solved room and a few states, then meets the limit.
     node_limit = 3;
     EXPECT_EQ(goal_room_search(), STATUS_NO_SOLUTION);
