@@ -87,7 +87,8 @@ void BM_PlacementSearch(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["nodes"] = search_a::place_node_count;
-    state.SetLabel("result " + std::to_string(result) + " kind " + std::to_string(search_a::plan_kind));
+    state.SetLabel("result " + std::to_string(result) + " kind " +
+                   std::to_string(search_a::plan_kind));
 }
 
 void BM_InnerCheck(benchmark::State& state) {

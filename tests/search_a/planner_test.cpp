@@ -26,7 +26,7 @@ using namespace search_a;
 namespace {
 
 class Planner : public ::testing::Test {
-protected:
+   protected:
     static void SetUpTestSuite() {
         if (run::arena_ready != 1) {
             ASSERT_EQ(run::allocate_arenas(), 1);
@@ -47,7 +47,9 @@ int prepare(const char* text) {
 }
 
 std::string first_plan(const char* text) {
-    if (const int r = prepare(text); r != 1) return "not analysed " + std::to_string(r) + " parse " + std::to_string(driver::parse_status) + "\n";
+    if (const int r = prepare(text); r != 1)
+        return "not analysed " + std::to_string(r) + " parse " +
+               std::to_string(driver::parse_status) + "\n";
     return plan_lines(make_first_plan());
 }
 
@@ -135,7 +137,8 @@ TEST_F(Planner, FirstPlanOfDrawnLevels) {
         // sides open; (3,2) likewise; (3,4) with its right neighbour still on
         // its goal; (3,3) between two boxes, open above and below.
         {"four in a row", kFourInARow,
-         "plan-result 8\nplan-kind 1\nplan-targets (3,5) sides 15 (3,2) sides 15 (3,4) sides 13 (3,3) sides 5\n"
+         "plan-result 8\nplan-kind 1\nplan-targets (3,5) sides 15 (3,2) sides 15 (3,4) sides 13 "
+         "(3,3) sides 5\n"
          "reserved\n"},
         // Reserved: the pull reach of the box on (3,1) in the solved position,
         // less its own square. Strict run: the first step's square (2,1),
@@ -267,7 +270,8 @@ TEST_F(Planner, InnerCheckWalksItsOwnCopyOfThePushQueue) {
         ++children;
         std::memcpy(board_copy, search_map, sizeof(board_copy));
         analysis::push_reach(board_copy, reach, box_squares[moved], analysis::start_player_norm);
-        EXPECT_NE(reach[node->box_square[moved]], 0) << "box " << moved << " on " << node->box_square[moved];
+        EXPECT_NE(reach[node->box_square[moved]], 0)
+            << "box " << moved << " on " << node->box_square[moved];
     }
     EXPECT_EQ(children, 2);
 }
