@@ -14,6 +14,8 @@
 #include "driver/level_file.h"
 #include "driver/orchestration.h"
 #include "driver/program_help.h"
+#include "run/control.h"
+#include "search_a/plan_report.h"
 #include "search_b/thread_b.h"
 #include "search_b/tunnels.h"
 
@@ -105,6 +107,14 @@ void print_tunnel_marks() {
     line(exits);
 }
 
+// Thread A's first plan, as its incremental solve makes it; with no arena to
+// search in, the plan lines are left out.
+void print_first_plan() {
+    if (run::arena_ready != 1) return;
+    run::deadline.store(run::clock_seconds() + run::time_limit_s);
+    out += search_a::plan_lines(search_a::make_first_plan());
+}
+
 // The current level's block; the preparation runs only on a level that parsed.
 void print_level() {
     line("level " + std::to_string(level_number));
@@ -120,6 +130,7 @@ void print_level() {
             print_board();
             print_classes();
             print_tunnel_marks();
+            print_first_plan();
         }
     }
     line("end");
@@ -154,6 +165,7 @@ int run_inspect(int argc, char** argv) {
             return usage();
     }
     const char* path = argv[1];
+    run::allocate_arenas();
     if (load_input_file(path) == 0) {
         std::fprintf(stderr, "boxsolver-inspect: cannot read %s\n", path);
         return 1;

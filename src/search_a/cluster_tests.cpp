@@ -22,15 +22,17 @@ constexpr ClusterParams FORWARD_CLUSTER_PARAMS = {
     .hash_seed = 0,
     .goal_mask_test = true,
 };
-// The inner check is bounded by its stores per test and has no clock of its own.
+// The inner check's tests stop on the stop word and the deadline as the
+// forward ones do: one store of the check may run many tests between two of
+// its own stop checks.
 constexpr ClusterParams INNER_CLUSTER_PARAMS = {
     .box_limit = MAX_CLUSTER_BOXES,
     .slots = CLUSTER_TABLE_SLOTS,
     .budget = CLUSTER_BUDGET,
     .stores_per_test = CLUSTER_STORES_PER_TEST,
     .freeze = cluster::FREEZE_OFF_GOAL,
-    .stop = cluster::STOP_NEVER,
-    .stop_result = 0,
+    .stop = cluster::STOP_PAST_DEADLINE,
+    .stop_result = CLUSTER_STOPPED,
     .crowded_result = CLUSTER_CROWDED,
     .areas = cluster::AREAS_AND_PAIRS_UNLESS_CROWDED,
     .key = cluster::KEY_NORMALIZED,
@@ -108,7 +110,9 @@ int cluster_check_inner(int d, int pd) {
     int32_t boxes[MAX_BOXES];
     int count = 0;
     for (int i = 0; i < box_count; ++i) {
-        if (pbox_square[i] == 0 || pbox_state[i] == CBOX_FREE || pbox_state[i] == GBOX_RETIRED)
+        // A box freed earlier in the same sweep is lifted already: no obstacle.
+        if (pbox_square[i] == 0 || pbox_state[i] == CBOX_FREE || pbox_state[i] == GBOX_RETIRED ||
+            place_map[pbox_square[i]] != MAP_BOX)
             continue;
         boxes[count++] = pbox_square[i];
     }
