@@ -227,6 +227,17 @@ int box_pull_reach(int32_t* b, int32_t* sides, int s, int q, int32_t* squares, i
     return box_reach<true>(b, sides, s, q, squares, links, true);
 }
 
+int box_first_move(const int32_t* b, const int32_t* reach, int s, int pull) {
+    const int cells = cell_count;
+    for (int d = 0; d < 4; ++d) {
+        const int off = dir_offset[d];
+        const int side = s + off;
+        if (!in_grid(side, cells) || reach[side] == 0) continue;
+        if (cell_or_wall(b, pull ? side + off : s - off) == MAP_FREE) return 1;
+    }
+    return 0;
+}
+
 int box_pull_reach_count(int32_t* b, int32_t* sides, int s, int q) {
     int32_t squares[4 * MAX_CELLS];
     int32_t links[4 * MAX_CELLS];

@@ -50,13 +50,6 @@ bool exit_also_reached(int t) {
     return e != 0 && list_stamp[e] == list_stamp_value;
 }
 
-bool touches_reach(int s, const int32_t* reach) {
-    for (int d = 0; d < 4; ++d) {
-        if (reach[s + dir_offset[d]] != 0) return true;
-    }
-    return false;
-}
-
 void put_boxes_of(const SearchNode* r) {
     for (int i = 0; i < box_count_b; ++i) {
         box_squares_b[i] = r->boxes[i];
@@ -169,7 +162,8 @@ int push_children(SearchNode* r, int player, int skip, bool start_level) {
     for (int j = 0; j < n; ++j) {
         if (j == skip) continue;
         const int g = box_squares_b[j];
-        if (!touches_reach(g, node_reach)) continue;
+        // A box without a first push has no children: spare its walk.
+        if (!box_first_move(search_map_b, node_reach, g, 0)) continue;
         search_map_b[g] = MAP_FREE;
         walk_lifted_areas();
         const int count = lifted_push_list(g, player, !start_level, push_sides, push_squares, push_links);
@@ -287,7 +281,7 @@ int expand_backward() {
     for (int j = 0; j < n; ++j) {
         if (j == r->moved_box) continue;
         const int e = box_squares_b[j];
-        if (!touches_reach(e, node_reach)) continue;
+        if (!box_first_move(search_map_b, node_reach, e, 1)) continue;
         search_map_b[e] = MAP_FREE;
         walk_lifted_areas();
         const int count = lifted_pull_list(e, r->player, push_sides, push_squares, push_links);

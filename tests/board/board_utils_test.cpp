@@ -384,3 +384,48 @@ TEST(BoxesGoalsMatchable, ReadsThreadBsBoxList) {
     box_squares_b[2] = 11;
     EXPECT_EQ(boxes_goals_matchable(mask, 3), 1);
 }
+
+// The first-move answer against the lists themselves: for every box and every
+// player square of boards with boxes against walls, in corners, in rows and in
+// corridors, it is 1 exactly when the push (pull) list has an entry after its start.
+TEST(BoxFirstMove, AnswersWhetherTheListGoesBeyondItsStart) {
+    const char* boards[] = {R"(
+#########
+#$ #  $ #
+#  $$ # #
+# #  $  #
+#$  #  $#
+##  $ ###
+#########)",
+                            R"(
+########
+#   #  #
+# $$$  #
+##   # #
+#  $ $ #
+#  # $ #
+########)"};
+    static int32_t reach[MAX_CELLS], sides[MAX_CELLS];
+    static int32_t squares[4 * MAX_CELLS], links[4 * MAX_CELLS];
+    int yes = 0, no = 0;
+    for (const char* picture : boards) {
+        load_ascii_board(picture);
+        for (int s = 0; s < cell_count; ++s) {
+            if (obstacle_map[s] != MAP_BOX) continue;
+            for (int q = 0; q < cell_count; ++q) {
+                if (obstacle_map[q] != MAP_FREE) continue;
+                std::memset(reach, 0, sizeof(reach));
+                reach_fill(obstacle_map, reach, q);
+                for (int pull = 0; pull < 2; ++pull) {
+                    const int count = pull ? box_pull_reach(obstacle_map, sides, s, q, squares, links)
+                                           : box_push_reach(obstacle_map, sides, s, q, squares, links);
+                    const int got = box_first_move(obstacle_map, reach, s, pull);
+                    EXPECT_EQ(got, count > 1 ? 1 : 0) << "box " << s << " player " << q << " pull " << pull;
+                    (got ? yes : no) += 1;
+                }
+            }
+        }
+    }
+    EXPECT_GT(yes, 100);
+    EXPECT_GT(no, 100);
+}
