@@ -24,7 +24,6 @@ struct LiftedAreas {
     int32_t parent[board::MAX_CELLS];     // -1 at the area's first (smallest) square
     int32_t sub_min[board::MAX_CELLS];    // smallest square of the subtree
     int32_t next_dir[board::MAX_CELLS];   // walk state
-    int32_t stack[board::MAX_CELLS];
     int32_t first[board::MAX_CELLS + 1];  // smallest square of each area, where its walk began
     int32_t cut_children[board::MAX_CELLS];  // subtrees cut off when a box stands on the square
     int32_t count;                        // number of areas
