@@ -385,6 +385,34 @@ TEST(BoxesGoalsMatchable, ReadsThreadBsBoxList) {
     EXPECT_EQ(boxes_goals_matchable(mask, 3), 1);
 }
 
+// Masks read straight into bit rows give the matrix test's answer: random sparse
+// masks (fixed seed) for every box count up to 32.
+TEST(BoxesGoalsMatchable, EqualsTheMatrixTest) {
+    set_geometry(10, 10);
+    int32_t mask[MAX_CELLS] = {};
+    int32_t m[64][64];
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    int feasible = 0, infeasible = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const int count = 1 + round % 32;
+        for (int i = 0; i < count; ++i) {
+            box_squares_b[i] = 11 + i;
+            // Two or three random goal bits per box, some of them at or above count;
+            // in every other round each box also has a goal of its own.
+            uint32_t bits = round % 2 == 0 ? 1u << i : 0u;
+            for (int b = 0; b < 2 + static_cast<int>(next() >> 31); ++b) bits |= 1u << (next() >> 16) % (count + 2) % 32;
+            mask[11 + i] = static_cast<int32_t>(bits);
+            for (int j = 0; j < count; ++j) m[i][j] = static_cast<int32_t>(bits >> j & 1);
+        }
+        const int want = matching_feasible(m, count, 0);
+        ASSERT_EQ(boxes_goals_matchable(mask, count), want) << "round " << round;
+        (want ? feasible : infeasible) += 1;
+    }
+    EXPECT_GT(feasible, 100);
+    EXPECT_GT(infeasible, 100);
+}
+
 // The first-move answer against the lists themselves: for every box and every
 // player square of boards with boxes against walls, in corners, in rows and in
 // corridors, it is 1 exactly when the push (pull) list has an entry after its start.
