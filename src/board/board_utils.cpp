@@ -232,7 +232,7 @@ int box_first_move(const int32_t* b, const int32_t* reach, int s, int pull) {
     for (int d = 0; d < 4; ++d) {
         const int off = dir_offset[d];
         const int side = s + off;
-        if (!in_grid(side, cells) || reach[side] == 0) continue;
+        if (!in_grid(side, cells) || reach[side] != 1) continue;
         if (cell_or_wall(b, pull ? side + off : s - off) == MAP_FREE) return 1;
     }
     return 0;

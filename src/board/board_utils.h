@@ -23,7 +23,8 @@ int box_push_reach_b(int32_t* sides, int s, int q, int32_t* squares, int32_t* li
 int box_pull_reach(int32_t* board, int32_t* sides, int s, int q, int32_t* squares,
                    int32_t* links);
 // 1 when the push list (pull with `pull`) of the box on s, the player's area
-// marked non-zero in `reach`, has an entry after its start: some side of s that
+// marked 1 in `reach` (other squares anything else), has an entry after its
+// start: some side of s that
 // the player reaches has a free square opposite (push) or beyond it (pull).
 // The same answer as the list's count being above 1, without building it.
 int box_first_move(const int32_t* board, const int32_t* reach, int s, int pull);
