@@ -6,6 +6,8 @@ SANITIZE ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Targets to build instead of all (e.g. TARGET=boxsolver or TARGET="boxsolver driver_tests").
 TARGET ?=
+# CPU level of the build (-march value, default x86-64-v2; baseline for any x86-64).
+CPU ?=
 
 comma := ,
 ifeq ($(SANITIZE),)
@@ -33,7 +35,7 @@ FUZZ_SEEDS := fuzz/corpus tests/fixtures/hard tests/fixtures/levels levels
 all: build
 
 build:
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DSANITIZE=$(SANITIZE) $(CMAKE_EXTRA)
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DSANITIZE=$(SANITIZE) $(if $(CPU),-DBX_CPU_LEVEL=$(CPU),) $(CMAKE_EXTRA)
 	cmake --build $(BUILD_DIR) -j $(JOBS) $(if $(TARGET),--target $(TARGET),)
 
 solve: build

@@ -227,6 +227,17 @@ int box_pull_reach(int32_t* b, int32_t* sides, int s, int q, int32_t* squares, i
     return box_reach<true>(b, sides, s, q, squares, links, true);
 }
 
+int box_first_move(const int32_t* b, const int32_t* reach, int s, int pull) {
+    const int cells = cell_count;
+    for (int d = 0; d < 4; ++d) {
+        const int off = dir_offset[d];
+        const int side = s + off;
+        if (!in_grid(side, cells) || reach[side] != 1) continue;
+        if (cell_or_wall(b, pull ? side + off : s - off) == MAP_FREE) return 1;
+    }
+    return 0;
+}
+
 int box_pull_reach_count(int32_t* b, int32_t* sides, int s, int q) {
     int32_t squares[4 * MAX_CELLS];
     int32_t links[4 * MAX_CELLS];
@@ -297,6 +308,28 @@ bool matching_sweep(Matching& m, bool columns) {
 
 }  // namespace
 
+namespace {
+
+// Sweeps rows and columns of a matching set up in row_bits and col_bits until
+// nothing changes; 0 on an obstruction.
+int matching_run(Matching& m) {
+    const int k = m.k;
+    const uint64_t all = k >= 64 ? ~uint64_t{0} : (uint64_t{1} << k) - 1;
+    m.live_rows = all;
+    m.live_cols = all;
+    m.remaining = k;
+    m.half = k / 2;
+    m.changed = true;
+    while (m.changed) {
+        m.changed = false;
+        if (!matching_sweep(m, false)) return 0;
+        if (!matching_sweep(m, true)) return 0;
+    }
+    return 1;
+}
+
+}  // namespace
+
 int matching_feasible(int32_t (*matrix)[64], int k, int prune) {
     Matching m;
     m.matrix = matrix;
@@ -313,28 +346,25 @@ int matching_feasible(int32_t (*matrix)[64], int k, int prune) {
         }
         m.row_bits[i] = bits;
     }
-    const uint64_t all = k >= 64 ? ~uint64_t{0} : (uint64_t{1} << k) - 1;
-    m.live_rows = all;
-    m.live_cols = all;
-    m.remaining = k;
-    m.half = k / 2;
-    m.changed = true;
-    while (m.changed) {
-        m.changed = false;
-        if (!matching_sweep(m, false)) return 0;
-        if (!matching_sweep(m, true)) return 0;
-    }
-    return 1;
+    return matching_run(m);
 }
 
+// The matrix of box i by goal bit j is a box's goal mask itself, so the bit
+// rows are read off the masks directly; nothing is pruned, so no matrix is kept.
 int boxes_goals_matchable(const int32_t* goal_mask, int count) {
     assert(count <= 32);
-    int32_t matrix[32][64];
+    Matching m;
+    m.matrix = nullptr;
+    m.k = count;
+    m.prune = false;
+    const uint64_t all = (uint64_t{1} << count) - 1;
+    for (int j = 0; j < count; ++j) m.col_bits[j] = 0;
     for (int i = 0; i < count; ++i) {
-        const uint32_t mask = static_cast<uint32_t>(goal_mask[box_squares_b[i]]);
-        for (int j = 0; j < count; ++j) matrix[i][j] = static_cast<int32_t>(mask >> j & 1);
+        const uint64_t bits = static_cast<uint32_t>(goal_mask[box_squares_b[i]]) & all;
+        m.row_bits[i] = bits;
+        for (uint64_t c = bits; c != 0; c &= c - 1) m.col_bits[std::countr_zero(c)] |= uint64_t{1} << i;
     }
-    return matching_feasible(matrix, count, 0);
+    return matching_run(m);
 }
 
 }  // namespace board

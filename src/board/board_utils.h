@@ -22,6 +22,12 @@ int box_push_reach(int32_t* board, int32_t* sides, int s, int q, int32_t* square
 int box_push_reach_b(int32_t* sides, int s, int q, int32_t* squares, int32_t* links);
 int box_pull_reach(int32_t* board, int32_t* sides, int s, int q, int32_t* squares,
                    int32_t* links);
+// 1 when the push list (pull with `pull`) of the box on s, the player's area
+// marked 1 in `reach` (other squares anything else), has an entry after its
+// start: some side of s that
+// the player reaches has a free square opposite (push) or beyond it (pull).
+// The same answer as the list's count being above 1, without building it.
+int box_first_move(const int32_t* board, const int32_t* reach, int s, int pull);
 int box_pull_reach_count(int32_t* board, int32_t* sides, int s, int q);
 // 1 when no obstruction to a complete pairing was found; prune clears unusable entries.
 int matching_feasible(int32_t (*matrix)[64], int k, int prune);

@@ -20,10 +20,6 @@ int32_t phase_switch_nodes = PHASE_SWITCH_NODES;
 
 namespace {
 
-// Reach of the node being expanded, apart from every other fill of the
-// expansion (the children's areas, the cluster test), so that every box of one
-// expansion is tested against the same reach.
-int32_t node_reach[MAX_CELLS];
 int32_t child_reach[MAX_CELLS];
 int32_t push_sides[MAX_CELLS];
 int32_t push_squares[4 * MAX_CELLS];
@@ -48,13 +44,6 @@ void stamp_list(int count) {
 bool exit_also_reached(int t) {
     const int e = tunnel_exit[t];
     return e != 0 && list_stamp[e] == list_stamp_value;
-}
-
-bool touches_reach(int s, const int32_t* reach) {
-    for (int d = 0; d < 4; ++d) {
-        if (reach[s + dir_offset[d]] != 0) return true;
-    }
-    return false;
 }
 
 void put_boxes_of(const SearchNode* r) {
@@ -143,7 +132,7 @@ int record_node_move(const SearchNode* x, int same_square) {
 
 // The children of the position on search_map_b / box_squares_b (node r, null for
 // the start position) by pushes of every box but `skip`, the player's region
-// given by `player` and node_reach. The start position's level stores without
+// given by `player` and area 1 of node_areas. The start position's level stores without
 // the node limit and hands over a solving move at once.
 // Entries of one list that passed every drop test, looked up in a second pass
 // so that the memory reads of the next lookups overlap the current one. The
@@ -191,11 +180,12 @@ int push_children(SearchNode* r, int player, int skip, bool start_level) {
     for (int j = 0; j < n; ++j) {
         if (j == skip) continue;
         const int g = box_squares_b[j];
-        if (!touches_reach(g, node_reach)) continue;
+        // A box without a first push has no children: spare its walk.
+        if (!box_first_move(search_map_b, node_areas.label, g, 0)) continue;
         // With every other box on a goal, a push of this one onto a goal solves the level.
         const bool others_on_goals = off_goal - (goal_map[g] == 0 ? 1 : 0) == 0;
         search_map_b[g] = MAP_FREE;
-        walk_lifted_areas();
+        walk_lifted_box_area(g);
         const int count = lifted_push_list(g, player, !start_level, push_sides, push_squares, push_links);
         stamp_list(count);
         int kept = 0;
@@ -304,7 +294,7 @@ int expand_forward() {
     SearchNode* r = queue_pop(&forward_queue);
     if (r == nullptr) return 7;
     put_boxes_of(r);
-    flood_player(node_reach, r->player);
+    label_node_areas(r->player);
     const int result = push_children(r, r->player, r->moved_box, false);
     if (result != 2) return result;
     lift_all_boxes();
@@ -316,13 +306,13 @@ int expand_backward() {
     if (r == nullptr) return 7;
     const int n = box_count_b;
     put_boxes_of(r);
-    flood_player(node_reach, r->player);
+    label_node_areas(r->player);
     for (int j = 0; j < n; ++j) {
         if (j == r->moved_box) continue;
         const int e = box_squares_b[j];
-        if (!touches_reach(e, node_reach)) continue;
+        if (!box_first_move(search_map_b, node_areas.label, e, 1)) continue;
         search_map_b[e] = MAP_FREE;
-        walk_lifted_areas();
+        walk_lifted_box_area(e);
         const int count = lifted_pull_list(e, r->player, push_sides, push_squares, push_links);
         stamp_list(count);
         int kept = 0;
@@ -431,7 +421,7 @@ int bidirectional_search() {
         search_map_b[box_squares_b[j]] = MAP_BOX;
     }
     forward_pruned = false;
-    const int start_player = flood_player(node_reach, start_square_b(child_reach, push_squares));
+    const int start_player = label_node_areas(start_square_b(child_reach, push_squares));
     const int first = push_children(nullptr, start_player, -1, true);
     if (first == 8) return STATUS_SOLVED;
     if (first != 2) return STATUS_NO_SOLUTION;

@@ -2,58 +2,142 @@
 
 #include <cstring>
 
+#include "board/board_utils.h"
+
 namespace search_b {
 
 using namespace board;
 
 LiftedAreas lifted;
 
+NodeAreas node_areas;
+
+namespace {
+
+// Depth-first walk of the free squares connected to s (free, unlabelled) as
+// area `area`, discovery numbers from `discovered`; returns the next number.
+// The stack is the chain of parents: the square on top keeps its walk state
+// (next direction, low link, subtree minimum, cut children) in locals and
+// writes it back when it steps down or finishes.
+int32_t walk_area(int s, int32_t area, int32_t discovered) {
+    LiftedAreas& a = lifted;
+    const int32_t* map = search_map_b;
+    int32_t* const label = a.label;
+    int32_t* const order = a.order;
+    int32_t* const low = a.low;
+    int32_t* const parent = a.parent;
+    int32_t* const sub_min = a.sub_min;
+    int32_t* const next_dir = a.next_dir;
+    int32_t* const cut_children = a.cut_children;
+    const int off[4] = {dir_offset[0], dir_offset[1], dir_offset[2], dir_offset[3]};
+    int v = s;
+    int dir = 0;
+    int32_t v_low = discovered;
+    int32_t v_min = s;
+    int32_t v_cuts = 0;
+    int v_parent = -1;
+    label[s] = area;
+    order[s] = discovered++;
+    parent[s] = -1;
+    for (;;) {
+        if (dir < 4) {
+            const int n = v + off[dir++];
+            if (map[n] != MAP_FREE) continue;
+            if (label[n] == 0) {
+                next_dir[v] = dir;
+                low[v] = v_low;
+                sub_min[v] = v_min;
+                cut_children[v] = v_cuts;
+                label[n] = area;
+                order[n] = discovered;
+                parent[n] = v;
+                v_low = discovered++;
+                v_min = n;
+                v_cuts = 0;
+                v_parent = v;
+                v = n;
+                dir = 0;
+            } else if (n != v_parent && order[n] < v_low) {
+                v_low = order[n];
+            }
+            continue;
+        }
+        a.finish[v] = discovered;
+        low[v] = v_low;
+        sub_min[v] = v_min;
+        cut_children[v] = v_cuts;
+        const int u = v_parent;
+        if (u < 0) return discovered;
+        const int u_parent = parent[u];
+        int32_t u_low = low[u];
+        int32_t u_min = sub_min[u];
+        int32_t u_cuts = cut_children[u];
+        if (v_low < u_low) u_low = v_low;
+        if (v_min < u_min) u_min = v_min;
+        // Every subtree of the first square is cut off from the others.
+        if (v_low >= order[u] || u_parent < 0) ++u_cuts;
+        v = u;
+        dir = next_dir[u];
+        v_low = u_low;
+        v_min = u_min;
+        v_cuts = u_cuts;
+        v_parent = u_parent;
+    }
+}
+
+}  // namespace
+
 void walk_lifted_areas() {
     LiftedAreas& a = lifted;
-    std::memset(a.label, 0, sizeof(int32_t) * cell_count);
+    const int cells = cell_count;
+    std::memset(a.label, 0, sizeof(int32_t) * cells);
     a.count = 0;
     int32_t discovered = 0;
-    for (int s = 0; s < cell_count; ++s) {
+    for (int s = 0; s < cells; ++s) {
         if (search_map_b[s] != MAP_FREE || a.label[s] != 0) continue;
         const int32_t area = ++a.count;
         a.first[area] = s;
-        int top = 0;
-        a.stack[top++] = s;
-        a.label[s] = area;
-        a.order[s] = a.low[s] = discovered++;
-        a.parent[s] = -1;
-        a.sub_min[s] = s;
-        a.next_dir[s] = 0;
-        a.cut_children[s] = 0;
-        while (top > 0) {
-            const int v = a.stack[top - 1];
-            if (a.next_dir[v] < 4) {
-                const int n = v + dir_offset[a.next_dir[v]++];
-                if (search_map_b[n] != MAP_FREE) continue;
-                if (a.label[n] == 0) {
-                    a.label[n] = area;
-                    a.order[n] = a.low[n] = discovered++;
-                    a.parent[n] = v;
-                    a.sub_min[n] = n;
-                    a.next_dir[n] = 0;
-                    a.cut_children[n] = 0;
-                    a.stack[top++] = n;
-                } else if (n != a.parent[v] && a.order[n] < a.low[v]) {
-                    a.low[v] = a.order[n];
-                }
-                continue;
-            }
-            --top;
-            a.finish[v] = discovered;
-            const int u = a.parent[v];
-            if (u >= 0) {
-                if (a.low[v] < a.low[u]) a.low[u] = a.low[v];
-                if (a.sub_min[v] < a.sub_min[u]) a.sub_min[u] = a.sub_min[v];
-                // Every subtree of the first square is cut off from the others.
-                if (a.low[v] >= a.order[u] || a.parent[u] < 0) ++a.cut_children[u];
-            }
-        }
+        discovered = walk_area(s, area, discovered);
     }
+}
+
+int label_node_areas(int player) {
+    NodeAreas& n = node_areas;
+    const int cells = cell_count;
+    std::memset(n.label, 0, sizeof(int32_t) * cells);
+    n.first[1] = reach_fill(search_map_b, n.label, player);
+    int32_t next = 2;
+    for (int s = 0; s < cells; ++s) {
+        if (search_map_b[s] != MAP_FREE || n.label[s] != 0) continue;
+        n.first[next] = s;
+        label_area_b(n.label, s, next++);
+    }
+    n.count = next - 1;
+    return n.first[1];
+}
+
+void walk_lifted_box_area(int g) {
+    const NodeAreas& n = node_areas;
+    LiftedAreas& a = lifted;
+    // Lifting the box joins g and the areas around it into one; every other
+    // area stays as it is and only counts.
+    int32_t joined[4];
+    int joined_count = 0;
+    int first = g;
+    for (int d = 0; d < 4; ++d) {
+        const int x = g + dir_offset[d];
+        if (search_map_b[x] != MAP_FREE) continue;
+        const int32_t l = n.label[x];
+        bool known = false;
+        for (int i = 0; i < joined_count; ++i) known = known || joined[i] == l;
+        if (known) continue;
+        joined[joined_count++] = l;
+        if (n.first[l] < first) first = n.first[l];
+    }
+    std::memset(a.label, 0, sizeof(int32_t) * cell_count);
+    a.count = n.count - joined_count + 1;
+    a.first[1] = first;
+    walk_area(first, 1, 0);
 }
 
 int lifted_piece(int t, int x) {

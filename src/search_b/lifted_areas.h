@@ -24,7 +24,6 @@ struct LiftedAreas {
     int32_t parent[board::MAX_CELLS];     // -1 at the area's first (smallest) square
     int32_t sub_min[board::MAX_CELLS];    // smallest square of the subtree
     int32_t next_dir[board::MAX_CELLS];   // walk state
-    int32_t stack[board::MAX_CELLS];
     int32_t first[board::MAX_CELLS + 1];  // smallest square of each area, where its walk began
     int32_t cut_children[board::MAX_CELLS];  // subtrees cut off when a box stands on the square
     int32_t count;                        // number of areas
@@ -32,8 +31,27 @@ struct LiftedAreas {
 
 extern LiftedAreas lifted;
 
+// The areas of the search position itself, every box on search_map_b: the
+// player's area is 1, the others 2, 3, ... in the order of their smallest
+// squares, which `first` holds.
+struct NodeAreas {
+    int32_t label[board::MAX_CELLS];
+    int32_t first[board::MAX_CELLS + 1];
+    int32_t count;
+};
+
+extern NodeAreas node_areas;
+
 // Walks the free squares (0) of search_map_b, which must not hold the moving box.
 void walk_lifted_areas();
+// Labels node_areas for the position on search_map_b with the player on
+// `player`; returns the normalized player square.
+int label_node_areas(int player);
+// What walk_lifted_areas gives for the box on g lifted (g free on search_map_b,
+// node_areas labelled with the box on it), for every question asked about g's
+// area: only that area is walked. Squares of the other areas keep label 0 and
+// are only counted; g's area is area 1.
+void walk_lifted_box_area(int g);
 // With a box on t: the piece of t's area that x (free, same area, not t) lies in;
 // a child square of t whose subtree is cut off, or -1 for the piece that holds
 // the area's first square.

@@ -384,3 +384,76 @@ TEST(BoxesGoalsMatchable, ReadsThreadBsBoxList) {
     box_squares_b[2] = 11;
     EXPECT_EQ(boxes_goals_matchable(mask, 3), 1);
 }
+
+// Masks read straight into bit rows give the matrix test's answer: random sparse
+// masks (fixed seed) for every box count up to 32.
+TEST(BoxesGoalsMatchable, EqualsTheMatrixTest) {
+    set_geometry(10, 10);
+    int32_t mask[MAX_CELLS] = {};
+    int32_t m[64][64];
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    int feasible = 0, infeasible = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const int count = 1 + round % 32;
+        for (int i = 0; i < count; ++i) {
+            box_squares_b[i] = 11 + i;
+            // Two or three random goal bits per box, some of them at or above count;
+            // in every other round each box also has a goal of its own.
+            uint32_t bits = round % 2 == 0 ? 1u << i : 0u;
+            for (int b = 0; b < 2 + static_cast<int>(next() >> 31); ++b) bits |= 1u << (next() >> 16) % (count + 2) % 32;
+            mask[11 + i] = static_cast<int32_t>(bits);
+            for (int j = 0; j < count; ++j) m[i][j] = static_cast<int32_t>(bits >> j & 1);
+        }
+        const int want = matching_feasible(m, count, 0);
+        ASSERT_EQ(boxes_goals_matchable(mask, count), want) << "round " << round;
+        (want ? feasible : infeasible) += 1;
+    }
+    EXPECT_GT(feasible, 100);
+    EXPECT_GT(infeasible, 100);
+}
+
+// The first-move answer against the lists themselves: for every box and every
+// player square of boards with boxes against walls, in corners, in rows and in
+// corridors, it is 1 exactly when the push (pull) list has an entry after its start.
+TEST(BoxFirstMove, AnswersWhetherTheListGoesBeyondItsStart) {
+    const char* boards[] = {R"(
+#########
+#$ #  $ #
+#  $$ # #
+# #  $  #
+#$  #  $#
+##  $ ###
+#########)",
+                            R"(
+########
+#   #  #
+# $$$  #
+##   # #
+#  $ $ #
+#  # $ #
+########)"};
+    static int32_t reach[MAX_CELLS], sides[MAX_CELLS];
+    static int32_t squares[4 * MAX_CELLS], links[4 * MAX_CELLS];
+    int yes = 0, no = 0;
+    for (const char* picture : boards) {
+        load_ascii_board(picture);
+        for (int s = 0; s < cell_count; ++s) {
+            if (obstacle_map[s] != MAP_BOX) continue;
+            for (int q = 0; q < cell_count; ++q) {
+                if (obstacle_map[q] != MAP_FREE) continue;
+                std::memset(reach, 0, sizeof(reach));
+                reach_fill(obstacle_map, reach, q);
+                for (int pull = 0; pull < 2; ++pull) {
+                    const int count = pull ? box_pull_reach(obstacle_map, sides, s, q, squares, links)
+                                           : box_push_reach(obstacle_map, sides, s, q, squares, links);
+                    const int got = box_first_move(obstacle_map, reach, s, pull);
+                    EXPECT_EQ(got, count > 1 ? 1 : 0) << "box " << s << " player " << q << " pull " << pull;
+                    (got ? yes : no) += 1;
+                }
+            }
+        }
+    }
+    EXPECT_GT(yes, 100);
+    EXPECT_GT(no, 100);
+}

@@ -107,4 +107,64 @@ TEST(LiftedAreas, ChildAreasEqualFills) {
     }
 }
 
+// The walk of the lifted box's area alone, started from the position's own areas,
+// answers every question about that area as the walk of the whole board does:
+// the lists from every square of the area, the player's square and the number of
+// areas with the box put anywhere in it, and which squares around it the player
+// shares (for every box of every board, also with the player shut in elsewhere).
+TEST(LiftedAreas, WalkOfTheBoxAreaEqualsTheWholeWalk) {
+    static int32_t sides_b[MAX_CELLS], sq_b[4 * MAX_CELLS], ln_b[4 * MAX_CELLS];
+    struct Answers {
+        std::vector<int> lists, squares, counts, shared;
+    };
+    int walked = 0;
+    for (const auto& rows : kBoards) {
+        load_grid(rows);
+        for (int j = 0; j < box_count_b; ++j) {
+            const int g = box_squares_b[j];
+            for (int player = 0; player < cell_count; ++player) {
+                if (search_map_b[player] != MAP_FREE) continue;
+                label_node_areas(player);
+                search_map_b[g] = MAP_FREE;
+                Answers answers[2];
+                for (int way = 0; way < 2; ++way) {
+                    if (way == 0) walk_lifted_areas();
+                    else walk_lifted_box_area(g);
+                    Answers& a = answers[way];
+                    const int area = lifted.label[g];
+                    for (int q = 0; q < cell_count; ++q) {
+                        if (lifted.label[q] != area) continue;
+                        for (int kind = 0; kind < 2; ++kind) {
+                            const int count = kind == 0 ? lifted_push_list(g, q, false, sides_b, sq_b, ln_b)
+                                                        : lifted_pull_list(g, q, sides_b, sq_b, ln_b);
+                            a.lists.push_back(count);
+                            for (int i = 0; i < count; ++i) {
+                                a.lists.push_back(sq_b[i]);
+                                a.lists.push_back(ln_b[i]);
+                            }
+                        }
+                        if (q == g) continue;
+                        a.counts.push_back(lifted_area_count(q));
+                        for (int k = 0; k < 8; ++k) {
+                            const int o = q + ring_offset[k];
+                            if (search_map_b[o] != MAP_FREE) continue;
+                            const bool in_area = lifted.label[o] == area;
+                            a.shared.push_back(in_area);
+                            if (in_area && k % 2 == 0) a.squares.push_back(lifted_player_square(q, o));
+                            if (in_area) a.shared.push_back(lifted_piece(q, o));
+                        }
+                    }
+                }
+                search_map_b[g] = MAP_BOX;
+                ASSERT_EQ(answers[1].lists, answers[0].lists) << "box " << g << " player " << player;
+                ASSERT_EQ(answers[1].squares, answers[0].squares) << "box " << g << " player " << player;
+                ASSERT_EQ(answers[1].counts, answers[0].counts) << "box " << g << " player " << player;
+                ASSERT_EQ(answers[1].shared, answers[0].shared) << "box " << g << " player " << player;
+                walked += static_cast<int>(answers[0].lists.size());
+            }
+        }
+    }
+    EXPECT_GT(walked, 10000);
+}
+
 }  // namespace

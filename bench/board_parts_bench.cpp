@@ -1,0 +1,113 @@
+// Micro-benchmarks of the per-node work of thread B's expansion on one prepared
+// room: the player-area fill, the labelling of every area, the walk of the board
+// with one box lifted, a push list read off that walk, and the box-goal
+// matching test.
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+
+#include "board/board_utils.h"
+#include "board/parser.h"
+#include "driver/orchestration.h"
+#include "run/control.h"
+#include "search_b/lifted_areas.h"
+
+namespace {
+
+using namespace board;
+
+// Boxes, pillars and corridors: several areas and cut squares.
+const char* const kRoom =
+    "##########\n"
+    "#      #@#\n"
+    "## #    $#\n"
+    "#* #* .#.#\n"
+    "##  ##   #\n"
+    "#        #\n"
+    "#  .$# * #\n"
+    "###     .#\n"
+    "#     $$ #\n"
+    "# #      #\n"
+    "##########\n";
+
+bool prepare() {
+    static const bool ok = [] {
+        if (run::allocate_arenas() != 1) return false;
+        const std::string level(kRoom);
+        return parse_level(level.data(), level.size(), 1) == STATUS_OK && driver::prepare_level() == 1;
+    }();
+    return ok;
+}
+
+int32_t marks[MAX_CELLS];
+
+// A square of the room's large area, and a box next to it (row 8, column 6).
+int open_square() { return 5 * board_width + 1; }
+int box_index() {
+    for (int j = 0; j < box_count_b; ++j) {
+        if (box_squares_b[j] == 8 * board_width + 6) return j;
+    }
+    return 0;
+}
+
+void BM_ReachFill(benchmark::State& state) {
+    if (!prepare()) return state.SkipWithError("level not prepared");
+    for (auto _ : state) {
+        std::memset(marks, 0, sizeof(int32_t) * cell_count);
+        benchmark::DoNotOptimize(reach_fill(search_map_b, marks, open_square()));
+    }
+}
+BENCHMARK(BM_ReachFill);
+
+// Every area of the board labelled, as the closed-area test does.
+void BM_LabelEveryArea(benchmark::State& state) {
+    if (!prepare()) return state.SkipWithError("level not prepared");
+    for (auto _ : state) {
+        std::memset(marks, 0, sizeof(int32_t) * cell_count);
+        int32_t next = 1;
+        for (int s = 0; s < cell_count; ++s) {
+            if (search_map_b[s] == MAP_FREE && marks[s] == 0) label_area_b(marks, s, next++);
+        }
+        benchmark::DoNotOptimize(next);
+    }
+}
+BENCHMARK(BM_LabelEveryArea);
+
+void BM_WalkLiftedAreas(benchmark::State& state) {
+    if (!prepare()) return state.SkipWithError("level not prepared");
+    const int g = box_squares_b[box_index()];
+    search_map_b[g] = MAP_FREE;
+    for (auto _ : state) {
+        search_b::walk_lifted_areas();
+        benchmark::DoNotOptimize(search_b::lifted.count);
+    }
+    search_map_b[g] = MAP_BOX;
+}
+BENCHMARK(BM_WalkLiftedAreas);
+
+void BM_LiftedPushList(benchmark::State& state) {
+    if (!prepare()) return state.SkipWithError("level not prepared");
+    static int32_t sides[MAX_CELLS], squares[4 * MAX_CELLS], links[4 * MAX_CELLS];
+    const int g = box_squares_b[box_index()];
+    search_map_b[g] = MAP_FREE;
+    search_b::walk_lifted_areas();
+    std::memset(marks, 0, sizeof(int32_t) * cell_count);
+    const int q = reach_fill(search_map_b, marks, open_square());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(search_b::lifted_push_list(g, q, false, sides, squares, links));
+    }
+    search_map_b[g] = MAP_BOX;
+}
+BENCHMARK(BM_LiftedPushList);
+
+void BM_BoxesGoalsMatchable(benchmark::State& state) {
+    if (!prepare()) return state.SkipWithError("level not prepared");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(boxes_goals_matchable(square_goal_mask_b, box_count_b));
+    }
+}
+BENCHMARK(BM_BoxesGoalsMatchable);
+
+}  // namespace
