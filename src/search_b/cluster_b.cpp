@@ -81,22 +81,31 @@ int cluster_test_b(int t, int o, const int32_t* reach) {
 }
 
 int cluster_test_closed_b(int t, int o) {
+    // Only the player's area, the areas next to t and the areas next to the
+    // boxes bordering those are ever looked at, so an area is labelled when it
+    // is first met instead of labelling the whole board up front. Labels serve
+    // only to tell areas apart, and an area is always labelled whole before it
+    // is compared, so the answers are those of the whole-board labelling; a
+    // square left at 0 lies in no area that is compared.
     int32_t labels[MAX_CELLS];
     std::memset(labels, 0, sizeof(int32_t) * cell_count);
     label_area_b(labels, o, 1);
     int32_t next_label = 2;
-    for (int s = 0; s < cell_count; ++s) {
-        if (search_map_b[s] == MAP_FREE && labels[s] == 0) label_area_b(labels, s, next_label++);
-    }
+    auto label_at = [&](int q) {
+        if (labels[q] == 0 && search_map_b[q] == MAP_FREE) label_area_b(labels, q, next_label++);
+        return labels[q];
+    };
 
     int32_t areas[8];
     int area_count = 0;
     for (int k = 0; k < 8; ++k) {
         const int q = t + ring_offset[k];
-        if (search_map_b[q] != MAP_FREE || labels[q] == 1) continue;
+        if (search_map_b[q] != MAP_FREE) continue;
+        const int32_t l = label_at(q);
+        if (l == 1) continue;
         bool known = false;
-        for (int i = 0; i < area_count; ++i) known = known || areas[i] == labels[q];
-        if (!known) areas[area_count++] = labels[q];
+        for (int i = 0; i < area_count; ++i) known = known || areas[i] == l;
+        if (!known) areas[area_count++] = l;
     }
     if (area_count == 0) return 0;
 
@@ -119,8 +128,9 @@ int cluster_test_closed_b(int t, int o) {
             if (!touches) continue;
             for (int k = 0; k < 8 && partner_count < B_MAX_PARTNERS; ++k) {
                 const int q = b + ring_offset[k];
-                const int32_t l = labels[q];
-                if (search_map_b[q] != MAP_FREE || l == 1 || l == u) continue;
+                if (search_map_b[q] != MAP_FREE) continue;
+                const int32_t l = label_at(q);
+                if (l == 1 || l == u) continue;
                 bool known = false;
                 for (int m = 0; m < partner_count; ++m) known = known || partners[m] == l;
                 if (!known) partners[partner_count++] = l;
