@@ -208,7 +208,7 @@ int push_children(SearchNode* r, int player, int skip, bool start_level) {
                 (square_goal_mask_b[t] == square_goal_mask_b[g] ||
                  boxes_goals_matchable(square_goal_mask_b, n) != 0)) {
                 const ChildArea child = child_area(t, o);
-                if (!child_closes_area(child) || cluster_test_closed_b(t, o) != 1) {
+                if (!child_closes_area(child) || cluster_test_closed_lifted_b(t, o) != 1) {
                     const uint32_t h = state_hash(child.player);
                     prefetch_index(h);
                     survivors[kept++] = {child, h};

@@ -4,6 +4,7 @@
 
 #include "board/board_utils.h"
 #include "run/control.h"
+#include "search_b/lifted_areas.h"
 #include "search_b/node_store.h"
 #include "search_b/thread_b.h"
 
@@ -80,22 +81,28 @@ int cluster_test_b(int t, int o, const int32_t* reach) {
     return cluster_test_closed_b(t, o);
 }
 
-int cluster_test_closed_b(int t, int o) {
-    // Only the player's area, the areas next to t and the areas next to the
-    // boxes bordering those are ever looked at, so an area is labelled when it
-    // is first met instead of labelling the whole board up front. Labels serve
-    // only to tell areas apart, and an area is always labelled whole before it
-    // is compared, so the answers are those of the whole-board labelling; a
-    // square left at 0 lies in no area that is compared.
+namespace {
+
+// The closed-area test with the player's area given by `in_player_area` (a
+// floor square in the player's area or not). Only the player's area, the
+// areas next to t and the areas next to the boxes bordering those are ever
+// looked at, so an area is labelled when it is first met instead of labelling
+// the whole board up front, and the player's area is never labelled. Labels
+// serve only to tell areas apart and an area is always labelled whole before
+// it is compared, so the answers are those of the whole-board labelling; a
+// square left at 0 lies in no area that is compared.
+template <class InPlayerArea>
+int closed_test(int t, int o, InPlayerArea in_player_area) {
     int32_t labels[MAX_CELLS];
     std::memset(labels, 0, sizeof(int32_t) * cell_count);
-    label_area_b(labels, o, 1);
     int32_t next_label = 2;
-    auto label_at = [&](int q) {
-        if (labels[q] == 0 && search_map_b[q] == MAP_FREE) label_area_b(labels, q, next_label++);
+    auto label_at = [&](int q) -> int32_t {
+        if (labels[q] == 0) {
+            if (in_player_area(q)) return 1;
+            label_area_b(labels, q, next_label++);
+        }
         return labels[q];
     };
-
     int32_t areas[8];
     int area_count = 0;
     for (int k = 0; k < 8; ++k) {
@@ -141,6 +148,21 @@ int cluster_test_closed_b(int t, int o) {
         }
     }
     return 0;
+}
+
+}  // namespace
+
+int cluster_test_closed_b(int t, int o) {
+    int32_t reach[MAX_CELLS];
+    std::memset(reach, 0, sizeof(int32_t) * cell_count);
+    reach_fill(search_map_b, reach, o);
+    return closed_test(t, o, [&](int q) { return reach[q] != 0; });
+}
+
+int cluster_test_closed_lifted_b(int t, int o) {
+    const int piece = lifted_piece(t, o);
+    const int32_t area = lifted.label[o];
+    return closed_test(t, o, [&](int q) { return lifted.label[q] == area && lifted_piece(t, q) == piece; });
 }
 
 }  // namespace search_b

@@ -37,6 +37,10 @@ int cluster_test_b(int t, int o, const int32_t* reach = nullptr);
 // The same for a caller that knows already that some floor square next to t is
 // outside the player's reach.
 int cluster_test_closed_b(int t, int o);
+// The same for a box moved to t by a move of the lifted box whose areas
+// walk_lifted_areas or walk_lifted_box_area holds: the player's area is read
+// off them instead of being filled.
+int cluster_test_closed_lifted_b(int t, int o);
 // 1 dead, 0 no deadlock proven, 9 more than 12 boxes border the areas, 10 stopped.
 int cluster_search_b(int p, const int32_t* labels, int u, int v);
 // Empties the cluster table (only the slots used since the last call) and the
