@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "board/board_utils.h"
 #include "grid_fixture.h"
 #include "run/control.h"
+#include "search_b/lifted_areas.h"
 #include "search_b/node_store.h"
 #include "search_b/thread_b.h"
 
@@ -37,6 +39,141 @@ const std::vector<std::string> kDeadPocket = {"#######",
                                               "##$$$##",
                                               "##   ##",
                                               "#######"};
+
+// The closed-area test as it was first written: every floor area of the board
+// labelled up front, the player's area 1.
+int whole_board_closed_test(int t, int o) {
+    int32_t labels[MAX_CELLS];
+    std::memset(labels, 0, sizeof(labels));
+    label_area_b(labels, o, 1);
+    int32_t next = 2;
+    for (int s = 0; s < cell_count; ++s) {
+        if (search_map_b[s] == MAP_FREE && labels[s] == 0) label_area_b(labels, s, next++);
+    }
+    int32_t areas[8];
+    int area_count = 0;
+    for (int k = 0; k < 8; ++k) {
+        const int q = t + ring_offset[k];
+        if (search_map_b[q] != MAP_FREE || labels[q] == 1) continue;
+        bool known = false;
+        for (int i = 0; i < area_count; ++i) known = known || areas[i] == labels[q];
+        if (!known) areas[area_count++] = labels[q];
+    }
+    for (int i = 0; i < area_count; ++i) {
+        const int r = cluster_search_b(o, labels, areas[i], -1);
+        if (r == 1) return 1;
+        if (r == 9) areas[i] = 0;
+    }
+    for (int i = 0; i < area_count; ++i) {
+        const int32_t u = areas[i];
+        if (u == 0) continue;
+        int32_t partners[B_MAX_PARTNERS];
+        int partner_count = 0;
+        for (int j = 0; j < box_count_b && partner_count < B_MAX_PARTNERS; ++j) {
+            const int b = box_squares_b[j];
+            bool touches = false;
+            for (int k = 0; k < 8 && !touches; ++k) touches = labels[b + ring_offset[k]] == u;
+            if (!touches) continue;
+            for (int k = 0; k < 8 && partner_count < B_MAX_PARTNERS; ++k) {
+                const int q = b + ring_offset[k];
+                const int32_t l = labels[q];
+                if (search_map_b[q] != MAP_FREE || l == 1 || l == u) continue;
+                bool known = false;
+                for (int m = 0; m < partner_count; ++m) known = known || partners[m] == l;
+                if (!known) partners[partner_count++] = l;
+            }
+        }
+        for (int m = 0; m < partner_count; ++m) {
+            if (cluster_search_b(o, labels, u, partners[m]) == 1) return 1;
+        }
+    }
+    return 0;
+}
+
+// Boards with pockets, rooms cut off by boxes and areas sharing border boxes.
+const std::vector<std::vector<std::string>> kClosedAreaBoards = {
+    {"##########",
+     "#   #    #",
+     "# $ # $$ #",
+     "#    $   #",
+     "### ## ###",
+     "#  $   $ #",
+     "# ## #   #",
+     "#    # $ #",
+     "##########"},
+    {"#########",
+     "#   #   #",
+     "# $ $ $ #",
+     "##$#$####",
+     "#   $ . #",
+     "# # # # #",
+     "#  $$  .#",
+     "#########"},
+    {"########",
+     "#  #   #",
+     "# $$$  #",
+     "## . $##",
+     "##   ###",
+     "# $ $  #",
+     "#  ##  #",
+     "########"},
+};
+
+// Every box of every board moved to every square of its lifted area with the
+// player next to it: the bounded tests (player's area filled, or read off the
+// lifted areas of either walk) answer as the whole-board labelling does.
+TEST_F(ClusterB, BoundedLabellingAnswersAsTheWholeBoard) {
+    int dead = 0, compared = 0;
+    for (const auto& rows : kClosedAreaBoards) {
+        load(rows);
+        for (int j = 0; j < box_count_b; ++j) {
+            const int g = box_squares_b[j];
+            int first_free = 0;
+            while (search_map_b[first_free] != MAP_FREE) ++first_free;
+            for (int walk = 0; walk < 2; ++walk) {
+                for (int t = 0; t < cell_count; ++t) {
+                    for (int d = 0; d < 4; ++d) {
+                        // Lifted areas of the board without the box, as the expansion walks them.
+                        if (walk == 0) {
+                            search_map_b[g] = MAP_FREE;
+                            walk_lifted_areas();
+                        } else {
+                            label_node_areas(first_free);
+                            search_map_b[g] = MAP_FREE;
+                            walk_lifted_box_area(g);
+                        }
+                        const int o = t - dir_offset[d];
+                        const bool move = search_map_b[t] == MAP_FREE && t != g &&
+                                          search_map_b[o] == MAP_FREE && lifted.label[t] != 0 &&
+                                          lifted.label[o] == lifted.label[t];
+                        if (!move) {
+                            search_map_b[g] = MAP_BOX;
+                            continue;
+                        }
+                        box_squares_b[j] = t;
+                        search_map_b[t] = MAP_BOX;
+                        reset_node_store();
+                        const int expected = whole_board_closed_test(t, o);
+                        reset_node_store();
+                        const int filled = cluster_test_closed_b(t, o);
+                        reset_node_store();
+                        const int lifted_answer = cluster_test_closed_lifted_b(t, o);
+                        search_map_b[t] = MAP_FREE;
+                        box_squares_b[j] = g;
+                        search_map_b[g] = MAP_BOX;
+                        ASSERT_EQ(filled, expected) << "box " << g << " to " << t << " player " << o;
+                        ASSERT_EQ(lifted_answer, expected)
+                            << "box " << g << " to " << t << " player " << o << " walk " << walk;
+                        dead += expected;
+                        ++compared;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(dead, 0);
+    EXPECT_GT(compared - dead, 0);
+}
 
 TEST_F(ClusterB, AnswersZeroWithoutSearchingWhenNoClosedFloorTouchesTheBox) {
     load({"#######",
