@@ -65,22 +65,6 @@ int cluster_search_b(int p, const int32_t* labels, int u, int v) {
     return cluster::cluster_search(c, p);
 }
 
-int cluster_test_b(int t, int o, const int32_t* reach) {
-    int32_t own_reach[MAX_CELLS];
-    if (reach == nullptr) {
-        std::memset(own_reach, 0, sizeof(int32_t) * cell_count);
-        reach_fill(search_map_b, own_reach, o);
-        reach = own_reach;
-    }
-    bool closed = false;
-    for (int k = 0; k < 8 && !closed; ++k) {
-        const int q = t + ring_offset[k];
-        closed = search_map_b[q] == MAP_FREE && reach[q] == 0;
-    }
-    if (!closed) return 0;
-    return cluster_test_closed_b(t, o);
-}
-
 namespace {
 
 // The closed-area test with the player's area given by `in_player_area` (a
@@ -151,6 +135,25 @@ int closed_test(int t, int o, InPlayerArea in_player_area) {
 }
 
 }  // namespace
+
+int cluster_test_b(int t, int o, const int32_t* reach) {
+    int32_t own_reach[MAX_CELLS];
+    const bool own = reach == nullptr;
+    if (own) {
+        std::memset(own_reach, 0, sizeof(int32_t) * cell_count);
+        reach_fill(search_map_b, own_reach, o);
+        reach = own_reach;
+    }
+    bool closed = false;
+    for (int k = 0; k < 8 && !closed; ++k) {
+        const int q = t + ring_offset[k];
+        closed = search_map_b[q] == MAP_FREE && reach[q] == 0;
+    }
+    if (!closed) return 0;
+    // The own fill is the player's area itself; a caller's reach only gates.
+    if (own) return closed_test(t, o, [&](int q) { return own_reach[q] != 0; });
+    return cluster_test_closed_b(t, o);
+}
 
 int cluster_test_closed_b(int t, int o) {
     int32_t reach[MAX_CELLS];

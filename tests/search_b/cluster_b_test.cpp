@@ -121,7 +121,8 @@ const std::vector<std::vector<std::string>> kClosedAreaBoards = {
 
 // Every box of every board moved to every square of its lifted area with the
 // player next to it: the bounded tests (player's area filled, or read off the
-// lifted areas of either walk) answer as the whole-board labelling does.
+// lifted areas of either walk, or gated on the player's reach) answer as the
+// whole-board labelling does.
 TEST_F(ClusterB, BoundedLabellingAnswersAsTheWholeBoard) {
     int dead = 0, compared = 0;
     for (const auto& rows : kClosedAreaBoards) {
@@ -158,12 +159,22 @@ TEST_F(ClusterB, BoundedLabellingAnswersAsTheWholeBoard) {
                         const int filled = cluster_test_closed_b(t, o);
                         reset_node_store();
                         const int lifted_answer = cluster_test_closed_lifted_b(t, o);
+                        // The gated test on its own fill and on a caller's reach.
+                        int32_t reach[MAX_CELLS];
+                        std::memset(reach, 0, sizeof(reach));
+                        reach_fill(search_map_b, reach, o);
+                        reset_node_store();
+                        const int given_reach = cluster_test_b(t, o, reach);
+                        reset_node_store();
+                        const int own_reach = cluster_test_b(t, o);
                         search_map_b[t] = MAP_FREE;
                         box_squares_b[j] = g;
                         search_map_b[g] = MAP_BOX;
                         ASSERT_EQ(filled, expected) << "box " << g << " to " << t << " player " << o;
                         ASSERT_EQ(lifted_answer, expected)
                             << "box " << g << " to " << t << " player " << o << " walk " << walk;
+                        ASSERT_EQ(own_reach, given_reach) << "box " << g << " to " << t << " player " << o;
+                        if (given_reach != 0) ASSERT_EQ(given_reach, expected);
                         dead += expected;
                         ++compared;
                     }
