@@ -21,6 +21,15 @@ using board::MAP_WALL;
 
 int32_t commit_failures = 0;
 int32_t commit_failures_kind1 = 0;
+int64_t placement_searches_total = 0;
+int64_t placement_nodes_total = 0;
+
+int counted_placement_search() {
+    const int r = placement_search();
+    ++placement_searches_total;
+    placement_nodes_total += place_node_count;
+    return r;
+}
 
 namespace {
 
@@ -50,9 +59,9 @@ int replan(int a, int b) {
     plan_kind = 0;
     target_count = 0;
     build_fixed_map();
-    std::memset(reserved_squares, 0, sizeof(int32_t) * static_cast<size_t>(board::cell_count));
+    clear_reserved_squares();
     strict_placement = 0;
-    int r = placement_search();
+    int r = counted_placement_search();
     if (b != 0 && plan_kind != 0) {
         // The committed box stays where it is: no target may ask for it.
         const int j = box_index(b);
@@ -61,7 +70,7 @@ int replan(int a, int b) {
     }
     if (plan_kind != 0 || r != 8 || companion_mode == COMPANION_SOLVED) return r;
     strict_placement = 1;
-    r = placement_search();
+    r = counted_placement_search();
     if (r == 8 && b != 0) {
         // The box must not go back where it came from, nor into a corner.
         const int j = box_index(b);
@@ -75,12 +84,12 @@ int replan(int a, int b) {
 }
 
 void prune_by_check_nodes() {
-    const PlacementNode* table = check_table();
-    const int n = board::box_count;
+    const int n = check_box_count;
     const size_t cells = static_cast<size_t>(board::cell_count);
     for (uint32_t slot = 0; slot < CHECK_TABLE_SLOTS; ++slot) {
-        const PlacementNode& check = table[slot];
-        if (check.player == 0) continue;
+        const PlacementNode* node_of_check = check_node(slot);
+        if (node_of_check == nullptr) continue;
+        const PlacementNode& check = *node_of_check;
         // A long prune must not hold up a stop.
         if (driver::must_stop()) return;
         for (size_t s = 0; s < cells; ++s)

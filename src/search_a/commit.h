@@ -19,6 +19,11 @@ extern int32_t commit_failures_kind1;
 // box left and b the target (both 0 for a kind-1 plan, whose box is a wall).
 int commit_target(int a, int b);
 
+// placement_search, counted for the statistics.
+int counted_placement_search();
+extern int64_t placement_searches_total;
+extern int64_t placement_nodes_total;
+
 // Plans the next cycle on the position the last analysis left; the result of
 // the placement search that decided (8, 0, 9 or 10).
 int replan(int a, int b);

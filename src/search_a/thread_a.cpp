@@ -6,6 +6,7 @@
 #include "board/board.h"
 #include "board/board_utils.h"
 #include "driver/control.h"
+#include "search_a/commit.h"
 #include "search_a/companion.h"
 #include "search_a/fallback.h"
 #include "search_a/forward_search.h"
@@ -119,7 +120,6 @@ void cycle_setup() {
         if (target_mark[f] != 0) continue;
         board::search_map[f] = MAP_BOX;
         if (board::check_frozen_box(board::search_map, f) == 2) {
-            board::search_map[f] = MAP_FREE;
             corner_goal_mark[f] = corner_goal_value(f);
         }
         board::search_map[f] = MAP_FREE;
@@ -141,12 +141,12 @@ int incremental_solve() {
     plan_kind = 0;
     target_count = 0;
     build_fixed_map();
-    std::memset(reserved_squares, 0, sizeof(int32_t) * static_cast<size_t>(board::cell_count));
+    clear_reserved_squares();
     strict_placement = 0;
-    r = placement_search();
+    r = counted_placement_search();
     if (plan_kind == 0 && r == 8 && companion_mode != COMPANION_SOLVED) {
         strict_placement = 1;
-        r = placement_search();
+        r = counted_placement_search();
     }
     if (r == 0) return 0;
     if (r != 8) return r;
@@ -173,6 +173,10 @@ void thread_a_main() {
     }
     unsolvable_flag = 0;
     reset_macro_moves();
+    forward_nodes_total = 0;
+    placement_nodes_total = 0;
+    placement_searches_total = 0;
+    commits_total = 0;
     companion_mode = COMPANION_IDLE;
 
     int r = incremental_solve();
@@ -212,7 +216,5 @@ void thread_a_main() {
     if (c == 10) return finish(stopped_status());
     finish(c);
 }
-
-void run_thread_a() { thread_a_main(); }
 
 }  // namespace search_a
