@@ -134,10 +134,9 @@ int try_targets(int i, int c0) {
     return 1;
 }
 
-// Restart: keeps the open nodes whose moved box is one of the two or three
-// least explored boxes (and their ancestors), frees every other slot. 0 when
-// nothing is kept, else 1.
-int restart_prune() {
+}  // namespace
+
+int forward_restart() {
     const int n = fwd_box_count;
     int32_t count[board::MAX_BOXES] = {};
     bool open_box[board::MAX_BOXES] = {};
@@ -192,7 +191,7 @@ int restart_prune() {
     return 1;
 }
 
-}  // namespace
+int32_t expand_queue_length() { return push_queue_len; }
 
 int32_t prune_pair_limit() { return board::box_count_parsed <= 20 ? 1100 : 1500; }
 
@@ -297,7 +296,7 @@ int forward_search() {
     store_node(-1, fwd_player);
     int r = forward_pass();
     for (int32_t restart = 0; r == 2 && restart < MAX_RESTARTS; ++restart) {
-        if (restart_prune() == 0) return 0;
+        if (forward_restart() == 0) return 0;
         r = forward_pass();
     }
     return r;
