@@ -7,6 +7,10 @@
 // The levels were made for this tool by pulling boxes off their goals at
 // random in small rooms, so each of them can be solved; a few are out of reach
 // of the search within the limits (result 9) or refused by it (result 7).
+//
+// Then every instance of the cluster deadlock test runs over drawn closed-area
+// positions (cluster_positions.h): one line per instance with its verdicts and
+// the records it stored, which join the total.
 
 #include <cstdio>
 #include <cstring>

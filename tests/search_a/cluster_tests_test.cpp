@@ -192,6 +192,17 @@ const Case kCases[] = {
       "#####"},
      {1, 1, 1, 1, 1},
      true},
+    // The one push that opens the pocket puts the box into a goal corner,
+    // where as a wall it freezes the box below it off its goal: only the
+    // companion's ring check refuses it.
+    {"the opening push freezes a neighbour off its goal",
+     {"#######",
+      "###p  #",
+      "##.d  #",
+      "##$ ###",
+      "#######"},
+     {0, 0, 1, 0, 0},
+     true},
     // Pocket P2 below the pushed box opens alone (without its neighbours the
     // player walks round through P1 and pushes the box aside), and so does
     // P1; taken together no push is left: only the instances that pair areas
