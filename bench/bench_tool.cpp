@@ -8,6 +8,9 @@
 // random in small rooms, so each of them can be solved; a few are out of reach
 // of the search within the limits (result 9) or refused by it (result 7).
 //
+// Thread A's placement search then makes the first plan of every level (with
+// its strict second run when the first gives no target): one line per level
+// with its result, the nodes stored, the plan kind and the target squares.
 // Thread A's incremental solve then runs alone on the same levels (the
 // companion idle, no fallback): one line per level with its result, the
 // forward and placement nodes it stored, its commits and the solution letters
@@ -26,6 +29,8 @@
 #include "driver/control.h"
 #include "driver/level_file.h"
 #include "driver/orchestration.h"
+#include "search_a/plan.h"
+#include "search_a/plan_report.h"
 #include "search_a/commit.h"
 #include "search_a/companion.h"
 #include "search_a/forward_search.h"
@@ -463,6 +468,34 @@ int64_t run_levels(const char* label, const char* text, bool goal_room, bool inc
     return total;
 }
 
+// Makes thread A's first plan on every level of a text; returns the placement nodes stored.
+int64_t run_placement(const char* label, const char* text) {
+    int64_t total = 0;
+    driver::load_input_text(text, std::strlen(text));
+    for (bool more = driver::open_first_level(); more;) {
+        std::printf("placement %s level %d ", label, driver::level_number);
+        if (driver::parse_status != board::STATUS_OK) {
+            std::printf("parse %d\n", driver::parse_status);
+        } else if (const int analysis = driver::prepare_level(); analysis != 1) {
+            std::printf("analysis %d\n", analysis);
+        } else {
+            int64_t nodes = 0;
+            const int result = search_a::make_first_plan(&nodes);
+            std::printf("result %d nodes %lld kind %d targets", result, static_cast<long long>(nodes),
+                        search_a::plan_kind);
+            for (int k = 0; k < search_a::target_count; ++k) {
+                const int s = search_a::target_squares[k];
+                std::printf(" (%d,%d)", s / board::board_width, s % board::board_width);
+            }
+            std::printf("\n");
+            total += nodes;
+        }
+        if (driver::next_level_pos < 0) break;
+        driver::advance_level();
+    }
+    return total;
+}
+
 // Runs every cluster-test instance over the drawn positions in order, with one
 // table per instance kept across them (as within one search), prints a line
 // per instance and returns the records stored by all of them.
@@ -497,6 +530,8 @@ int main() {
 
     int64_t total = run_levels("bidirectional", kLevels, false);
     for (const auto& level : bench::goal_room_levels) total += run_levels(level.name, level.text, true);
+    total += run_placement("fixed", kLevels);
+    for (const auto& level : bench::goal_room_levels) total += run_placement(level.name, level.text);
     total += run_levels("incremental", kLevels, false, true);
     for (const auto& level : bench::goal_room_levels) total += run_levels(level.name, level.text, false, true);
     total += run_cluster_instances();

@@ -11,7 +11,8 @@ namespace search_a {
 
 using namespace board;
 
-int make_first_plan() {
+int make_first_plan(int64_t* nodes) {
+    if (nodes != nullptr) *nodes = 0;
     zero_arena_a();
     companion_mode = COMPANION_IDLE;
     target_count = 0;
@@ -25,9 +26,11 @@ int make_first_plan() {
     clear_reserved_squares();
     strict_placement = 0;
     int r = placement_search();
+    if (nodes != nullptr) *nodes += place_node_count;
     if (plan_kind == PLAN_NONE && r == 8 && companion_mode != COMPANION_SOLVED) {
         strict_placement = 1;
         r = placement_search();
+        if (nodes != nullptr) *nodes += place_node_count;
     }
     return r;
 }

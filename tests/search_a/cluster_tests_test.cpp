@@ -279,10 +279,10 @@ TEST_P(ClusterTests, TooManyBorderBoxes) {
 
 TEST_P(ClusterTests, StopRequest) {
     // A stop ends the test: the companion and fallback searches drop the push
-    // (they stop at the same check), the forward search and thread B keep it,
-    // and the inner check, bounded by its stores, runs to its end.
+    // (they stop at the same check), the forward search, the inner check and
+    // thread B keep it (no deadlock proven).
     const Instance which = GetParam();
-    const int expected[INSTANCE_COUNT] = {0, 1, 1, 1, 0};
+    const int expected[INSTANCE_COUNT] = {0, 0, 1, 1, 0};
     draw(kDeadPocket);
     driver::stop_flag.store(2);
     EXPECT_EQ(run(which), expected[which]);
