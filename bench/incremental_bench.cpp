@@ -62,7 +62,8 @@ void BM_IncrementalSolve(benchmark::State& state) {
         forward += search_a::forward_nodes_total;
         searches += search_a::placement_searches_total;
     }
-    state.counters["forward_nodes"] = benchmark::Counter(static_cast<double>(forward), benchmark::Counter::kIsRate);
+    state.counters["forward_nodes"] =
+        benchmark::Counter(static_cast<double>(forward), benchmark::Counter::kIsRate);
     state.counters["placement_searches"] =
         benchmark::Counter(static_cast<double>(searches), benchmark::Counter::kIsRate);
 }
@@ -84,7 +85,8 @@ void BM_PlacementSearch(benchmark::State& state) {
         benchmark::DoNotOptimize(search_a::placement_search());
         nodes += search_a::place_node_count;
     }
-    state.counters["placement_nodes"] = benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
+    state.counters["placement_nodes"] =
+        benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PlacementSearch)->Unit(benchmark::kMicrosecond);
 

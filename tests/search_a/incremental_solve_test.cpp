@@ -31,7 +31,7 @@ using test_support::sq;
 namespace {
 
 class IncrementalSolve : public ::testing::Test {
-  protected:
+   protected:
     static void SetUpTestSuite() {
         if (driver::arena_ready != 1) {
             ASSERT_EQ(driver::allocate_arenas(), 1);
@@ -158,7 +158,7 @@ TEST_F(IncrementalSolve, RepetitionNeedsTheSamePositionAndPlayerAtAPathEnd) {
         std::vector<std::vector<int>> moves;  // from, to, player, end
         int expected;
     } cases[] = {
-        {{{a, b, p1, 1}}, 0},                             // a single move
+        {{{a, b, p1, 1}}, 0},                                // a single move
         {{{a, b, p1, 1}, {b, a, p1, 1}, {a, b, p1, 1}}, 1},  // back where the first path ended
         {{{a, b, p1, 1}, {b, a, p1, 1}, {a, b, p2, 1}}, 0},  // same boxes, other region
         {{{a, b, p1, 0}, {b, a, p1, 1}, {a, b, p1, 1}}, 0},  // equal only inside a path
@@ -293,7 +293,8 @@ TEST_F(IncrementalSolve, RestartPicksOnlyBoxesWithOpenNodesAndCountsUsedSlots) {
     EXPECT_EQ(static_cast<int32_t>(kept.size()), open_before);
     for (ForwardNode* n : kept) EXPECT_GE(n->moved_box, 3);
     EXPECT_EQ(fwd_node_count, forward_used.count);
-    for (int32_t k = 0; k < forward_used.count; ++k) EXPECT_EQ(forward_table()[forward_used.slot[k]].kept, 0);
+    for (int32_t k = 0; k < forward_used.count; ++k)
+        EXPECT_EQ(forward_table()[forward_used.slot[k]].kept, 0);
 }
 
 TEST_F(IncrementalSolve, RestartKeepsTheLeastExploredBoxesAndTheirAncestors) {

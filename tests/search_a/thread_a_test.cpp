@@ -6,19 +6,22 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "board/board.h"
 #include "board/solution.h"
 #include "driver/control.h"
 #include "driver/level_file.h"
 #include "driver/orchestration.h"
+#include "search_a/commit.h"
+#include "search_a/forward_search.h"
 #include "search_a/macro_moves.h"
 #include "search_a/node_stores.h"
 
 namespace {
 
 class ThreadA : public ::testing::Test {
-  protected:
+   protected:
     static void SetUpTestSuite() {
         if (driver::arena_ready != 1) {
             ASSERT_EQ(driver::allocate_arenas(), 1);
@@ -58,6 +61,17 @@ TEST_F(ThreadA, SolvesALevelAndLeavesAReplayableText) {
     EXPECT_EQ(run(kThreeBoxes), board::STATUS_SOLVED);
     EXPECT_EQ(board::replay_check(), 1);
     EXPECT_GT(search_a::macro_move_count, 0);
+}
+
+TEST_F(ThreadA, SolvingTwiceGivesTheSameNodesAndText) {
+    ASSERT_EQ(run(kThreeBoxes), board::STATUS_SOLVED);
+    const std::string first(board::solution_text);
+    const int64_t forward = search_a::forward_nodes_total;
+    const int64_t placement = search_a::placement_nodes_total;
+    ASSERT_EQ(run(kThreeBoxes), board::STATUS_SOLVED);
+    EXPECT_EQ(std::string(board::solution_text), first);
+    EXPECT_EQ(search_a::forward_nodes_total, forward);
+    EXPECT_EQ(search_a::placement_nodes_total, placement);
 }
 
 TEST_F(ThreadA, ALevelSolvedInItsTextIsNotSearched) {
