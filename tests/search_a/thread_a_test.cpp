@@ -57,17 +57,30 @@ const char* kThreeBoxes =
     "#       #\n"
     "#########\n";
 
+// Another level that leaves the tables written between two solves.
+const char* kOtherRoom =
+    "##########\n"
+    "#   #    #\n"
+    "# $   $  #\n"
+    "#  ##. # #\n"
+    "#@   .   #\n"
+    "##########\n";
+
 TEST_F(ThreadA, SolvesALevelAndLeavesAReplayableText) {
     EXPECT_EQ(run(kThreeBoxes), board::STATUS_SOLVED);
     EXPECT_EQ(board::replay_check(), 1);
     EXPECT_GT(search_a::macro_move_count, 0);
 }
 
+// Tables are emptied by what they used, never by a fill of the arena: a solve
+// on tables another level has written behaves as one on a zeroed arena.
 TEST_F(ThreadA, SolvingTwiceGivesTheSameNodesAndText) {
+    search_a::zero_arena_a();
     ASSERT_EQ(run(kThreeBoxes), board::STATUS_SOLVED);
     const std::string first(board::solution_text);
     const int64_t forward = search_a::forward_nodes_total;
     const int64_t placement = search_a::placement_nodes_total;
+    run(kOtherRoom);
     ASSERT_EQ(run(kThreeBoxes), board::STATUS_SOLVED);
     EXPECT_EQ(std::string(board::solution_text), first);
     EXPECT_EQ(search_a::forward_nodes_total, forward);
