@@ -26,9 +26,10 @@
 #include "analysis/analysis.h"
 #include "board/board.h"
 #include "board/solution.h"
-#include "driver/control.h"
 #include "driver/level_file.h"
 #include "driver/orchestration.h"
+#include "driver/program_help.h"
+#include "run/control.h"
 #include "search_a/plan.h"
 #include "search_a/plan_report.h"
 #include "search_a/commit.h"
@@ -518,13 +519,19 @@ int64_t run_cluster_instances() {
     return total;
 }
 
-int main() {
-    if (!driver::allocate_arenas()) {
+int main(int argc, char** argv) {
+    static const char* const key_lines[] = {
+        "(no operand) run the fixed levels and print the node-count signature last",
+        "-h, --help   print this help and exit", "--version    print the version line and exit",
+        nullptr};
+    if (const int request = driver::help_request(argc, argv, nullptr))
+        return driver::print_help(request, {"boxsolver-bench", "boxsolver-bench", key_lines});
+    if (!run::allocate_arenas()) {
         std::printf("out of memory\n");
         return 1;
     }
-    driver::stop_flag.store(0);
-    driver::deadline.store(driver::clock_seconds() + (int64_t{1} << 40));
+    run::stop_flag.store(0);
+    run::deadline.store(run::clock_seconds() + (int64_t{1} << 40));
     search_b::node_limit = BENCH_NODE_LIMIT;
     search_b::phase_switch_nodes = BENCH_PHASE_SWITCH;
 
@@ -536,6 +543,6 @@ int main() {
     for (const auto& level : bench::goal_room_levels) total += run_levels(level.name, level.text, false, true);
     total += run_cluster_instances();
     std::printf("Nodes searched: %lld\n", static_cast<long long>(total));
-    driver::free_arenas();
+    run::free_arenas();
     return 0;
 }

@@ -7,15 +7,15 @@
 #include <benchmark/benchmark.h>
 
 #include "cluster_positions.h"
-#include "driver/control.h"
+#include "run/control.h"
 
 namespace {
 
 bool arenas() {
-    static const bool ok = driver::allocate_arenas() == 1;
+    static const bool ok = run::allocate_arenas() == 1;
     if (ok) {
-        driver::stop_flag.store(0);
-        driver::deadline.store(driver::clock_seconds() + (int64_t{1} << 40));
+        run::stop_flag.store(0);
+        run::deadline.store(run::clock_seconds() + (int64_t{1} << 40));
     }
     return ok;
 }

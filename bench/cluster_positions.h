@@ -88,7 +88,13 @@ inline constexpr const char* cluster_positions[] = {
 inline constexpr int cluster_position_count =
     static_cast<int>(sizeof(cluster_positions) / sizeof(cluster_positions[0]));
 
-enum ClusterInstanceId { CLUSTER_FORWARD, CLUSTER_INNER, CLUSTER_COMPANION, CLUSTER_FALLBACK, CLUSTER_THREAD_B };
+enum ClusterInstanceId {
+    CLUSTER_FORWARD,
+    CLUSTER_INNER,
+    CLUSTER_COMPANION,
+    CLUSTER_FALLBACK,
+    CLUSTER_THREAD_B
+};
 inline constexpr int cluster_instance_count = 5;
 inline constexpr const char* cluster_instance_names[cluster_instance_count] = {
     "forward", "inner-check", "companion", "fallback", "thread-b"};
@@ -134,25 +140,38 @@ inline void load_cluster_position(const char* text, ClusterScene* scene) {
 // Empties the instance's table, as its search does when it starts.
 inline void reset_cluster_instance(int which) {
     switch (which) {
-        case CLUSTER_FORWARD: search_a::reset_forward_cluster(); break;
+        case CLUSTER_FORWARD:
+            search_a::reset_forward_cluster();
+            break;
         case CLUSTER_INNER:
             search_a::clear_check_table();
             search_a::reset_inner_cluster();
             break;
-        case CLUSTER_COMPANION: search_a::reset_companion_cluster(); break;
-        case CLUSTER_FALLBACK: search_a::reset_fallback_cluster(); break;
-        default: search_b::reset_node_store(); break;
+        case CLUSTER_COMPANION:
+            search_a::reset_companion_cluster();
+            break;
+        case CLUSTER_FALLBACK:
+            search_a::reset_fallback_cluster();
+            break;
+        default:
+            search_b::reset_node_store();
+            break;
     }
 }
 
 // Records the instance has stored since its counters were last read.
 inline int64_t cluster_records_stored(int which) {
     switch (which) {
-        case CLUSTER_FORWARD: return search_a::forward_cluster.records_stored;
-        case CLUSTER_INNER: return search_a::inner_cluster.records_stored;
-        case CLUSTER_COMPANION: return search_a::companion_cluster.records_stored;
-        case CLUSTER_FALLBACK: return search_a::fallback_cluster.records_stored;
-        default: return search_b::cluster_b.records_stored;
+        case CLUSTER_FORWARD:
+            return search_a::forward_cluster.records_stored;
+        case CLUSTER_INNER:
+            return search_a::inner_cluster.records_stored;
+        case CLUSTER_COMPANION:
+            return search_a::companion_cluster.records_stored;
+        case CLUSTER_FALLBACK:
+            return search_a::fallback_cluster.records_stored;
+        default:
+            return search_b::cluster_b.records_stored;
     }
 }
 
@@ -182,8 +201,8 @@ inline int run_cluster_instance(int which, const ClusterScene& scene) {
             box_count = n;
             return cluster_check_inner(scene.pushed, scene.player);
         case CLUSTER_COMPANION:
-            return companion_cluster_test(scene.board, scene.goal_mask, scene.boxes, n, scene.pushed,
-                                          scene.player);
+            return companion_cluster_test(scene.board, scene.goal_mask, scene.boxes, n,
+                                          scene.pushed, scene.player);
         case CLUSTER_FALLBACK:
             return fallback_cluster_test(scene.board, scene.goal_mask, scene.boxes, n, scene.pushed,
                                          scene.player);

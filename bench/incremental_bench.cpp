@@ -8,7 +8,7 @@
 
 #include "board/parser.h"
 #include "board/solution.h"
-#include "driver/control.h"
+#include "run/control.h"
 #include "driver/orchestration.h"
 #include "search_a/commit.h"
 #include "search_a/companion.h"
@@ -22,10 +22,10 @@ namespace {
 using namespace board;
 
 bool arenas() {
-    static const bool ok = driver::allocate_arenas() == 1;
+    static const bool ok = run::allocate_arenas() == 1;
     if (ok) {
-        driver::stop_flag.store(0);
-        driver::deadline.store(driver::clock_seconds() + (int64_t{1} << 40));
+        run::stop_flag.store(0);
+        run::deadline.store(run::clock_seconds() + (int64_t{1} << 40));
     }
     return ok;
 }

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "driver/control.h"
 #include "driver/level_file.h"
 #include "driver/orchestration.h"
+#include "run/control.h"
 #include "search_a/companion.h"
 #include "search_a/inner_check.h"
 #include "search_a/node_stores.h"
@@ -20,10 +20,10 @@
 namespace {
 
 bool arenas() {
-    static const bool ok = driver::allocate_arenas() == 1;
+    static const bool ok = run::allocate_arenas() == 1;
     if (ok) {
-        driver::stop_flag.store(0);
-        driver::deadline.store(driver::clock_seconds() + (int64_t{1} << 40));
+        run::stop_flag.store(0);
+        run::deadline.store(run::clock_seconds() + (int64_t{1} << 40));
     }
     return ok;
 }
@@ -87,7 +87,8 @@ void BM_PlacementSearch(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["nodes"] = search_a::place_node_count;
-    state.SetLabel("result " + std::to_string(result) + " kind " + std::to_string(search_a::plan_kind));
+    state.SetLabel("result " + std::to_string(result) + " kind " +
+                   std::to_string(search_a::plan_kind));
 }
 
 void BM_InnerCheck(benchmark::State& state) {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "board/parser.h"
-#include "driver/control.h"
 #include "driver/orchestration.h"
+#include "run/control.h"
 #include "search_b/bidirectional.h"
 #include "search_b/node_store.h"
 #include "search_b/thread_b.h"
@@ -19,7 +19,7 @@ using namespace board;
 using namespace search_b;
 
 bool arenas() {
-    static const bool ok = driver::allocate_arenas() == 1;
+    static const bool ok = run::allocate_arenas() == 1;
     return ok;
 }
 
@@ -81,8 +81,8 @@ void BM_BidirectionalSearch(benchmark::State& state) {
         state.SkipWithError("no arenas");
         return;
     }
-    driver::stop_flag.store(0);
-    driver::deadline.store(driver::clock_seconds() + (int64_t{1} << 40));
+    run::stop_flag.store(0);
+    run::deadline.store(run::clock_seconds() + (int64_t{1} << 40));
     int64_t nodes = 0;
     for (auto _ : state) {
         if (!prepare(kRoom)) {
@@ -96,5 +96,96 @@ void BM_BidirectionalSearch(benchmark::State& state) {
     state.counters["nodes_per_s"] = benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_BidirectionalSearch)->Unit(benchmark::kMillisecond);
+
+
+// The index near the node limit: a store filled with nearly NODE_LIMIT states
+// of a large open room (two boxes, eight player squares each), then lookups of
+// states it holds and of states it does not hold (as most lookups of a search
+// are). Filling takes a while and is done once.
+std::string open_room_level() {
+    std::string text(MAX_SIDE, '#');
+    text += '\n';
+    for (int r = 1; r < MAX_SIDE - 1; ++r) {
+        std::string row = "#" + std::string(MAX_SIDE - 2, ' ') + "#";
+        if (r == 1) row[1] = '@';
+        if (r == 2) row[2] = row[4] = '$';
+        if (r == 3) row[2] = row[4] = '.';
+        text += row + '\n';
+    }
+    text += std::string(MAX_SIDE, '#') + '\n';
+    return text;
+}
+
+constexpr int kFillPlayers = 8;
+constexpr int32_t kFillNodes = NODE_LIMIT - 100000;
+
+void place_pair(int a, int b) {
+    search_map_b[box_squares_b[0]] = MAP_FREE;
+    search_map_b[box_squares_b[1]] = MAP_FREE;
+    box_squares_b[0] = a;
+    box_squares_b[1] = b;
+    search_map_b[a] = MAP_BOX;
+    search_map_b[b] = MAP_BOX;
+}
+
+bool fill_near_limit() {
+    const std::string level = open_room_level();
+    if (parse_level(level.data(), level.size(), 1) != STATUS_OK || driver::prepare_level() != 1) {
+        return false;
+    }
+    if (box_count_b != 2) return false;
+    reset_node_store();
+    for (int a = 0; a < cell_count && nodes_used < kFillNodes; ++a) {
+        if (search_map_b[a] == MAP_WALL) continue;
+        for (int b = a + 1; b < cell_count && nodes_used < kFillNodes; ++b) {
+            if (search_map_b[b] == MAP_WALL) continue;
+            place_pair(a, b);
+            for (int p = 1; p <= kFillPlayers && nodes_used < kFillNodes; ++p) {
+                SearchNode* node = find_node(p);
+                if (node->player == 0) fill_node(node, p, 0, 2, nullptr);
+            }
+        }
+    }
+    return nodes_used == kFillNodes;
+}
+
+// range(0): 1 looks up stored states, 0 states with a player square no stored state has.
+void BM_NodeIndexNearLimit(benchmark::State& state) {
+    static bool filled = false;
+    if (!arenas()) {
+        state.SkipWithError("no arenas");
+        return;
+    }
+    if (!filled || nodes_used != kFillNodes) filled = fill_near_limit();
+    if (!filled) {
+        state.SkipWithError("store not filled");
+        return;
+    }
+    const bool hits = state.range(0) == 1;
+    int a = board_width + 1, b = a + 1, found = 0;
+    int64_t lookups = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < 1000; ++k) {
+            // Walk the box pairs in a scattered order over the first rows, which
+            // the fill covered completely.
+            b += 7;
+            if (b >= cell_count - board_width || search_map_b[b] == MAP_WALL) {
+                a = a + 1 < 10 * board_width ? a + 1 : board_width + 1;
+                if (search_map_b[a] == MAP_WALL) ++a;
+                b = a + 1;
+            }
+            if (search_map_b[b] == MAP_WALL) continue;
+            place_pair(a, b);
+            const SearchNode* node = find_node(hits ? 1 + (k & 7) : kFillPlayers + 1 + (k & 7));
+            found += node->player != 0;
+            ++lookups;
+        }
+    }
+    benchmark::DoNotOptimize(found);
+    state.counters["found"] = found;
+    state.counters["per_lookup"] = benchmark::Counter(
+        static_cast<double>(lookups), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_NodeIndexNearLimit)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

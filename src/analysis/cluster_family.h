@@ -14,7 +14,7 @@
 #include "analysis/analysis.h"
 #include "board/board.h"
 #include "board/board_utils.h"
-#include "driver/control.h"
+#include "run/control.h"
 
 namespace cluster {
 
@@ -24,10 +24,10 @@ namespace cluster {
 // of its arena: once the arena is mapped anew or zeroed (a new epoch), every
 // byte it names is zero again and the list is forgotten.
 struct UsedSlots {
-    int32_t* slot;       // slot numbers; room for the table's slot count
+    int32_t* slot;  // slot numbers; room for the table's slot count
     int32_t count;
-    const void* arena;   // the arena the list was started in
-    uint64_t epoch;      // that arena's zeroing count then
+    const void* arena;  // the arena the list was started in
+    uint64_t epoch;     // that arena's zeroing count then
 };
 
 // Makes `list` current for (arena, epoch): a list of another one is empty.
@@ -44,7 +44,8 @@ inline void used_slots_note(UsedSlots* list, uint32_t slot) {
 // Zeroes every listed record of `table` whole and empties the list.
 template <class Record>
 void used_slots_zero(UsedSlots* list, Record* table) {
-    for (int32_t i = 0; i < list->count; ++i) std::memset(static_cast<void*>(&table[list->slot[i]]), 0, sizeof(Record));
+    for (int32_t i = 0; i < list->count; ++i)
+        std::memset(static_cast<void*>(&table[list->slot[i]]), 0, sizeof(Record));
     list->count = 0;
 }
 
@@ -120,8 +121,7 @@ ClusterNode<BoxLimit>* cluster_probe(ClusterNode<BoxLimit>* table, uint32_t slot
     uint32_t slot = start;
     for (uint32_t looked = 0; looked < slots; ++looked) {
         ClusterNode<BoxLimit>* rec = &table[slot];
-        if (rec->player == 0 ||
-            (rec->generation != generation && rec->verdict == VERDICT_OPEN)) {
+        if (rec->player == 0 || (rec->generation != generation && rec->verdict == VERDICT_OPEN)) {
             *match = false;
             return rec;
         }
@@ -162,9 +162,11 @@ void cluster_write(ClusterNode<BoxLimit>* rec, const int32_t* boxes, int count, 
 
 // How a pushed box of the cluster search is judged frozen.
 enum FreezeRule : uint8_t {
-    FREEZE_RING_CHECK,  // is_frozen; frozen on goals: dropped when it freezes a ring neighbour off a goal
-    FREEZE_OFF_GOAL,    // check_frozen_box answers 1: dropped
-    FREEZE_ANY,         // check_frozen_box answers anything but 0: dropped
+    // is_frozen: frozen off a goal is dropped; frozen on goals is dropped when,
+    // as a wall, it freezes a ring neighbour off a goal.
+    FREEZE_RING_CHECK,
+    FREEZE_OFF_GOAL,  // check_frozen_box answers 1: dropped
+    FREEZE_ANY,       // check_frozen_box answers anything but 0: dropped
 };
 // When the cluster search looks at the stop word and the clock (before every
 // record it takes from a bucket).
@@ -181,24 +183,28 @@ enum AreaRule : uint8_t {
 };
 // The key of a stored position.
 enum KeyRule : uint8_t {
-    KEY_NORMALIZED,  // the normalized player square; slot h * (X + 1) + P + (h XOR S), S, P, X from 1
-    KEY_SEEDED,      // the player square as given; slot sum + product + XOR over player, seed, boxes
+    // The normalized player square h; slot h * (X + 1) + P + (h XOR S) with the
+    // sum S, product P and exclusive-or X of the boxes, each started at 1.
+    KEY_NORMALIZED,
+    // The player square p as given; slot sum + product + exclusive-or, each
+    // over p, the seed and the boxes.
+    KEY_SEEDED,
 };
 
 // An instance's limits and rules: data, one constant per instance.
 struct ClusterParams {
-    int32_t box_limit;         // boxes one cluster may hold
-    uint32_t slots;            // slots of the instance's table
-    int32_t budget;            // records a test may leave, counted from the generation number
-    int32_t stores_per_test;   // records one test may store
+    int32_t box_limit;        // boxes one cluster may hold
+    uint32_t slots;           // slots of the instance's table
+    int32_t budget;           // records a test may leave, counted from the generation number
+    int32_t stores_per_test;  // records one test may store
     FreezeRule freeze;
     StopRule stop;
-    int32_t stop_result;       // what a stopped search answers
-    int32_t crowded_result;    // what the collection answers for too many border boxes
+    int32_t stop_result;     // what a stopped search answers
+    int32_t crowded_result;  // what the collection answers for too many border boxes
     AreaRule areas;
     KeyRule key;
-    uint32_t hash_seed;        // KEY_SEEDED only
-    bool goal_mask_test;       // a box is pushed only onto squares with a non-empty goal set
+    uint32_t hash_seed;   // KEY_SEEDED only
+    bool goal_mask_test;  // a box is pushed only onto squares with a non-empty goal set
 };
 
 // One instance: its parameters, the caller's tables, its table of records and
@@ -242,14 +248,16 @@ void cluster_reset(ClusterInstance<BoxLimit>* c, ClusterNode<BoxLimit>* table, c
     used_slots_sync(c->used, arena, epoch);
     used_slots_zero(c->used, table);
     // Trivial records: this starts their lifetime and changes no byte.
-    for (uint32_t i = 0; i < c->params.slots; ++i) ::new (static_cast<void*>(&table[i])) ClusterNode<BoxLimit>;
+    for (uint32_t i = 0; i < c->params.slots; ++i)
+        ::new (static_cast<void*>(&table[i])) ClusterNode<BoxLimit>;
     c->table = table;
     c->generation_counter = 0;
     c->cluster_found = nullptr;
 }
 
 // Slot of a kept set before reduction.
-inline uint32_t cluster_key_hash(const ClusterParams& p, int player, const int32_t* boxes, int count) {
+inline uint32_t cluster_key_hash(const ClusterParams& p, int player, const int32_t* boxes,
+                                 int count) {
     const uint32_t h = static_cast<uint32_t>(player);
     if (p.key == KEY_NORMALIZED) {
         uint32_t sum = 1, product = 1, mix = 1;
@@ -315,14 +323,16 @@ int cluster_store(ClusterInstance<BoxLimit>* c, int p) {
     }
     const uint32_t start = cluster_key_hash(c->params, player, kept, kept_count) % c->params.slots;
     bool match = false;
-    ClusterNode<BoxLimit>* rec =
-        cluster_probe(c->table, c->params.slots, start, c->generation, cb, kept_count, player, &match);
+    ClusterNode<BoxLimit>* rec = cluster_probe(c->table, c->params.slots, start, c->generation, cb,
+                                               kept_count, player, &match);
     c->cluster_found = rec;
     for (int i = 0; i < released_count; ++i) cb[released[i]] = MAP_BOX;
 
     if (rec == nullptr) return 0;  // a full table proves nothing
     if (match) return rec->verdict != VERDICT_OPEN ? rec->verdict - 1 : 2;
-    if (c->cluster_budget >= c->params.budget || c->cluster_test_stores >= c->params.stores_per_test) return 0;
+    if (c->cluster_budget >= c->params.budget ||
+        c->cluster_test_stores >= c->params.stores_per_test)
+        return 0;
     ++c->cluster_budget;
     ++c->cluster_test_stores;
     ++c->records_stored;
@@ -334,9 +344,9 @@ int cluster_store(ClusterInstance<BoxLimit>* c, int p) {
 
 inline bool cluster_must_stop(StopRule rule) {
     if (rule == STOP_NEVER) return false;
-    if (driver::stop_flag.load(std::memory_order_relaxed) != 0) return true;
-    const int64_t now = driver::clock_seconds();
-    const int64_t end = driver::deadline.load(std::memory_order_relaxed);
+    if (run::stop_flag.load(std::memory_order_relaxed) != 0) return true;
+    const int64_t now = run::clock_seconds();
+    const int64_t end = run::deadline.load(std::memory_order_relaxed);
     return rule == STOP_AT_DEADLINE ? now >= end : now > end;
 }
 
@@ -357,7 +367,8 @@ bool cluster_push_allowed(ClusterInstance<BoxLimit>* c, int t) {
     bool allowed = true;
     for (int k = 0; k < 8 && allowed; ++k) {
         const int q = t + ring_offset[k];
-        if (cb[q] == MAP_BOX && goal_map[q] == 0 && analysis::is_frozen(cb, q) != 0) allowed = false;
+        if (cb[q] == MAP_BOX && goal_map[q] == 0 && analysis::is_frozen(cb, q) != 0)
+            allowed = false;
     }
     cb[t] = MAP_BOX;
     return allowed;
@@ -451,7 +462,8 @@ int cluster_collect(ClusterInstance<BoxLimit>* c, const int32_t* area, int p) {
         c->cluster_boxes[c->cluster_box_count++] = b;
     }
     const int cells = cell_count;
-    for (int s = 0; s < cells; ++s) c->cluster_board[s] = c->search_board[s] == MAP_WALL ? MAP_WALL : MAP_FREE;
+    for (int s = 0; s < cells; ++s)
+        c->cluster_board[s] = c->search_board[s] == MAP_WALL ? MAP_WALL : MAP_FREE;
     return cluster_search(c, p);
 }
 
@@ -483,7 +495,8 @@ int cluster_test(ClusterInstance<BoxLimit>* c, int d, int pd, const int32_t* reg
         if (r == 1) return 1;
         reach_fill(sb, done, b);
         if (c->params.areas == AREAS_NEXT_TO_BOX) continue;
-        if (c->params.areas == AREAS_AND_PAIRS_UNLESS_CROWDED && r == c->params.crowded_result) continue;
+        if (c->params.areas == AREAS_AND_PAIRS_UNLESS_CROWDED && r == c->params.crowded_result)
+            continue;
 
         // Pairs: this area with each closed area next to one of its border boxes.
         if (region != nullptr) {

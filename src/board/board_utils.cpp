@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "board/board.h"
+#include "board/flood.h"
 
 namespace board {
 
@@ -65,30 +66,20 @@ int fill_sides(const int32_t* b, SideFill& f, int start, int box) {
     if (got == want) return got;
     const int32_t gen = ++f.current;
     int32_t* stamp = f.stamp;
-    int32_t* queue = f.queue;
-    const int o0 = dir_offset[0], o1 = dir_offset[1], o2 = dir_offset[2], o3 = dir_offset[3];
-    int head = 0;
-    int tail = 0;
     stamp[start] = gen;
-    queue[tail++] = start;
-    while (head < tail) {
-        const int s = queue[head++];
-        const int step[4] = {s + o0, s + o1, s + o2, s + o3};
-        for (int k = 0; k < 4; ++k) {
-            const int n = step[k];
-            if (!in_grid(n, cells) || b[n] != 0 || stamp[n] == gen) continue;
+    flood_free(
+        b, f.queue, start, [&](int n) { return stamp[n] == gen; },
+        [&](int n, int) {
             assert(off_border(n));
             stamp[n] = gen;
-            queue[tail++] = n;
             for (int d = 0; d < 4; ++d) {
                 if (n == nb[d]) {
                     got |= 1 << d;
-                    if (got == want) return got;
-                    break;
+                    return got != want;
                 }
             }
-        }
-    }
+            return true;
+        });
     return got;
 }
 
@@ -150,26 +141,17 @@ int box_reach(int32_t* b, int32_t* sides, int s, int q, int32_t* squares, int32_
 
 template <bool Label>
 inline int area_fill(const int32_t* b, int32_t* mark, int start, int32_t value) {
-    const int cells = cell_count;
-    const int o0 = dir_offset[0], o1 = dir_offset[1], o2 = dir_offset[2], o3 = dir_offset[3];
     int32_t queue[MAX_CELLS];
-    int head = 0;
-    int tail = 0;
     int smallest = start;
     mark[start] = value;
-    queue[tail++] = start;
-    while (head < tail) {
-        const int s = queue[head++];
-        const int step[4] = {s + o0, s + o1, s + o2, s + o3};
-        for (int k = 0; k < 4; ++k) {
-            const int n = step[k];
-            if (!in_grid(n, cells) || b[n] != 0 || mark[n] != 0) continue;
+    flood_free(
+        b, queue, start, [&](int n) { return mark[n] != 0; },
+        [&](int n, int) {
             assert(off_border(n));
             mark[n] = value;
-            queue[tail++] = n;
             if (!Label && n < smallest) smallest = n;
-        }
-    }
+            return true;
+        });
     return smallest;
 }
 
@@ -177,26 +159,16 @@ inline int area_fill(const int32_t* b, int32_t* mark, int start, int32_t value) 
 
 int distance_fill(const int32_t* b, int32_t* dist, int start) {
     const int cells = cell_count;
-    const int o0 = dir_offset[0], o1 = dir_offset[1], o2 = dir_offset[2], o3 = dir_offset[3];
     for (int i = 0; i < cells; ++i) dist[i] = 0;
     int32_t queue[MAX_CELLS];
-    int head = 0;
-    int tail = 0;
     dist[start] = 1;
-    queue[tail++] = start;
-    while (head < tail) {
-        const int s = queue[head++];
-        const int32_t next = dist[s] + 1;
-        const int step[4] = {s + o0, s + o1, s + o2, s + o3};
-        for (int k = 0; k < 4; ++k) {
-            const int n = step[k];
-            if (!in_grid(n, cells) || b[n] != 0 || dist[n] != 0) continue;
+    return flood_free(
+        b, queue, start, [&](int n) { return dist[n] != 0; },
+        [&](int n, int from) {
             assert(off_border(n));
-            dist[n] = next;
-            queue[tail++] = n;
-        }
-    }
-    return tail;
+            dist[n] = dist[from] + 1;
+            return true;
+        });
 }
 
 int reach_fill(const int32_t* b, int32_t* mark, int start) {

@@ -46,9 +46,10 @@ struct PassResult {
 };
 
 // One reading pass. The margin is lowered in the first pass and skipped in the
-// second; the VT flag, once set, stays set for the rest of the call. In full
-// mode the grid rows and level_map_text are written; check mode writes neither.
-PassResult read_pass(const char* text, size_t length, int pass, size_t& margin, bool& vt_flag,
+// second. A line ends at CR, LF or vertical tab, and CR directly followed by LF
+// is one line end wherever vertical tabs stand. In full mode the grid rows and
+// level_map_text are written; check mode writes neither.
+PassResult read_pass(const char* text, size_t length, int pass, size_t& margin,
                      int8_t (*grid)[MAX_SIDE], bool full) {
     PassResult r = {0, 0, 0, 0, 0, true, false};
     size_t map_length = 0;
@@ -62,7 +63,6 @@ PassResult read_pass(const char* text, size_t length, int pass, size_t& margin, 
     for (;;) {
         size_t q = p;
         while (q < length && !is_line_end(text[q])) ++q;
-        if (q < length && text[q] == '\v') vt_flag = true;
 
         if (is_map_line(text + p, text + q)) {
             seen_map_line = true;
@@ -107,7 +107,7 @@ PassResult read_pass(const char* text, size_t length, int pass, size_t& margin, 
 
         if (q >= length) break;
         size_t next = q + 1;
-        if (!vt_flag && text[q] == '\r' && next < length && text[next] == '\n') ++next;
+        if (text[q] == '\r' && next < length && text[next] == '\n') ++next;
         if (next >= length) break;
         p = next;
     }
@@ -269,12 +269,13 @@ bool is_map_line(const char* begin, const char* end) {
 int parse_level(const char* text, size_t length, int full) {
     const bool full_mode = full != 0;
     int8_t grid[MAX_SIDE][MAX_SIDE];
-    size_t margin = MAX_SIDE;
-    bool vt_flag = false;
+    // Every map line holds a '#', so the first pass always lowers this.
+    size_t margin = SIZE_MAX;
 
-    PassResult r = read_pass(text, length, 1, margin, vt_flag, grid, full_mode);
-    // A second pass removes the common left margin of floor columns.
-    if (margin != 0) r = read_pass(text, length, 2, margin, vt_flag, grid, full_mode);
+    PassResult r = read_pass(text, length, 1, margin, grid, full_mode);
+    // A second pass removes the common left margin of floor columns, however
+    // wide: the size limit applies to the level, not to its indentation.
+    if (margin != 0) r = read_pass(text, length, 2, margin, grid, full_mode);
 
     if (full_mode) {
         box_count_parsed = clamp_to_int32(r.boxes);

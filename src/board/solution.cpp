@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "board/board_utils.h"
+#include "board/flood.h"
 
 namespace board {
 
@@ -63,7 +64,6 @@ inline int32_t distance_at(const DistanceFill& f, int s) {
 // is exhausted). Targets must be distinct.
 void distances_until(DistanceFill& f, const int32_t* b, int start, const int* targets,
                      int target_count) {
-    const int cells = cell_count;
     const int32_t gen = ++f.current;
     int pending = target_count;
     for (int i = 0; i < target_count; ++i) {
@@ -72,31 +72,16 @@ void distances_until(DistanceFill& f, const int32_t* b, int start, const int* ta
     f.stamp[start] = gen;
     f.dist[start] = 1;
     if (pending == 0) return;
-    const int o0 = dir_offset[0], o1 = dir_offset[1], o2 = dir_offset[2], o3 = dir_offset[3];
-    int head = 0;
-    int tail = 0;
-    f.queue[tail++] = start;
-    while (head < tail) {
-        const int s = f.queue[head++];
-        const int32_t next = f.dist[s] + 1;
-        const int step[4] = {s + o0, s + o1, s + o2, s + o3};
-        for (int k = 0; k < 4; ++k) {
-            const int n = step[k];
-            if (static_cast<unsigned>(n) >= static_cast<unsigned>(cells) || b[n] != 0 ||
-                f.stamp[n] == gen) {
-                continue;
-            }
+    flood_free(
+        b, f.queue, start, [&](int n) { return f.stamp[n] == gen; },
+        [&](int n, int from) {
             f.stamp[n] = gen;
-            f.dist[n] = next;
-            f.queue[tail++] = n;
+            f.dist[n] = f.dist[from] + 1;
             for (int i = 0; i < target_count; ++i) {
-                if (targets[i] == n) {
-                    if (--pending == 0) return;
-                    break;
-                }
+                if (targets[i] == n) return --pending != 0;
             }
-        }
-    }
+            return true;
+        });
 }
 
 // Plays one push of the box from f to t on the trace, walking the player to

@@ -1,7 +1,6 @@
 #include "driver/level_file.h"
 
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include <sys/stat.h>
@@ -15,12 +14,8 @@ int32_t level_number = 0;
 int64_t current_level_pos = -1;
 int64_t next_level_pos = -1;
 int32_t parse_status = 0;
-int32_t vt_in_file = 0;
 
 namespace {
-
-// Only this many leading bytes decide whether the file uses vertical tabs.
-constexpr int64_t VT_PROBE_BYTES = 11999;
 
 // The whole input, read once; positions are offsets into it.
 std::vector<char> input_data;
@@ -31,12 +26,10 @@ const char* input_at(int64_t pos) {
     return input_data.empty() ? &empty : input_data.data() + pos;
 }
 
-// Common tail of both loaders: decides the line-end rule, sizes the map text
-// buffer for the largest block this input can hold and resets the sequence.
+// Common tail of both loaders: sizes the map text buffer for the largest block
+// this input can hold and resets the sequence.
 void finish_load() {
     input_length = int64_t(input_data.size());
-    const int64_t probe = input_length < VT_PROBE_BYTES ? input_length : VT_PROBE_BYTES;
-    vt_in_file = (probe > 0 && std::memchr(input_at(0), '\v', size_t(probe)) != nullptr) ? 1 : 0;
     board::set_level_map_capacity(size_t(input_length) + 1);
     level_number = 0;
     current_level_pos = -1;
@@ -83,21 +76,19 @@ int64_t line_end(int64_t p) {
     return p;
 }
 
-// Start of the line after the line end at q; CR LF is one line end unless the
-// file uses vertical tabs.
+// Start of the line after the line end at q; CR LF is one line end, also in a
+// file that uses vertical tabs (each of which ends a line of its own).
 int64_t next_line_start(int64_t q) {
     const char* text = input_at(0);
     int64_t next = q + 1;
-    if (vt_in_file == 0 && text[q] == '\r' && next < input_length && text[next] == '\n') ++next;
+    if (text[q] == '\r' && next < input_length && text[next] == '\n') ++next;
     return next;
 }
 
 // End of the text that decides a block of map lines starting at `start`: the
 // end of the first line after it that is no map line, or the end of the input.
 // The check of the level scan and the full parse of the level both read
-// exactly this text, so they split it into the same lines whatever its line
-// ends (a vertical tab early in the file splits CR LF in two for the scan, but
-// the parser only learns of it from the text it is given).
+// exactly this text, so they split it into the same lines.
 int64_t block_text_end(int64_t start) {
     const char* text = input_at(0);
     int64_t p = start;

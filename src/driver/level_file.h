@@ -11,7 +11,6 @@ extern int32_t level_number;       // 1-based number of the current level
 extern int64_t current_level_pos;  // file offset of the current level's first map line
 extern int64_t next_level_pos;     // the next level's, or -1
 extern int32_t parse_status;       // full-mode parse status of the current level
-extern int32_t vt_in_file;         // 1 when the first 11,999 bytes hold a vertical tab
 
 // Reads the whole input file; 1 on success, 0 when it cannot be read.
 int load_input_file(const char* path);

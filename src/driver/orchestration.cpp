@@ -7,8 +7,8 @@
 #include "analysis/analysis.h"
 #include "board/board.h"
 #include "board/solution.h"
-#include "driver/control.h"
 #include "driver/level_file.h"
+#include "run/control.h"
 #include "search_a/commit.h"
 #include "search_a/forward_search.h"
 #include "search_a/thread_a.h"
@@ -136,7 +136,7 @@ int result_from_statuses(int a, int b) {
 
 int solve_level() {
     const int64_t start_ms = now_milliseconds();
-    stop_flag.store(0);
+    run::stop_flag.store(0);
     elapsed_s = 0;
     search_b::node_count = 0;
     search_b::nodes_searched_b = 0;
@@ -151,11 +151,11 @@ int solve_level() {
         return level_result;
     }
 
-    status_a.store(0);
-    status_b.store(0);
-    const int64_t t = clock_seconds();
-    deadline.store(t + time_limit_s);
-    solve_start_time = t;
+    run::status_a.store(0);
+    run::status_b.store(0);
+    const int64_t t = run::clock_seconds();
+    run::deadline.store(t + run::time_limit_s);
+    run::solve_start_time = t;
 
     const int analysis_result = prepare_level();
     level_method_b = search_b::choose_method_b();
@@ -172,22 +172,22 @@ int solve_level() {
         level_result = STATUS_UNSOLVABLE;
     } else {
         pthread_t thread_a{}, thread_b{};
-        status_a.store(STATUS_OK);
+        run::status_a.store(STATUS_OK);
         const bool a_started = start_search_thread(&thread_a, thread_a_entry);
-        if (!a_started) status_a.store(STATUS_NO_SOLUTION);
-        status_b.store(STATUS_OK);
+        if (!a_started) run::status_a.store(STATUS_NO_SOLUTION);
+        run::status_b.store(STATUS_OK);
         const bool b_started = start_search_thread(&thread_b, thread_b_entry);
-        if (!b_started) status_b.store(STATUS_NO_SOLUTION);
+        if (!b_started) run::status_b.store(STATUS_NO_SOLUTION);
 
         int a, b;
         for (;;) {
-            const uint64_t epoch = status_epoch();
-            a = status_a.load(std::memory_order_acquire);
-            b = status_b.load(std::memory_order_acquire);
+            const uint64_t epoch = run::status_epoch();
+            a = run::status_a.load(std::memory_order_acquire);
+            b = run::status_b.load(std::memory_order_acquire);
             if (a != STATUS_OK && b != STATUS_OK) break;
-            if (a == STATUS_SOLVED || b == STATUS_SOLVED) stop_flag.store(2);
-            if (clock_seconds() >= deadline.load()) stop_flag.store(2);
-            wait_status_change(epoch, 100);
+            if (a == STATUS_SOLVED || b == STATUS_SOLVED) run::stop_flag.store(2);
+            if (run::clock_seconds() >= run::deadline.load()) run::stop_flag.store(2);
+            run::wait_status_change(epoch, 100);
         }
         if (a_started) pthread_join(thread_a, nullptr);
         if (b_started) pthread_join(thread_b, nullptr);
@@ -212,8 +212,8 @@ int solve_level() {
         }
     }
 
-    stop_flag.store(0);
-    elapsed_s = clock_seconds() - solve_start_time;
+    run::stop_flag.store(0);
+    elapsed_s = run::clock_seconds() - run::solve_start_time;
     if (level_result == STATUS_SOLVED && !accepted) {
         level_result = STATUS_REPLAY_FAILED;
         level_winner = 0;

@@ -1,5 +1,7 @@
 #include "driver/program.h"
 
+#include <unistd.h>
+
 #include <cinttypes>
 #include <climits>
 #include <cstdio>
@@ -7,11 +9,13 @@
 
 #include "board/parser.h"
 #include "board/solution.h"
-#include "driver/control.h"
 #include "driver/level_file.h"
 #include "driver/orchestration.h"
+#include "driver/program_help.h"
+#include "driver/progress.h"
 #include "driver/report.h"
 #include "driver/stats.h"
+#include "run/control.h"
 
 namespace driver {
 
@@ -26,8 +30,35 @@ bool copy_value(char* dest, size_t capacity, const char* value) {
     return true;
 }
 
+const char* const VALUE_KEYS[] = {"-in", "-out", "-time", "-stats", nullptr};
+const char* const KEY_LINES[] = {
+    "-in LEVELS      the level file to solve (required)",
+    "-out REPORT     the report file, created afresh (required)",
+    "-time SECONDS   time limit per level in whole seconds (default 600)",
+    "-stats CSV      also write one line of statistics per level to CSV (default: none)",
+    "-h, --help      print this help and exit",
+    "--version       print the version line and exit",
+    nullptr};
+const ProgramHelp HELP = {
+    "boxsolver", "boxsolver -in LEVELS -out REPORT [-time SECONDS] [-stats CSV]", KEY_LINES};
+
 void print_usage() {
-    fprintf(stderr, "usage: boxsolver -in LEVELS -out REPORT [-time SECONDS] [-stats CSV]\n");
+    fprintf(stderr, "usage: %s\n", HELP.usage);
+}
+
+// The number of levels of the loaded file, for the progress line.
+int32_t count_levels() {
+    int32_t count = 0;
+    for (int64_t pos = find_next_level(0); pos != -1; pos = find_next_level(pos + 1)) ++count;
+    return count;
+}
+
+// Ends the run on an error: the status line goes, the error line stays.
+int fail(const char* what, const char* path) {
+    progress_finish(false);
+    fprintf(stderr, "boxsolver: %s %s\n", what, path);
+    run::free_arenas();
+    return EXIT_FAILED;
 }
 
 }  // namespace
@@ -76,56 +107,54 @@ int parse_time_limit(const char* text) {
 
 int run_program(int argc, char** argv) {
     static CommandLine cl;
+    if (const int request = help_request(argc, argv, VALUE_KEYS)) return print_help(request, HELP);
     if (parse_command_line(argc, argv, &cl) != 0) {
         print_usage();
         return EXIT_USAGE;
     }
-    time_limit_s = parse_time_limit(cl.time_arg);
+    run::time_limit_s = parse_time_limit(cl.time_arg);
 
-    if (!allocate_arenas()) {
+    if (!run::allocate_arenas()) {
         report_out_of_memory(cl.out_arg);
         fprintf(stderr, "boxsolver: out of memory\n");
         return EXIT_FAILED;
     }
     if (!load_input_file(cl.in_arg)) {
         fprintf(stderr, "boxsolver: cannot read %s\n", cl.in_arg);
-        free_arenas();
+        run::free_arenas();
         return EXIT_FAILED;
     }
     if (!open_first_level()) {
         fprintf(stderr, "boxsolver: no level in %s\n", cl.in_arg);
-        free_arenas();
+        run::free_arenas();
         return EXIT_FAILED;
     }
     // The report and the statistics are created before the first level, so
     // that no level is solved with nowhere to write its result.
-    if (!report_create(cl.out_arg, cl.in_arg, cl.time_arg, time_limit_s)) {
+    if (!report_create(cl.out_arg, cl.in_arg, cl.time_arg, run::time_limit_s)) {
         fprintf(stderr, "boxsolver: cannot write %s\n", cl.out_arg);
-        free_arenas();
+        run::free_arenas();
         return EXIT_FAILED;
     }
     if (cl.stats_arg[0] != 0 && !stats_create(cl.stats_arg)) {
         fprintf(stderr, "boxsolver: cannot write %s\n", cl.stats_arg);
-        free_arenas();
+        run::free_arenas();
         return EXIT_FAILED;
     }
 
+    progress_start(isatty(2) == 1 ? count_levels() : 0);
     for (;;) {
+        progress_level_begin(level_number);
         solve_level();
-        if (!report_append_level()) {
-            fprintf(stderr, "boxsolver: cannot write %s\n", cl.out_arg);
-            free_arenas();
-            return EXIT_FAILED;
-        }
-        if (cl.stats_arg[0] != 0 && !stats_append_level()) {
-            fprintf(stderr, "boxsolver: cannot write %s\n", cl.stats_arg);
-            free_arenas();
-            return EXIT_FAILED;
-        }
+        progress_level_end(level_result);
+        if (!report_append_level()) return fail("cannot write", cl.out_arg);
+        if (cl.stats_arg[0] != 0 && !stats_append_level())
+            return fail("cannot write", cl.stats_arg);
         if (next_level_pos == -1) break;
         advance_level();
     }
-    free_arenas();
+    progress_finish(true);
+    run::free_arenas();
     return EXIT_DONE;
 }
 

@@ -10,6 +10,7 @@
 #include "driver/file_io.h"
 #include "driver/level_file.h"
 #include "driver/orchestration.h"
+#include "driver/program_help.h"
 
 namespace driver {
 
@@ -43,7 +44,10 @@ int report_create(const char* out_path, const char* in_path, const char* time_ar
                   int32_t limit) {
     report_path = out_path;
     std::string header;
-    append_crlf(header, "boxsolver 0.1.0, box-pushing puzzle solver (December 2026)\n");
+    char banner[128];
+    snprintf(banner, sizeof banner, "boxsolver %s, box-pushing puzzle solver (%s)\n",
+             BOXSOLVER_VERSION, BOXSOLVER_RELEASE_MONTH);
+    append_crlf(header, banner);
     append_crlf(header, "-----------------------------------------------------\n");
     append_crlf(header, "-in ");
     append_crlf(header, file_title(in_path));

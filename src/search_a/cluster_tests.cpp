@@ -9,28 +9,64 @@ using namespace board;
 using cluster::ClusterParams;
 
 constexpr ClusterParams FORWARD_CLUSTER_PARAMS = {
-    MAX_CLUSTER_BOXES,    CLUSTER_TABLE_SLOTS, CLUSTER_BUDGET,   CLUSTER_STORES_PER_TEST,
-    cluster::FREEZE_OFF_GOAL, cluster::STOP_PAST_DEADLINE, CLUSTER_STOPPED, CLUSTER_CROWDED,
-    cluster::AREAS_AND_PAIRS_UNLESS_CROWDED, cluster::KEY_NORMALIZED, 0, true,
+    .box_limit = MAX_CLUSTER_BOXES,
+    .slots = CLUSTER_TABLE_SLOTS,
+    .budget = CLUSTER_BUDGET,
+    .stores_per_test = CLUSTER_STORES_PER_TEST,
+    .freeze = cluster::FREEZE_OFF_GOAL,
+    .stop = cluster::STOP_PAST_DEADLINE,
+    .stop_result = CLUSTER_STOPPED,
+    .crowded_result = CLUSTER_CROWDED,
+    .areas = cluster::AREAS_AND_PAIRS_UNLESS_CROWDED,
+    .key = cluster::KEY_NORMALIZED,
+    .hash_seed = 0,
+    .goal_mask_test = true,
 };
 // The inner check's tests stop on the stop word and the deadline as the
 // forward ones do: one store of the check may run many tests between two of
 // its own stop checks.
 constexpr ClusterParams INNER_CLUSTER_PARAMS = {
-    MAX_CLUSTER_BOXES,    CLUSTER_TABLE_SLOTS, CLUSTER_BUDGET,   CLUSTER_STORES_PER_TEST,
-    cluster::FREEZE_OFF_GOAL, cluster::STOP_PAST_DEADLINE, CLUSTER_STOPPED, CLUSTER_CROWDED,
-    cluster::AREAS_AND_PAIRS_UNLESS_CROWDED, cluster::KEY_NORMALIZED, 0, true,
+    .box_limit = MAX_CLUSTER_BOXES,
+    .slots = CLUSTER_TABLE_SLOTS,
+    .budget = CLUSTER_BUDGET,
+    .stores_per_test = CLUSTER_STORES_PER_TEST,
+    .freeze = cluster::FREEZE_OFF_GOAL,
+    .stop = cluster::STOP_PAST_DEADLINE,
+    .stop_result = CLUSTER_STOPPED,
+    .crowded_result = CLUSTER_CROWDED,
+    .areas = cluster::AREAS_AND_PAIRS_UNLESS_CROWDED,
+    .key = cluster::KEY_NORMALIZED,
+    .hash_seed = 0,
+    .goal_mask_test = true,
 };
-// A stopped companion test answers 1: the caller stops at the same check.
+// A stopped companion or fallback test answers 1: the caller stops at the same check.
 constexpr ClusterParams COMPANION_CLUSTER_PARAMS = {
-    COMPANION_CLUSTER_BOXES, COMPANION_CLUSTER_SLOTS, CLUSTER_BUDGET, COMPANION_CLUSTER_STORES,
-    cluster::FREEZE_RING_CHECK, cluster::STOP_AT_DEADLINE, 1, 0,
-    cluster::AREAS_NEXT_TO_BOX, cluster::KEY_NORMALIZED, 0, true,
+    .box_limit = COMPANION_CLUSTER_BOXES,
+    .slots = COMPANION_CLUSTER_SLOTS,
+    .budget = CLUSTER_BUDGET,
+    .stores_per_test = COMPANION_CLUSTER_STORES,
+    .freeze = cluster::FREEZE_RING_CHECK,
+    .stop = cluster::STOP_AT_DEADLINE,
+    .stop_result = 1,
+    .crowded_result = 0,
+    .areas = cluster::AREAS_NEXT_TO_BOX,
+    .key = cluster::KEY_NORMALIZED,
+    .hash_seed = 0,
+    .goal_mask_test = true,
 };
 constexpr ClusterParams FALLBACK_CLUSTER_PARAMS = {
-    MAX_CLUSTER_BOXES, FALLBACK_CLUSTER_SLOTS, FALLBACK_CLUSTER_BUDGET, FALLBACK_CLUSTER_STORES,
-    cluster::FREEZE_OFF_GOAL, cluster::STOP_PAST_DEADLINE, 1, 0,
-    cluster::AREAS_AND_PAIRS, cluster::KEY_NORMALIZED, 0, true,
+    .box_limit = MAX_CLUSTER_BOXES,
+    .slots = FALLBACK_CLUSTER_SLOTS,
+    .budget = FALLBACK_CLUSTER_BUDGET,
+    .stores_per_test = FALLBACK_CLUSTER_STORES,
+    .freeze = cluster::FREEZE_OFF_GOAL,
+    .stop = cluster::STOP_PAST_DEADLINE,
+    .stop_result = 1,
+    .crowded_result = 0,
+    .areas = cluster::AREAS_AND_PAIRS,
+    .key = cluster::KEY_NORMALIZED,
+    .hash_seed = 0,
+    .goal_mask_test = true,
 };
 
 cluster::ClusterInstance<MAX_CLUSTER_BOXES> forward_cluster;
@@ -48,11 +84,12 @@ static void reset_instance(cluster::ClusterInstance<BoxLimit>* c, const ClusterP
                            UsedSlots* used, cluster::ClusterNode<BoxLimit>* table) {
     c->params = params;
     c->used = used;
-    cluster::cluster_reset(c, table, driver::arena_a, arena_a_epoch);
+    cluster::cluster_reset(c, table, run::arena_a, arena_a_epoch);
 }
 
 void reset_forward_cluster() {
-    reset_instance(&forward_cluster, FORWARD_CLUSTER_PARAMS, &forward_cluster_used, forward_cluster_table());
+    reset_instance(&forward_cluster, FORWARD_CLUSTER_PARAMS, &forward_cluster_used,
+                   forward_cluster_table());
 }
 
 int cluster_check_forward(int d, int pd, const int32_t* region) {
@@ -65,7 +102,8 @@ int cluster_check_forward(int d, int pd, const int32_t* region) {
 }
 
 void reset_inner_cluster() {
-    reset_instance(&inner_cluster, INNER_CLUSTER_PARAMS, &check_cluster_used, check_cluster_table());
+    reset_instance(&inner_cluster, INNER_CLUSTER_PARAMS, &check_cluster_used,
+                   check_cluster_table());
 }
 
 int cluster_check_inner(int d, int pd) {

@@ -12,8 +12,8 @@
 
 namespace search_a {
 
-constexpr int32_t CLUSTER_BUDGET = 20000;            // forward, inner check and companion
-constexpr int32_t CLUSTER_STORES_PER_TEST = 400;     // forward and inner check
+constexpr int32_t CLUSTER_BUDGET = 20000;         // forward, inner check and companion
+constexpr int32_t CLUSTER_STORES_PER_TEST = 400;  // forward and inner check
 constexpr int32_t COMPANION_CLUSTER_STORES = 200;
 constexpr int32_t FALLBACK_CLUSTER_BUDGET = 1557000;
 constexpr int32_t FALLBACK_CLUSTER_STORES = 200;
@@ -28,8 +28,8 @@ extern const cluster::ClusterParams INNER_CLUSTER_PARAMS;
 extern const cluster::ClusterParams COMPANION_CLUSTER_PARAMS;
 extern const cluster::ClusterParams FALLBACK_CLUSTER_PARAMS;
 
-extern cluster::ClusterInstance<MAX_CLUSTER_BOXES> forward_cluster;    // forward cluster table
-extern cluster::ClusterInstance<MAX_CLUSTER_BOXES> inner_cluster;      // check cluster table
+extern cluster::ClusterInstance<MAX_CLUSTER_BOXES> forward_cluster;  // forward cluster table
+extern cluster::ClusterInstance<MAX_CLUSTER_BOXES> inner_cluster;    // check cluster table
 extern cluster::ClusterInstance<COMPANION_CLUSTER_BOXES> companion_cluster;
 extern cluster::ClusterInstance<MAX_CLUSTER_BOXES> fallback_cluster;
 

@@ -5,7 +5,7 @@
 #include "analysis/analysis.h"
 #include "board/board.h"
 #include "board/board_utils.h"
-#include "driver/control.h"
+#include "run/control.h"
 #include "search_a/companion.h"
 #include "search_a/forward_state.h"
 #include "search_a/inner_check.h"
@@ -91,7 +91,7 @@ void prune_by_check_nodes() {
         if (node_of_check == nullptr) continue;
         const PlacementNode& check = *node_of_check;
         // A long prune must not hold up a stop.
-        if (driver::must_stop()) return;
+        if (run::must_stop()) return;
         for (size_t s = 0; s < cells; ++s)
             prune_board[s] = board::search_map[s] == MAP_WALL ? MAP_WALL : 0;
         int k = 0;

@@ -5,7 +5,7 @@
 #include "analysis/analysis.h"
 #include "board/board.h"
 #include "board/board_utils.h"
-#include "driver/control.h"
+#include "run/control.h"
 #include "search_a/cluster_tests.h"
 #include "search_a/commit.h"
 #include "search_a/companion.h"
@@ -261,7 +261,7 @@ int forward_pass() {
         if (fwd_map[s] == MAP_BOX) fwd_map[s] = MAP_FREE;
     const int n = fwd_box_count;
     for (;;) {
-        if (driver::must_stop()) return 10;
+        if (run::must_stop()) return 10;
         if (companion_poll() == 8) return 8;
         if (fwd_node_count >= FORWARD_NODE_BUDGET) return 2;
         ForwardNode* node = fwd_head;

@@ -14,8 +14,8 @@ extern int32_t fwd_map[board::MAX_CELLS];          // walls 8, 2 under the boxes
 extern int32_t fwd_box_squares[board::MAX_BOXES];  // box squares of the node at hand
 extern int32_t fwd_box_count;                      // number of boxes
 extern int32_t fwd_player;                         // normalized player square at the start
-extern uint64_t fwd_goal_mask[board::MAX_CELLS];   // copy of square_goal_mask; 0 marks a dead square
-extern int32_t fwd_square_class[board::MAX_CELLS]; // copy of square_class
+extern uint64_t fwd_goal_mask[board::MAX_CELLS];  // copy of square_goal_mask; 0 marks a dead square
+extern int32_t fwd_square_class[board::MAX_CELLS];  // copy of square_class
 
 // Box-goal matrix of the node at hand: row i, column k is 1 while box i can
 // still reach goal k; the saved rows are those unpacked from the node.

@@ -2,7 +2,7 @@
 
 #include "analysis/analysis.h"
 #include "board/board_utils.h"
-#include "driver/control.h"
+#include "run/control.h"
 #include "search_a/cluster_tests.h"
 #include "search_a/companion.h"
 #include "search_a/placement.h"
@@ -48,7 +48,8 @@ static bool frozen_for_good(int d) {
     place_map[d] = MAP_WALL;
     for (int r = 0; r < 8 && !dead; ++r) {
         const int q = d + ring_offset[r];
-        if (place_map[q] == MAP_BOX && goal_map[q] == 0 && analysis::is_frozen(place_map, q) == 1) dead = true;
+        if (place_map[q] == MAP_BOX && goal_map[q] == 0 && analysis::is_frozen(place_map, q) == 1)
+            dead = true;
     }
     place_map[d] = MAP_BOX;
     return dead;
@@ -77,7 +78,8 @@ int push_reach_guarded(int k, int h, int p, int full) {
         for (int bit = 1; bit <= 8; bit <<= 1) {
             if ((sides & bit) == 0) continue;
             const int d = c - bit_offset[bit];
-            if (place_map[d] != 0 || square_goal_mask[d] == 0 || (check_seen_sides[d] & bit) != 0) continue;
+            if (place_map[d] != 0 || square_goal_mask[d] == 0 || (check_seen_sides[d] & bit) != 0)
+                continue;
             place_map[d] = MAP_BOX;
             pbox_square[k] = static_cast<int16_t>(d);
             const int pd = flood_place_region(c + bit_offset[bit]);
@@ -103,7 +105,8 @@ int goal_reach_test(const uint8_t* states, int p) {
     static int32_t reach[MAX_CELLS];
     static int32_t matrix[MAX_BOXES][64];
     const int n = box_count;
-    for (int s = 0; s < cell_count; ++s) test_board[s] = search_map[s] == MAP_WALL ? MAP_WALL : MAP_FREE;
+    for (int s = 0; s < cell_count; ++s)
+        test_board[s] = search_map[s] == MAP_WALL ? MAP_WALL : MAP_FREE;
     for (int j = 0; j < n; ++j)
         if (states[j] == CBOX_UNMOVED) test_board[pbox_square[j]] = MAP_WALL;
     for (int j = 0; j < n; ++j) {
@@ -132,7 +135,8 @@ void mark_one_axis_reach() {
         search_map[g] = MAP_FREE;
         const int32_t used = analysis::push_sides_used;
         if ((used & 10) != 0 && (used & 5) != 0) continue;
-        for (int e = 0; e < analysis::reach_queue_len; ++e) one_axis_reach[analysis::reach_queue.square[e]] = 1;
+        for (int e = 0; e < analysis::reach_queue_len; ++e)
+            one_axis_reach[analysis::reach_queue.square[e]] = 1;
     }
     for (int j = 0; j < n; ++j) search_map[box_squares[j]] = MAP_BOX;
 }
@@ -140,7 +144,8 @@ void mark_one_axis_reach() {
 static bool check_match(const PlacementNode* node, int a, int free_count) {
     if (node->player != a || node->free_count != free_count) return false;
     for (int i = 0; i < box_count; ++i) {
-        if (node->box_state[i] != CBOX_FREE && place_map[node->box_square[i]] != MAP_BOX) return false;
+        if (node->box_state[i] != CBOX_FREE && place_map[node->box_square[i]] != MAP_BOX)
+            return false;
     }
     return true;
 }
@@ -256,7 +261,7 @@ int inner_check() {
     static int32_t push_square[analysis::REACH_QUEUE_SIZE];
     static int32_t push_player[analysis::REACH_QUEUE_SIZE];
     for (;;) {
-        if (driver::must_stop()) return 10;
+        if (run::must_stop()) return 10;
         if (companion_poll() == 8) return 8;
         PlacementNode* node = place_open.pop();
         if (node == nullptr) return 0;

@@ -19,7 +19,8 @@
 
 namespace search_a {
 
-extern int32_t one_axis_reach[board::MAX_CELLS];    // 1 where a box from a goal arrives along one axis only
+extern int32_t
+    one_axis_reach[board::MAX_CELLS];  // 1 where a box from a goal arrives along one axis only
 extern int32_t check_seen_sides[board::MAX_CELLS];  // sides already reached in push_reach_guarded
 
 // 8 every box can reach a goal or be freed (also when a companion step solved

@@ -33,9 +33,9 @@ PlacementBuckets place_open;
 PlacementNode* place_found = nullptr;
 
 void zero_arena_a() {
-    if (driver::arena_a == nullptr) return;
-    if (madvise(driver::arena_a, driver::ARENA_A_SIZE, MADV_DONTNEED) != 0) {
-        std::memset(driver::arena_a, 0, driver::ARENA_A_SIZE);
+    if (run::arena_a == nullptr) return;
+    if (madvise(run::arena_a, run::ARENA_A_SIZE, MADV_DONTNEED) != 0) {
+        std::memset(run::arena_a, 0, run::ARENA_A_SIZE);
     }
     ++arena_a_epoch;
 }
@@ -106,7 +106,8 @@ uint32_t cluster_hash(int player, const int32_t* boxes, int count) {
 // --- Forward table ---
 
 void clear_forward_table() {
-    ForwardNode* table = start_records<ForwardNode>(arena_a_at(FORWARD_TABLE_OFFSET), FORWARD_TABLE_SLOTS);
+    ForwardNode* table =
+        start_records<ForwardNode>(arena_a_at(FORWARD_TABLE_OFFSET), FORWARD_TABLE_SLOTS);
     used_slots_sync_a(&forward_used);
     for (int32_t i = 0; i < forward_used.count; ++i) {
         ForwardNode* node = &table[forward_used.slot[i]];
@@ -127,7 +128,8 @@ int store_forward_node(int moved_box, int player) {
         if (node->player == 0) {
             fwd_found = node;
             if (forward_used.count >= FORWARD_STORE_LIMIT) return 2;
-            for (int i = 0; i < n; ++i) node->box_square[i] = static_cast<int16_t>(fwd_box_squares[i]);
+            for (int i = 0; i < n; ++i)
+                node->box_square[i] = static_cast<int16_t>(fwd_box_squares[i]);
             node->player = static_cast<int16_t>(player);
             node->moved_box = static_cast<int8_t>(moved_box);
             node->kept = 0;

@@ -18,7 +18,7 @@
 
 #include "analysis/cluster_family.h"
 #include "board/board.h"
-#include "driver/control.h"
+#include "run/control.h"
 
 namespace search_a {
 
@@ -57,11 +57,12 @@ struct ForwardNode {
     ForwardNode* parent;                   // node expanded when this one was stored; null: root
     ForwardNode* queue_next;               // next node of the open list; null at its end
 };
-static_assert(sizeof(ForwardNode) == 152, "46,219 forward nodes end where the placement store starts");
+static_assert(sizeof(ForwardNode) == 152,
+              "46,219 forward nodes end where the placement store starts");
 
 // One position of the placement search or of the inner check.
 struct PlacementNode {
-    uint64_t box_set[board::MAX_BOXES];    // start boxes goal-box i may still match (placement only)
+    uint64_t box_set[board::MAX_BOXES];  // start boxes goal-box i may still match (placement only)
     int16_t box_square[board::MAX_BOXES];  // square of box i; 0 for a retired goal-box
     uint8_t box_state[board::MAX_BOXES];   // state of box i (the searches give the values)
     int16_t player;                        // normalized player square; 0 marks an empty slot
@@ -71,7 +72,8 @@ struct PlacementNode {
     PlacementNode* parent;                 // node expanded when this one was stored; null: root
     PlacementNode* bucket_next;            // next node of the same priority bucket
 };
-static_assert(sizeof(PlacementNode) == 728, "372,013 placement nodes end where the forward cluster table starts");
+static_assert(sizeof(PlacementNode) == 728,
+              "372,013 placement nodes end where the forward cluster table starts");
 
 using ClusterNode = cluster::ClusterNode<MAX_CLUSTER_BOXES>;                 // 56 bytes
 using CompanionClusterNode = cluster::ClusterNode<COMPANION_CLUSTER_BOXES>;  // 32 bytes
@@ -89,7 +91,8 @@ constexpr size_t PLACEMENT_STORE_OFFSET =
 // search, so the two never live at the same time.
 constexpr size_t CHECK_CLUSTER_OFFSET =
     PLACEMENT_STORE_OFFSET + CHECK_TABLE_SLOTS * sizeof(PlacementNode);
-constexpr size_t CHECK_CLUSTER_END = CHECK_CLUSTER_OFFSET + CLUSTER_TABLE_SLOTS * sizeof(ClusterNode);
+constexpr size_t CHECK_CLUSTER_END =
+    CHECK_CLUSTER_OFFSET + CLUSTER_TABLE_SLOTS * sizeof(ClusterNode);
 constexpr size_t FORWARD_CLUSTER_OFFSET =
     PLACEMENT_STORE_OFFSET + PLACEMENT_TABLE_SLOTS * sizeof(PlacementNode);
 constexpr size_t COMPANION_TABLE_OFFSET =
@@ -108,27 +111,32 @@ constexpr size_t FALLBACK_CLUSTER_END =
     FALLBACK_CLUSTER_OFFSET + static_cast<size_t>(FALLBACK_CLUSTER_SLOTS) * sizeof(ClusterNode);
 // Placement slots that share bytes with the check cluster table.
 constexpr uint32_t CHECK_OVERLAY_FIRST_SLOT = CHECK_TABLE_SLOTS;
-constexpr uint32_t CHECK_OVERLAY_END_SLOT = static_cast<uint32_t>(
-    (CHECK_CLUSTER_END - PLACEMENT_STORE_OFFSET + sizeof(PlacementNode) - 1) / sizeof(PlacementNode));
+constexpr uint32_t CHECK_OVERLAY_END_SLOT =
+    static_cast<uint32_t>((CHECK_CLUSTER_END - PLACEMENT_STORE_OFFSET + sizeof(PlacementNode) - 1) /
+                          sizeof(PlacementNode));
 
 static_assert(sizeof(void*) == 8, "the carving assumes 8-byte pointers");
-static_assert(FORWARD_TABLE_OFFSET == driver::A_REGION_OFFSET[0]);
-static_assert(PLACEMENT_STORE_OFFSET == driver::A_REGION_OFFSET[1]);
-static_assert(CHECK_CLUSTER_OFFSET == driver::A_REGION_OFFSET[2]);
-static_assert(FORWARD_CLUSTER_OFFSET == driver::A_REGION_OFFSET[3]);
-static_assert(COMPANION_TABLE_OFFSET == driver::A_REGION_OFFSET[4]);
-static_assert(FALLBACK_CLUSTER_OFFSET == driver::A_REGION_OFFSET[5]);
-static_assert(COMPANION_CLUSTER_OFFSET == driver::A_REGION_OFFSET[6]);
-static_assert(COMPANION_CLUSTER_END == driver::ARENA_A_SIZE, "the companion's cluster table ends the arena");
-static_assert(FALLBACK_CLUSTER_END <= driver::ARENA_A_SIZE);
-static_assert(CHECK_CLUSTER_END <= FORWARD_CLUSTER_OFFSET, "the check cluster table stays inside the placement store");
+static_assert(FORWARD_TABLE_OFFSET == run::A_REGION_OFFSET[0]);
+static_assert(PLACEMENT_STORE_OFFSET == run::A_REGION_OFFSET[1]);
+static_assert(CHECK_CLUSTER_OFFSET == run::A_REGION_OFFSET[2]);
+static_assert(FORWARD_CLUSTER_OFFSET == run::A_REGION_OFFSET[3]);
+static_assert(COMPANION_TABLE_OFFSET == run::A_REGION_OFFSET[4]);
+static_assert(FALLBACK_CLUSTER_OFFSET == run::A_REGION_OFFSET[5]);
+static_assert(COMPANION_CLUSTER_OFFSET == run::A_REGION_OFFSET[6]);
+static_assert(COMPANION_CLUSTER_END == run::ARENA_A_SIZE,
+              "the companion's cluster table ends the arena");
+static_assert(FALLBACK_CLUSTER_END <= run::ARENA_A_SIZE);
+static_assert(CHECK_CLUSTER_END <= FORWARD_CLUSTER_OFFSET,
+              "the check cluster table stays inside the placement store");
 static_assert(PLACEMENT_STORE_OFFSET % alignof(PlacementNode) == 0 &&
-              CHECK_CLUSTER_OFFSET % alignof(ClusterNode) == 0 &&
-              FORWARD_CLUSTER_OFFSET % alignof(ClusterNode) == 0 &&
-              COMPANION_TABLE_OFFSET % 8 == 0 && FALLBACK_CLUSTER_OFFSET % alignof(ClusterNode) == 0 &&
-              COMPANION_CLUSTER_OFFSET % alignof(CompanionClusterNode) == 0,
+                  CHECK_CLUSTER_OFFSET % alignof(ClusterNode) == 0 &&
+                  FORWARD_CLUSTER_OFFSET % alignof(ClusterNode) == 0 &&
+                  COMPANION_TABLE_OFFSET % 8 == 0 &&
+                  FALLBACK_CLUSTER_OFFSET % alignof(ClusterNode) == 0 &&
+                  COMPANION_CLUSTER_OFFSET % alignof(CompanionClusterNode) == 0,
               "every table starts on its record's alignment");
-static_assert(CHECK_TABLE_SLOTS + 0u < CHECK_OVERLAY_END_SLOT && CHECK_OVERLAY_END_SLOT <= PLACEMENT_TABLE_SLOTS);
+static_assert(CHECK_TABLE_SLOTS < CHECK_OVERLAY_END_SLOT &&
+              CHECK_OVERLAY_END_SLOT <= PLACEMENT_TABLE_SLOTS);
 
 // --- Used-slot lists (cluster::UsedSlots) over arena A ---
 using cluster::UsedSlots;
@@ -141,7 +149,7 @@ extern uint64_t arena_a_epoch;
 void zero_arena_a();
 // Makes `list` current for arena A as it is now.
 inline void used_slots_sync_a(UsedSlots* list) {
-    cluster::used_slots_sync(list, driver::arena_a, arena_a_epoch);
+    cluster::used_slots_sync(list, run::arena_a, arena_a_epoch);
 }
 
 // Starts the lifetime of `count` records of type T at `base` without touching
@@ -154,18 +162,36 @@ T* start_records(unsigned char* base, size_t count) {
 }
 
 // --- Table base pointers (valid once the arenas are mapped) ---
-inline unsigned char* arena_a_at(size_t offset) { return driver::arena_a + offset; }
-inline ForwardNode* forward_table() { return reinterpret_cast<ForwardNode*>(arena_a_at(FORWARD_TABLE_OFFSET)); }
-inline PlacementNode* placement_store() { return reinterpret_cast<PlacementNode*>(arena_a_at(PLACEMENT_STORE_OFFSET)); }
-inline PlacementNode* check_table() { return placement_store(); }
-inline ClusterNode* check_cluster_table() { return reinterpret_cast<ClusterNode*>(arena_a_at(CHECK_CLUSTER_OFFSET)); }
-inline ClusterNode* forward_cluster_table() { return reinterpret_cast<ClusterNode*>(arena_a_at(FORWARD_CLUSTER_OFFSET)); }
-inline unsigned char* companion_table_bytes() { return arena_a_at(COMPANION_TABLE_OFFSET); }
+inline unsigned char* arena_a_at(size_t offset) {
+    return run::arena_a + offset;
+}
+inline ForwardNode* forward_table() {
+    return reinterpret_cast<ForwardNode*>(arena_a_at(FORWARD_TABLE_OFFSET));
+}
+inline PlacementNode* placement_store() {
+    return reinterpret_cast<PlacementNode*>(arena_a_at(PLACEMENT_STORE_OFFSET));
+}
+inline PlacementNode* check_table() {
+    return placement_store();
+}
+inline ClusterNode* check_cluster_table() {
+    return reinterpret_cast<ClusterNode*>(arena_a_at(CHECK_CLUSTER_OFFSET));
+}
+inline ClusterNode* forward_cluster_table() {
+    return reinterpret_cast<ClusterNode*>(arena_a_at(FORWARD_CLUSTER_OFFSET));
+}
+inline unsigned char* companion_table_bytes() {
+    return arena_a_at(COMPANION_TABLE_OFFSET);
+}
 inline CompanionClusterNode* companion_cluster_table() {
     return reinterpret_cast<CompanionClusterNode*>(arena_a_at(COMPANION_CLUSTER_OFFSET));
 }
-inline unsigned char* fallback_table_bytes() { return arena_a_at(FALLBACK_TABLE_OFFSET); }
-inline ClusterNode* fallback_cluster_table() { return reinterpret_cast<ClusterNode*>(arena_a_at(FALLBACK_CLUSTER_OFFSET)); }
+inline unsigned char* fallback_table_bytes() {
+    return arena_a_at(FALLBACK_TABLE_OFFSET);
+}
+inline ClusterNode* fallback_cluster_table() {
+    return reinterpret_cast<ClusterNode*>(arena_a_at(FALLBACK_CLUSTER_OFFSET));
+}
 
 // --- Hashes: 32-bit unsigned arithmetic with wrap-around, squares cast first ---
 // (p + sum + p * product + (p XOR all)) over the box squares, mod 46,219.
@@ -221,11 +247,11 @@ struct PlacementBuckets {
     // Head of the highest non-empty bucket, or null (top_bucket below 0) when empty.
     PlacementNode* pop();
 };
-extern PlacementBuckets place_open;  // open list of the placement search and of the inner check
-extern PlacementNode* place_found;   // slot the last placement or check store looked at
-extern UsedSlots placement_used;     // used slots of the placement store (check slots included)
-extern UsedSlots check_cluster_used;   // used slots of the check cluster table
-extern UsedSlots forward_cluster_used; // used slots of the forward cluster table
+extern PlacementBuckets place_open;     // open list of the placement search and of the inner check
+extern PlacementNode* place_found;      // slot the last placement or check store looked at
+extern UsedSlots placement_used;        // used slots of the placement store (check slots included)
+extern UsedSlots check_cluster_used;    // used slots of the check cluster table
+extern UsedSlots forward_cluster_used;  // used slots of the forward cluster table
 
 // Start of a placement search: empties every used slot of the placement store,
 // zeroes the records of the check cluster table lying over it, starts the
@@ -238,6 +264,8 @@ void clear_placement_store();
 void clear_check_table();
 // Notes a placement or check slot that a store has just filled (its `player`
 // was 0 before). Every store into the placement store calls it.
-inline void note_placement_slot(uint32_t slot) { cluster::used_slots_note(&placement_used, slot); }
+inline void note_placement_slot(uint32_t slot) {
+    cluster::used_slots_note(&placement_used, slot);
+}
 
 }  // namespace search_a

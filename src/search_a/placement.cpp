@@ -3,10 +3,10 @@
 #include "analysis/analysis.h"
 #include "analysis/region_fill.h"
 #include "board/board_utils.h"
-#include "driver/control.h"
+#include "run/control.h"
 #include "search_a/companion.h"
-#include "search_a/plan.h"
 #include "search_a/placement_internal.h"
+#include "search_a/plan.h"
 
 namespace search_a {
 
@@ -187,7 +187,8 @@ int store_placement(int m, int s) {
         int32_t* row = final_matrix[i];
         if (pbox_state[i] == GBOX_RETIRED) {
             for (int j = 0; j < n; ++j)
-                row[j] = ((pbox_set[i] >> (n - 1 - j)) & 1u) != 0 && reserved_squares[box_squares[j]] == 0;
+                row[j] = ((pbox_set[i] >> (n - 1 - j)) & 1u) != 0 &&
+                         reserved_squares[box_squares[j]] == 0;
         } else {
             const int jd = done_on_start[i] ? start_box_at[pbox_square[i]] : -1;
             for (int j = 0; j < n; ++j) row[j] = j == jd ? 1 : 0;
@@ -284,7 +285,8 @@ int expand_goal_box(int i) {
             for (int k = 1; k < analysis::reach_queue_len; ++k) {
                 const int w = analysis::reach_queue.square[k];
                 const uint64_t set = square_box_mask[w];
-                if (analysis::square_class[w] == analysis::SQUARE_TUNNEL || parked_map[w] != 0) continue;
+                if (analysis::square_class[w] == analysis::SQUARE_TUNNEL || parked_map[w] != 0)
+                    continue;
                 if (set != g) {
                     unpack_set(place_matrix[i], set);
                     const int ok = matching_feasible(place_matrix, box_count, 0);
@@ -333,7 +335,7 @@ int placement_search() {
     for (int i = 0; i < n; ++i) place_map[pbox_square[i]] = MAP_FREE;
 
     for (;;) {
-        if (driver::must_stop()) return 10;
+        if (run::must_stop()) return 10;
         if (companion_poll() == 8) return 8;
         PlacementNode* node = place_open.pop();
         if (node == nullptr) return 0;

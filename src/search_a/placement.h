@@ -19,15 +19,16 @@
 namespace search_a {
 
 // --- Working state (placement search; the plan extraction replays on it) ---
-extern uint64_t pbox_set[board::MAX_BOXES];               // start boxes goal-box i may match (square_box_mask bits)
-extern int32_t parked_map[board::MAX_CELLS];              // 2 under parked goal-boxes
-extern int32_t place_matrix[board::MAX_BOXES][64];        // unpacked pbox_set; one row changed for a test
+extern uint64_t
+    pbox_set[board::MAX_BOXES];  // start boxes goal-box i may match (square_box_mask bits)
+extern int32_t parked_map[board::MAX_CELLS];        // 2 under parked goal-boxes
+extern int32_t place_matrix[board::MAX_BOXES][64];  // unpacked pbox_set; one row changed for a test
 extern int32_t place_matrix_saved[board::MAX_BOXES][64];  // the rows as unpacked, to restore from
 extern int32_t final_matrix[board::MAX_BOXES][64];        // matrix of the last goal test
 extern int32_t place_player;                              // normalized player square
 extern PlacementNode* place_current;                      // node being expanded; null for roots
-extern int32_t place_node_count;                          // nodes stored since the search (or check) started
-extern int32_t reach_flags[board::MAX_CELLS];             // reach result of the last pull_reach
+extern int32_t place_node_count;               // nodes stored since the search (or check) started
+extern int32_t reach_flags[board::MAX_CELLS];  // reach result of the last pull_reach
 
 // Runs the placement search on the current analysis: 8 a plan was found (the
 // plan tables are written; a strict run that yields no target answers 0

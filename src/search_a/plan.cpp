@@ -30,8 +30,8 @@ uint8_t step_sides[MAX_PLAN_STEPS];
 
 void build_fixed_map() {
     for (int s = 0; s < cell_count; ++s) {
-        fixed_map[s] = (search_map[s] != MAP_FREE || analysis::square_class[s] != analysis::SQUARE_OPEN ||
-                        goal_map[s] != 0)
+        fixed_map[s] = (search_map[s] != MAP_FREE ||
+                        analysis::square_class[s] != analysis::SQUARE_OPEN || goal_map[s] != 0)
                            ? 1
                            : 0;
     }
@@ -41,7 +41,9 @@ void clear_reserved_squares() {
     for (int s = 0; s < cell_count; ++s) reserved_squares[s] = 0;
 }
 
-static uint8_t plain_state(uint8_t state) { return state == GBOX_REPULLED ? GBOX_PULLED : state; }
+static uint8_t plain_state(uint8_t state) {
+    return state == GBOX_REPULLED ? GBOX_PULLED : state;
+}
 
 int replay_step(int k) {
     const int b = step_box[k];
@@ -117,7 +119,8 @@ void refine_targets() {
     static int32_t reach[MAX_CELLS];
     static int32_t widened[MAX_CELLS];
     const int n = box_count;
-    for (int s = 0; s < cell_count; ++s) board_walls[s] = search_map[s] == MAP_WALL ? MAP_WALL : MAP_FREE;
+    for (int s = 0; s < cell_count; ++s)
+        board_walls[s] = search_map[s] == MAP_WALL ? MAP_WALL : MAP_FREE;
     for (int t = 0; t < target_count; ++t) {
         for (int s = 0; s < cell_count; ++s) widened[s] = 0;
         for (int j = 0; j < n; ++j) {
@@ -217,8 +220,9 @@ int extract_plan() {
 
     for (int k = 0; k < step_count; ++k) {
         if (step_to_state[k] != GBOX_AT_GOAL) continue;
-        const bool leaves = step_from_state[k] == GBOX_RETIRED ||
-                            (step_from_state[k] == GBOX_PULLED && search_map[step_from[k]] == MAP_BOX);
+        const bool leaves =
+            step_from_state[k] == GBOX_RETIRED ||
+            (step_from_state[k] == GBOX_PULLED && search_map[step_from[k]] == MAP_BOX);
         if (!leaves) continue;
         if (k > 0 && target_check(k) == 0) continue;
         add_target(k);

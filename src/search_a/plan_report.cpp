@@ -36,7 +36,12 @@ int make_first_plan(int64_t* nodes) {
 }
 
 static std::string square_text(int s) {
-    return "(" + std::to_string(s / board_width) + "," + std::to_string(s % board_width) + ")";
+    std::string text = "(";
+    text += std::to_string(s / board_width);
+    text += ',';
+    text += std::to_string(s % board_width);
+    text += ')';
+    return text;
 }
 
 std::string plan_lines(int result) {

@@ -5,7 +5,7 @@
 #include "analysis/analysis.h"
 #include "board/board.h"
 #include "board/board_utils.h"
-#include "driver/control.h"
+#include "run/control.h"
 #include "search_a/commit.h"
 #include "search_a/companion.h"
 #include "search_a/fallback.h"
@@ -36,17 +36,17 @@ namespace {
 int32_t arena_a_scrambled = 0;
 
 void refresh_elapsed() {
-    elapsed_s = driver::clock_seconds() - driver::solve_start_time;
+    elapsed_s = run::clock_seconds() - run::solve_start_time;
 }
 
 void finish(int status) {
-    driver::status_a.store(status, std::memory_order_release);
-    driver::notify_status_changed();
+    run::status_a.store(status, std::memory_order_release);
+    run::notify_status_changed();
 }
 
 // The status for a method's result of 10: 3 when the driver stopped thread A.
 int stopped_status() {
-    return driver::stop_flag.load(std::memory_order_relaxed) != 0 ? board::STATUS_STOPPED
+    return run::stop_flag.load(std::memory_order_relaxed) != 0 ? board::STATUS_STOPPED
                                                                   : board::STATUS_TIME_UP;
 }
 
@@ -194,7 +194,7 @@ void thread_a_main() {
     if (companion_mode == COMPANION_RUNNING) {
         int c = 1;
         while (c == 1) {
-            if (driver::must_stop()) {
+            if (run::must_stop()) {
                 c = 10;
                 break;
             }

@@ -4,7 +4,7 @@
 
 #include "analysis/analysis.h"
 #include "board/board_utils.h"
-#include "driver/control.h"
+#include "run/control.h"
 #include "search_b/cluster_b.h"
 #include "search_b/lifted_areas.h"
 #include "search_b/thread_b.h"
@@ -130,24 +130,14 @@ void count_visits() {
 
 // One box move from the position in replay_map_b to node x. `same_square` is
 // the moved box's square for a move that brought the box back where it stood.
-// Squares that are walls to the search are skipped: a box frozen on its goal is
-// a wall there but still a box in replay_map_b.
+// Exactly one box may differ; anything else is no box move and fails.
 int record_node_move(const SearchNode* x, int same_square) {
     std::memset(move_board, 0, sizeof(int32_t) * cell_count);
     for (int i = 0; i < box_count_b; ++i) move_board[x->boxes[i]] = MAP_BOX;
-    int to = -1, from = -1;
-    for (int s = 0; s < cell_count && (to < 0 || from < 0); ++s) {
-        if (search_map_b[s] == MAP_WALL) continue;
-        const bool in_x = move_board[s] == MAP_BOX;
-        const bool in_replay = replay_map_b[s] == MAP_BOX;
-        if (in_x && !in_replay && to < 0) to = s;
-        if (in_replay && !in_x && from < 0) from = s;
-    }
-    if (from < 0 && to < 0) {
-        to = from = same_square;
-    } else if (from < 0 || to < 0) {
-        return 0;
-    }
+    int to = 0, from = 0;
+    const int found = box_move_off_replay(move_board, &to, &from);
+    if (found < 0) return 0;
+    if (found == 0) to = from = same_square;
     return append_box_move(to, x->player, from);
 }
 
@@ -164,21 +154,64 @@ struct Survivor {
 };
 Survivor survivors[4 * MAX_CELLS];
 
+// Set when the forward side dropped a box move by a tunnel rule: those merge
+// positions rather than refute them, so a forward side that then runs dry has
+// not seen every position and proves nothing.
+bool forward_pruned = false;
+
+// The push of box j from g to t (player next to it on o) puts every box on a
+// goal: the level is solved whatever region the player ends in, final region
+// or not. The box moves are recorded at once; the child is never stored.
+int record_solved_child(SearchNode* r, int j, int g, int t, int o, bool start_level) {
+    box_squares_b[j] = t;
+    const int p = child_area(t, o).player;
+    int recorded;
+    if (start_level) {
+        recorded = append_box_move(t, p, g);
+    } else {
+        SearchNode solved{};
+        for (int i = 0; i < box_count_b; ++i) {
+            solved.boxes[i] = static_cast<int16_t>(box_squares_b[i]);
+        }
+        solved.player = static_cast<int16_t>(p);
+        solved.moved_box = static_cast<int8_t>(j);
+        solved.tag = 2;
+        solved.parent = r;
+        recorded = record_forward_path(&solved);
+    }
+    box_squares_b[j] = g;
+    lift_all_boxes();
+    return recorded ? 8 : EXPAND_HANDOVER_FAILED;
+}
+
 int push_children(SearchNode* r, int player, int skip, bool start_level) {
     const int n = box_count_b;
+    int off_goal = 0;
+    for (int i = 0; i < n; ++i) off_goal += goal_map[box_squares_b[i]] == 0 ? 1 : 0;
     for (int j = 0; j < n; ++j) {
         if (j == skip) continue;
         const int g = box_squares_b[j];
         if (!touches_reach(g, node_reach)) continue;
+        // With every other box on a goal, a push of this one onto a goal solves the level.
+        const bool others_on_goals = off_goal - (goal_map[g] == 0 ? 1 : 0) == 0;
         search_map_b[g] = MAP_FREE;
         walk_lifted_areas();
         const int count = lifted_push_list(g, player, !start_level, push_sides, push_squares, push_links);
         stamp_list(count);
         int kept = 0;
+        int solving = 0;  // list entry that puts the box on a goal with all others on theirs
         for (int e = 1; e < count; ++e) {
             const int t = push_squares[e];
             const int o = push_links[e];
-            if (square_goal_mask_b[t] == 0 || tunnel_stop[t] == 1 || exit_also_reached(t)) continue;
+            if (others_on_goals && goal_map[t] != 0) {
+                solving = e;
+                break;
+            }
+            if (square_goal_mask_b[t] == 0) continue;
+            if (tunnel_stop[t] == 1 || exit_also_reached(t)) {
+                forward_pruned = true;
+                continue;
+            }
             box_squares_b[j] = t;
             search_map_b[t] = MAP_BOX;
             if (check_frozen_box(search_map_b, t) != 1 &&
@@ -202,23 +235,18 @@ int push_children(SearchNode* r, int player, int skip, bool start_level) {
             search_map_b[t] = MAP_BOX;
             int result = 2;
             SearchNode* slot = find_node_hashed(p, survivors[k].hash);
+            // A stored node is a forward node met again: while the forward
+            // side runs, the only backward nodes are solved positions, and a
+            // solving push never gets here.
             if (slot->player == 0) {
                 if (!start_level && node_count >= node_limit) {
-                    result = 9;
+                    // At the limit, a solution found in this list still counts.
+                    if (solving == 0) result = 9;
                 } else {
                     ++node_count;
                     fill_node(slot, p, j, 2, r);
                     queue_push(&forward_queue, slot, child_priority(child));
                     count_visits();
-                }
-            } else if (slot->tag == 1) {
-                if (start_level) {
-                    result = append_box_move(t, p, g) ? 8 : 9;
-                } else {
-                    for (int i = 0; i < n; ++i) slot->boxes[i] = static_cast<int16_t>(box_squares_b[i]);
-                    slot->parent = r;
-                    slot->moved_box = static_cast<int8_t>(j);
-                    result = record_forward_path(slot) ? 8 : 9;
                 }
             }
             search_map_b[t] = MAP_FREE;
@@ -227,6 +255,11 @@ int push_children(SearchNode* r, int player, int skip, bool start_level) {
                 lift_all_boxes();
                 return result;
             }
+        }
+        // The entries before it are stored as usual, then the solution is recorded.
+        if (solving != 0) {
+            return record_solved_child(r, j, g, push_squares[solving], push_links[solving],
+                                       start_level);
         }
         search_map_b[g] = MAP_BOX;
         box_squares_b[j] = g;
@@ -325,7 +358,7 @@ int expand_backward() {
                 }
             } else if (slot->tag == 2) {
                 if (!record_forward_path(slot)) {
-                    result = 9;
+                    result = EXPAND_HANDOVER_FAILED;
                 } else {
                     for (int i = 0; i < n; ++i) slot->boxes[i] = static_cast<int16_t>(box_squares_b[i]);
                     slot->moved_box = static_cast<int8_t>(j);
@@ -349,7 +382,7 @@ int expand_backward() {
 }
 
 int bidirectional_search() {
-    if (driver::arena_ready != 1) return STATUS_NO_SOLUTION;
+    if (run::arena_ready != 1) return STATUS_NO_SOLUTION;
     const int n = box_count_b;
     mark_tunnels_b();
 
@@ -397,28 +430,34 @@ int bidirectional_search() {
         box_squares_b[j] = start_box_squares_b[j];
         search_map_b[box_squares_b[j]] = MAP_BOX;
     }
+    forward_pruned = false;
     const int start_player = flood_player(node_reach, start_square_b(child_reach, push_squares));
     const int first = push_children(nullptr, start_player, -1, true);
-    if (first != 2) return first;
+    if (first == 8) return STATUS_SOLVED;
+    if (first != 2) return STATUS_NO_SOLUTION;
     lift_all_boxes();
 
     for (;;) {
-        if (driver::must_stop()) return STATUS_TIME_UP;
+        if (run::must_stop()) return STATUS_TIME_UP;
         const int r = expand_forward();
         if (r == 8) return STATUS_SOLVED;
+        // A solution was met but its moves could not be read off: no search
+        // can mend that, and the handover is half written.
+        if (r == EXPAND_HANDOVER_FAILED) return STATUS_NO_SOLUTION;
+        // Every position the start leads to was generated, none with every
+        // box on a goal, and only deadlock tests dropped any: a proof.
+        if (r == 7 && !forward_pruned) return STATUS_UNSOLVABLE;
         if (r != 2) break;
         if (node_count > phase_switch_nodes) break;
     }
     for (;;) {
-        if (driver::must_stop()) return STATUS_TIME_UP;
+        if (run::must_stop()) return STATUS_TIME_UP;
         const int r = expand_backward();
         if (r == 2) continue;
         if (r == 8) return record_backward_chain() ? STATUS_SOLVED : STATUS_NO_SOLUTION;
-        // Without a final region the backward side had no root, so empty queues
-        // prove nothing: the level may well be solvable (one push, say, that
-        // leaves the player in a small room). Report that nothing was found.
-        if (r == STATUS_UNSOLVABLE && analysis::final_region_count == 0) return STATUS_NO_SOLUTION;
-        return r;
+        // The backward side starts only from the solved positions whose player
+        // region is a final region, so its queue running dry proves nothing.
+        return STATUS_NO_SOLUTION;
     }
 }
 

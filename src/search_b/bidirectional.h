@@ -20,10 +20,18 @@ extern int32_t square_visits[board::MAX_CELLS];
 extern int32_t phase_switch_nodes;
 extern double pull_weight;
 
-// 7 both sides ran dry, 8 solved (handover filled), 9 node limit, arenas not
-// available or a solution that cannot be handed over, 10 stopped.
+// Returned by an expansion that met a solution whose box moves could not be
+// recorded; the search then ends at once with 9.
+constexpr int EXPAND_HANDOVER_FAILED = -1;
+
+// 7 the forward side ran dry having generated every position the start leads
+// to (unsolvable), 8 solved (handover filled), 9 nothing found within the node
+// limit, the backward side ran dry, arenas not available or a solution that
+// cannot be handed over, 10 stopped.
 int bidirectional_search();
-// 2 node expanded, 7 queue empty, 8 solved, 9 node limit (or no handover).
+// 2 node expanded, 7 queue empty, 8 solved, 9 node limit,
+// EXPAND_HANDOVER_FAILED. A forward child with every box on a goal is a
+// solution whether or not its player region is a final region.
 int expand_forward();
 int expand_backward();
 // Priorities of the state on search_map_b with the player's region at p.

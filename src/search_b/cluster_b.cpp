@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "board/board_utils.h"
-#include "driver/control.h"
+#include "run/control.h"
 #include "search_b/node_store.h"
 #include "search_b/thread_b.h"
 
@@ -14,19 +14,21 @@ using namespace board;
 static int32_t cluster_used_slots_b[B_CLUSTER_TABLE_SLOTS];
 static cluster::UsedSlots cluster_used_b = {cluster_used_slots_b, 0, nullptr, 0};
 
+// Thread B keeps the player square as given and hashes with its seed; any
+// free square takes a pushed box; the freeze rule follows goal_room_mode.
 constexpr cluster::ClusterParams B_CLUSTER_PARAMS = {
-    B_CLUSTER_BOXES,            // box limit
-    B_CLUSTER_TABLE_SLOTS,      // slots
-    B_CLUSTER_BUDGET,           // budget
-    B_CLUSTER_STORES,           // stores per test
-    cluster::FREEZE_OFF_GOAL,   // FREEZE_ANY while the goal-room search runs
-    cluster::STOP_AT_DEADLINE,  // stopped: 10
-    10,
-    9,                          // more than 12 border boxes
-    cluster::AREAS_NEXT_TO_BOX, // (thread B finds its areas itself)
-    cluster::KEY_SEEDED,
-    HASH_SEED,
-    false,                      // any free square takes a pushed box
+    .box_limit = B_CLUSTER_BOXES,
+    .slots = B_CLUSTER_TABLE_SLOTS,
+    .budget = B_CLUSTER_BUDGET,
+    .stores_per_test = B_CLUSTER_STORES,
+    .freeze = cluster::FREEZE_OFF_GOAL,
+    .stop = cluster::STOP_AT_DEADLINE,
+    .stop_result = 10,
+    .crowded_result = 9,
+    .areas = cluster::AREAS_NEXT_TO_BOX,  // unused: thread B finds its areas by labels
+    .key = cluster::KEY_SEEDED,
+    .hash_seed = HASH_SEED,
+    .goal_mask_test = false,
 };
 
 cluster::ClusterInstance<B_CLUSTER_BOXES> cluster_b;
@@ -36,8 +38,8 @@ int32_t& generation_counter_b = cluster_b.generation_counter;
 void reset_cluster_table_b() {
     cluster_b.params = B_CLUSTER_PARAMS;
     cluster_b.used = &cluster_used_b;
-    cluster::cluster_reset(&cluster_b, reinterpret_cast<ClusterNode*>(driver::b_region[0]),
-                           driver::arena_b, 0);
+    cluster::cluster_reset(&cluster_b, reinterpret_cast<ClusterNode*>(run::b_region[0]),
+                           run::arena_b, 0);
 }
 
 int cluster_search_b(int p, const int32_t* labels, int u, int v) {

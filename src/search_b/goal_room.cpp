@@ -4,7 +4,7 @@
 
 #include "analysis/analysis.h"
 #include "board/board_utils.h"
-#include "driver/control.h"
+#include "run/control.h"
 #include "search_b/thread_b.h"
 
 namespace search_b {
@@ -87,8 +87,8 @@ SearchNode* room_pop() {
 }
 
 bool room_must_stop() {
-    return driver::stop_flag.load(std::memory_order_relaxed) != 0 ||
-           driver::clock_seconds() >= driver::deadline.load(std::memory_order_relaxed);
+    return run::stop_flag.load(std::memory_order_relaxed) != 0 ||
+           run::clock_seconds() >= run::deadline.load(std::memory_order_relaxed);
 }
 
 int region_score(int p, int32_t* label) {
@@ -349,15 +349,15 @@ int unpack_and_stage() {
     lift_state_boxes();
 
     solution_node = nullptr;
-    if (driver::stop_flag.load(std::memory_order_relaxed) != 0) return STATUS_TIME_UP;
+    if (run::stop_flag.load(std::memory_order_relaxed) != 0) return STATUS_TIME_UP;
     for (;;) {
-        if (driver::clock_seconds() >= driver::deadline.load(std::memory_order_relaxed)) return STATUS_TIME_UP;
+        if (run::clock_seconds() >= run::deadline.load(std::memory_order_relaxed)) return STATUS_TIME_UP;
         SearchNode* r = room_pop();
         if (r == nullptr) return STATUS_NO_SOLUTION;
         const int result = unpack_expand(r);
         if (result == 8) break;
         if (result != 2) return result;
-        if (driver::stop_flag.load(std::memory_order_relaxed) != 0) return STATUS_TIME_UP;
+        if (run::stop_flag.load(std::memory_order_relaxed) != 0) return STATUS_TIME_UP;
     }
     if (build_plan() != 8) return STATUS_NO_SOLUTION;
     return run_stages();
@@ -366,7 +366,7 @@ int unpack_and_stage() {
 }  // namespace
 
 int goal_room_search() {
-    if (driver::arena_ready != 1) return STATUS_NO_SOLUTION;
+    if (run::arena_ready != 1) return STATUS_NO_SOLUTION;
     for (int s = 0; s < cell_count; ++s) replay_map_b[s] = obstacle_map[s];
     replay_player_b = player_square;
     box_move_count = 0;

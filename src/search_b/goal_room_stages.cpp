@@ -2,7 +2,7 @@
 
 #include "analysis/analysis.h"
 #include "board/board_utils.h"
-#include "driver/control.h"
+#include "run/control.h"
 #include "search_b/cluster_b.h"
 #include "search_b/goal_room.h"
 #include "search_b/thread_b.h"
@@ -70,29 +70,6 @@ void selection_sort(int32_t* squares, int32_t* keys, int count) {
             squares[best] = s;
         }
     }
-}
-
-// The box move from the position in replay_map_b to the position on
-// work_board. Squares that are walls to the search are skipped: a box frozen on
-// its goal is a wall there but a box in replay_map_b. 1 when exactly one box
-// differs (to and from set), 0 when nothing differs, -1 when the difference is
-// not one box move.
-int box_move_from_replay(int* to, int* from) {
-    int to_count = 0, from_count = 0;
-    for (int s = 0; s < cell_count; ++s) {
-        if (search_map_b[s] == MAP_WALL) continue;
-        const bool here = work_board[s] == MAP_BOX;
-        const bool there = replay_map_b[s] == MAP_BOX;
-        if (here && !there) {
-            *to = s;
-            ++to_count;
-        } else if (there && !here) {
-            *from = s;
-            ++from_count;
-        }
-    }
-    if (to_count == 0 && from_count == 0) return 0;
-    return to_count == 1 && from_count == 1 ? 1 : -1;
 }
 
 }  // namespace
@@ -325,7 +302,7 @@ int record_stage_path(const SearchNode* m) {
         const SearchNode* x = chain[i];
         build_entry_board(x->boxes);
         int to = 0, from = 0;
-        const int found = box_move_from_replay(&to, &from);
+        const int found = box_move_off_replay(work_board, &to, &from);
         if (found < 0) return 0;
         // The box travelled a loop back to its square; only the player's region changed.
         if (found == 0) to = from = x->boxes[x->moved_box];
@@ -347,7 +324,7 @@ int run_plan_tail() {
         build_entry_board(e.boxes);
         const int target_player = e.player;
         int to = 0, from = 0;
-        const int found = box_move_from_replay(&to, &from);
+        const int found = box_move_off_replay(work_board, &to, &from);
         if (found < 0) return STATUS_NO_SOLUTION;
         if (found == 0) {
             // Same boxes, another region: a box pushed round a loop back to its

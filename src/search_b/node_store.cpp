@@ -5,7 +5,7 @@
 #include <array>
 #include <cstring>
 
-#include "driver/control.h"
+#include "run/control.h"
 #include "search_b/cluster_b.h"
 #include "search_b/thread_b.h"
 
@@ -36,7 +36,7 @@ static uint32_t pending_hash = 0;
 static unsigned char* store_arena = nullptr;
 
 static uint32_t* index_base(uint32_t slots) {
-    unsigned char* end = driver::b_region[1] + static_cast<size_t>(NODE_TABLE_SIZE) * sizeof(SearchNode);
+    unsigned char* end = run::b_region[1] + static_cast<size_t>(NODE_TABLE_SIZE) * sizeof(SearchNode);
     return reinterpret_cast<uint32_t*>(end) - slots;
 }
 
@@ -90,7 +90,9 @@ uint32_t node_slot_hash(int player, const int32_t* boxes, int count) {
     for (int i = 0; i < count; ++i) {
         if (boxes[i] != 0) sum += square_keys[boxes[i]];
     }
-    return mix32(sum ^ mix32(static_cast<uint32_t>(player) + HASH_SEED)) % NODE_TABLE_SIZE;
+    // Unreduced: the index takes its home slot from the low bits and its entry
+    // tag from the high bits, so all 32 must stay spread.
+    return mix32(sum ^ mix32(static_cast<uint32_t>(player) + HASH_SEED));
 }
 
 static uint32_t hash_of_node(const SearchNode* node) {
@@ -189,11 +191,11 @@ static void zero_range(unsigned char* base, size_t size) {
 }
 
 void reset_node_store() {
-    node_table = reinterpret_cast<SearchNode*>(driver::b_region[1]);
-    if (store_arena == driver::arena_b) {
+    node_table = reinterpret_cast<SearchNode*>(run::b_region[1]);
+    if (store_arena == run::arena_b) {
         zero_range(reinterpret_cast<unsigned char*>(node_table), sizeof(SearchNode) * static_cast<size_t>(nodes_used));
     }
-    store_arena = driver::arena_b;
+    store_arena = run::arena_b;
     nodes_used = 0;
     // Only the smallest index is read before it grows, and growing clears.
     index_slots = INDEX_MIN_SLOTS;

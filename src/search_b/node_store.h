@@ -64,6 +64,7 @@ uint32_t set_hash(int player, const int32_t* squares, int count);
 uint32_t node_hash(int player, const int32_t* boxes, int count);
 // The hash the index uses: an order-independent sum of mixed square keys, well
 // spread where the product term above collapses to 0 (many boxes, even squares).
+// All 32 bits: the index's home slot is the low bits, its entry tag the high bits.
 uint32_t node_slot_hash(int player, const int32_t* boxes, int count);
 
 // The node holding (player, box_squares_b), or an empty node (player 0) where it

@@ -64,6 +64,18 @@ std::string tall_level(int height) {
     return lines(rows);
 }
 
+// Puts `margin` floor characters in front of every line.
+std::string indented(const std::string& text, int margin, char floor = ' ') {
+    std::string out;
+    bool line_start = true;
+    for (char c : text) {
+        if (line_start) out += std::string(margin, floor);
+        out += c;
+        line_start = c == '\n';
+    }
+    return out;
+}
+
 const std::string SIMPLE = "#####\n#@$.#\n#####\n";
 
 struct ParseCase {
@@ -112,8 +124,10 @@ TEST(Parser, StatusTable) {
         {"more boxes than goals", "########\n#@ $ $.#\n#      #\n########\n", 1, 6},
         {"CR LF", "#####\r\n#@$.#\r\n#####\r\n", 1, 1},
         {"VT line ends", "#####\v#@$.#\v#####\v", 1, 1},
-        {"CR LF split after a VT line", "#####\v#@$.#\r\n#####\r\n", 0, 0},
-        {"VT in a title splits CR LF", "Title\v\r\n#####\r\n#@$.#\r\n#####\r\n", 0, 0},
+        {"CR LF after a VT line", "#####\v#@$.#\r\n#####\r\n", 1, 1},
+        {"VT in a title, CR LF after", "Title\v\r\n#####\r\n#@$.#\r\n#####\r\n", 1, 1},
+        {"VT inside the title line", "Title\vx\r\n\r\n######\r\n#@$. #\r\n######\r\n", 1, 1},
+        {"width 51 indented by 60", indented(wide_level(51), 60), 1, 4},
         {"box in corner", "#####\n#$ .#\n#@  #\n#####\n", 1, 7},
         {"unreachable goal", "######\n#.####\n# @$ #\n######\n", 1, 7},
     };
@@ -220,7 +234,7 @@ TEST(Parser, IndentedLevelEqualsUnindented) {
     EXPECT_EQ(std::string(level_map_text), ROOM);
 }
 
-TEST(Parser, FiftyByFiftyLevelIndentedByFifty) {
+TEST(Parser, FiftyByFiftyLevelIndentedByAnyMargin) {
     std::vector<std::string> inner(48, std::string(48, ' '));
     inner[0].replace(0, 3, "@$.");
     const std::string level = walled(inner);
@@ -229,15 +243,16 @@ TEST(Parser, FiftyByFiftyLevelIndentedByFifty) {
     EXPECT_EQ(plain.w, 50);
     EXPECT_EQ(plain.h, 50);
 
-    std::string indented;
-    for (size_t p = 0; p < level.size();) {
-        const size_t e = level.find('\n', p);
-        indented += std::string(50, ' ') + level.substr(p, e + 1 - p);
-        p = e + 1;
+    // The whole common margin goes, however wide; the size limit is the level's.
+    for (const int margin : {50, 51, 120}) {
+        for (const char floor : {' ', '-'}) {
+            const std::string text = indented(level, margin, floor);
+            set_level_map_capacity(text.size() + 1);
+            EXPECT_EQ(parse(text, 1), 1) << margin << " '" << floor << "'";
+            expect_same_board(snapshot(), plain);
+            EXPECT_EQ(std::string(level_map_text), text);
+        }
     }
-    set_level_map_capacity(indented.size() + 1);
-    EXPECT_EQ(parse(indented, 1), 1);
-    expect_same_board(snapshot(), plain);
     set_level_map_capacity(0);
 }
 

@@ -147,24 +147,41 @@ TEST(LevelFile, LookAheadLeavesTheCurrentLevel) {
     EXPECT_EQ(board::board_width, 5);
 }
 
-TEST(LevelFile, VerticalTabEarlyInTheFileSplitsCrLf) {
+TEST(LevelFile, VerticalTabsAndCrLfLineEnds) {
+    // CR LF is one line end wherever vertical tabs stand; a vertical tab ends a
+    // line of its own.
     const std::string levels = with_crlf(level(5) + "\n" + level(6));
-    EXPECT_EQ(walk_text("Title\v\r\n" + levels).size(), 0u);
-    EXPECT_EQ(driver::vt_in_file, 1);
-    // A tab beyond the first 11,999 bytes does not change the line-end rule.
-    const std::vector<Entry> got = walk_text(levels + std::string(12000, ' ') + "\v");
-    EXPECT_EQ(driver::vt_in_file, 0);
-    EXPECT_EQ(got.size(), 2u);
-    // Vertical tabs themselves end lines.
-    EXPECT_EQ(walk_text("#####\v#@$.#\v#####\v").size(), 1u);
+    const std::string one = "######\r\n#@$. #\r\n######\r\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<int32_t> widths;
+    } cases[] = {
+        {"tab inside a title line", "Title\vx\r\n\r\n" + one, {6}},
+        {"tab ending a title line", "Title\v\r\n" + levels, {5, 6}},
+        {"tab far into the file", levels + std::string(12000, ' ') + "\v", {5, 6}},
+        {"tabs as the only line ends", "#####\v#@$.#\v#####\v", {5}},
+        {"tab line end inside a level", "#####\v#@$.#\r\n#####\r\n", {5}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Entry> got = walk_text(c.text);
+        ASSERT_EQ(got.size(), c.widths.size()) << c.name;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].status, board::STATUS_OK) << c.name;
+            EXPECT_EQ(got[i].width, c.widths[i]) << c.name;
+        }
+    }
 }
 
 TEST(LevelFile, FullParseReadsTheLinesTheScanChecked) {
-    // With a vertical tab early in the file the scan ends this block at the CR
-    // of its third line; the full parse must read the same three lines, not
-    // go on past the CR LF into a second player.
+    // Scan and full parse split the text alike: here both read on past the
+    // CR LF into a second player, so the block is no level at all.
     const std::string text = "a\vb\n#####\n#@$.#\n#   #\r\n#@  #\n#####\n";
     driver::load_input_text(text.data(), text.size());
+    EXPECT_FALSE(driver::open_first_level());
+    // A line of text after the third map line ends the block there for both.
+    const std::string split = "a\vb\n#####\n#@$.#\n#   #\r\nx\n#@  #\n#####\n";
+    driver::load_input_text(split.data(), split.size());
     ASSERT_TRUE(driver::open_first_level());
     EXPECT_EQ(driver::parse_status, board::STATUS_INVALID);  // open at the bottom
     EXPECT_EQ(std::string(board::level_map_text, board::level_map_length),

@@ -8,8 +8,8 @@
 
 #include "board/board.h"
 #include "board/solution.h"
-#include "driver/control.h"
 #include "driver/level_file.h"
+#include "run/control.h"
 #include "search_a/thread_a.h"
 #include "search_b/thread_b.h"
 
@@ -28,11 +28,11 @@ void load_level(const char* text) {
 
 void report(std::atomic<int32_t>& word, int status) {
     word.store(status, std::memory_order_release);
-    notify_status_changed();
+    run::notify_status_changed();
 }
 
 void wait_for_stop() {
-    while (stop_flag.load() == 0) {
+    while (run::stop_flag.load() == 0) {
     }
 }
 
@@ -40,38 +40,38 @@ void wait_for_stop() {
 void a_solves() {
     board::reset_solution_builder();
     board::move_box(8, 6, 7);
-    report(status_a, board::STATUS_SOLVED);
+    report(run::status_a, board::STATUS_SOLVED);
 }
 void a_writes_a_wrong_text() {
     board::reset_solution_builder();
     strcpy(board::solution_text, "L");
     board::solution_length = 1;
-    report(status_a, board::STATUS_SOLVED);
+    report(run::status_a, board::STATUS_SOLVED);
 }
 void a_waits_then_stops() {
     wait_for_stop();
-    report(status_a, board::STATUS_STOPPED);
+    report(run::status_a, board::STATUS_STOPPED);
 }
-void a_gives_up() { report(status_a, board::STATUS_NO_SOLUTION); }
+void a_gives_up() { report(run::status_a, board::STATUS_NO_SOLUTION); }
 void b_solves() {
     search_b::box_move_count = 1;
     search_b::box_move_from[0] = 7;
     search_b::box_move_to[0] = 8;
     search_b::box_move_player[0] = 6;
-    report(status_b, board::STATUS_SOLVED);
+    report(run::status_b, board::STATUS_SOLVED);
 }
 void b_waits_then_times_out() {
     wait_for_stop();
-    report(status_b, board::STATUS_TIME_UP);
+    report(run::status_b, board::STATUS_TIME_UP);
 }
-void b_gives_up() { report(status_b, board::STATUS_NO_SOLUTION); }
+void b_gives_up() { report(run::status_b, board::STATUS_NO_SOLUTION); }
 void b_moves_nothing_useful() {
     // A box move that cannot be carried out: the box cannot be pushed into the wall.
     search_b::box_move_count = 1;
     search_b::box_move_from[0] = 7;
     search_b::box_move_to[0] = 6;
     search_b::box_move_player[0] = 6;
-    report(status_b, board::STATUS_SOLVED);
+    report(run::status_b, board::STATUS_SOLVED);
 }
 
 // A level the real thread A solves on its own: one box, two pushes right
@@ -82,26 +82,26 @@ int32_t status_a_seen = 0;
 // The real thread A, whose text then goes bad before the driver checks it.
 void real_a_then_spoiled_text() {
     search_a::thread_a_main();
-    status_a_seen = status_a.load();
+    status_a_seen = run::status_a.load();
     strcpy(board::solution_text, "L");
     board::solution_length = 1;
 }
 // Thread B's solution of kTwoPushes, reported once thread A has finished.
 void b_solves_after_a() {
-    while (status_a.load() == board::STATUS_OK) {
+    while (run::status_a.load() == board::STATUS_OK) {
     }
     search_b::box_move_count = 1;
     search_b::box_move_from[0] = 17;
     search_b::box_move_to[0] = 19;
     search_b::box_move_player[0] = 18;
-    report(status_b, board::STATUS_SOLVED);
+    report(run::status_b, board::STATUS_SOLVED);
 }
 
 class Orchestration : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(arena_ready || allocate_arenas());
-        time_limit_s = 600;
+        ASSERT_TRUE(run::arena_ready || run::allocate_arenas());
+        run::time_limit_s = 600;
     }
     void TearDown() override {
         thread_a_body = search_a::thread_a_main;
@@ -132,7 +132,7 @@ TEST_F(Orchestration, ThreadASolutionWinsAndStopsThreadB) {
     EXPECT_EQ(solve_with(a_solves, b_waits_then_times_out), board::STATUS_SOLVED);
     EXPECT_EQ(level_winner, 'a');
     EXPECT_STREQ(board::solution_text, "R");
-    EXPECT_EQ(stop_flag.load(), 0);
+    EXPECT_EQ(run::stop_flag.load(), 0);
 }
 
 TEST_F(Orchestration, ThreadBBoxMovesAreRebuiltIntoText) {
@@ -167,13 +167,13 @@ TEST_F(Orchestration, FaultyTextAloneFailsTheReplay) {
 }
 
 TEST_F(Orchestration, DeadlineStopsBothThreads) {
-    time_limit_s = 1;
+    run::time_limit_s = 1;
     EXPECT_EQ(solve_with(a_waits_then_stops, b_waits_then_times_out), board::STATUS_TIME_UP);
     EXPECT_GE(elapsed_s, 1);
 }
 
 TEST_F(Orchestration, ANegativeLimitStopsAtTheFirstPoll) {
-    time_limit_s = -5;
+    run::time_limit_s = -5;
     EXPECT_EQ(solve_with(a_waits_then_stops, b_waits_then_times_out), board::STATUS_TIME_UP);
 }
 

@@ -38,7 +38,9 @@ TEST(Report, WholeFileByteExact) {
     ASSERT_EQ(run("-time 30 -in " + kFixture + " -out " + report), 0);
     // Level 1 is solved by one walk and two pushes; level 2 holds more goals
     // than boxes (invalid); the block without a goal is no level; level 3 is solved
-    // in its text (empty solution). Solved in well under a second, so 0sec.
+    // in its text (empty solution). Each takes milliseconds, but the time is
+    // counted in whole clock seconds, so a level that straddles a second's
+    // edge reads 1sec: both are accepted, every other byte must match.
     const std::string expected =
         "boxsolver 0.1.0, box-pushing puzzle solver (December 2026)\r\n"
         "-----------------------------------------------------\r\n"
@@ -69,7 +71,11 @@ TEST(Report, WholeFileByteExact) {
         "Solution\r\n"
         "\r\n"
         "\r\n";
-    EXPECT_EQ(read_file(report), expected);
+    std::string actual = read_file(report);
+    for (size_t at = actual.find("Time 1sec\r\n"); at != std::string::npos;
+         at = actual.find("Time 1sec\r\n", at + 1))
+        actual[at + 5] = '0';
+    EXPECT_EQ(actual, expected);
 }
 
 TEST(Report, HeaderWithoutTimeKeyAndStatisticsLines) {

@@ -12,7 +12,7 @@
 
 #include "board/board.h"
 #include "board/board_utils.h"
-#include "driver/control.h"
+#include "run/control.h"
 #include "search_a/forward_state.h"
 #include "search_a/node_stores.h"
 #include "search_a/placement_state.h"
@@ -26,7 +26,8 @@ using namespace search_a;
 namespace {
 
 enum Instance { FORWARD, INNER, COMPANION, FALLBACK, THREAD_B, INSTANCE_COUNT };
-const char* const kNames[INSTANCE_COUNT] = {"forward", "inner", "companion", "fallback", "thread B"};
+const char* const kNames[INSTANCE_COUNT] = {"forward", "inner", "companion", "fallback",
+                                            "thread B"};
 
 // The position under test: '#' wall, '$' box, '*' box on a goal, '.' goal,
 // 'd' the box just pushed ('D' onto a goal), 'p' the player (on floor),
@@ -85,8 +86,8 @@ int run(Instance which) {
             box_count = n;
             return cluster_check_inner(scene.pushed, scene.player);
         case COMPANION:
-            return companion_cluster_test(scene.board, scene.goal_mask, scene.boxes, n, scene.pushed,
-                                          scene.player);
+            return companion_cluster_test(scene.board, scene.goal_mask, scene.boxes, n,
+                                          scene.pushed, scene.player);
         case FALLBACK:
             return fallback_cluster_test(scene.board, scene.goal_mask, scene.boxes, n, scene.pushed,
                                          scene.player);
@@ -100,46 +101,59 @@ int run(Instance which) {
 
 int32_t& generation_of(Instance which) {
     switch (which) {
-        case FORWARD: return forward_cluster.generation_counter;
-        case INNER: return inner_cluster.generation_counter;
-        case COMPANION: return companion_cluster.generation_counter;
-        case FALLBACK: return fallback_cluster.generation_counter;
-        default: return search_b::generation_counter_b;
+        case FORWARD:
+            return forward_cluster.generation_counter;
+        case INNER:
+            return inner_cluster.generation_counter;
+        case COMPANION:
+            return companion_cluster.generation_counter;
+        case FALLBACK:
+            return fallback_cluster.generation_counter;
+        default:
+            return search_b::generation_counter_b;
     }
 }
 
 int32_t budget_of(Instance which) {
     switch (which) {
-        case FORWARD: return forward_cluster.params.budget;
-        case INNER: return inner_cluster.params.budget;
-        case COMPANION: return companion_cluster.params.budget;
-        case FALLBACK: return fallback_cluster.params.budget;
-        default: return search_b::B_CLUSTER_BUDGET;
+        case FORWARD:
+            return forward_cluster.params.budget;
+        case INNER:
+            return inner_cluster.params.budget;
+        case COMPANION:
+            return companion_cluster.params.budget;
+        case FALLBACK:
+            return fallback_cluster.params.budget;
+        default:
+            return search_b::B_CLUSTER_BUDGET;
     }
 }
 
 int box_limit_of(Instance which) {
     switch (which) {
-        case COMPANION: return COMPANION_CLUSTER_BOXES;
-        case THREAD_B: return search_b::B_CLUSTER_BOXES;
-        default: return MAX_CLUSTER_BOXES;
+        case COMPANION:
+            return COMPANION_CLUSTER_BOXES;
+        case THREAD_B:
+            return search_b::B_CLUSTER_BOXES;
+        default:
+            return MAX_CLUSTER_BOXES;
     }
 }
 
 class ClusterTests : public ::testing::TestWithParam<Instance> {
-  protected:
+   protected:
     static void SetUpTestSuite() {
-        if (driver::arena_ready != 1) {
-            ASSERT_EQ(driver::allocate_arenas(), 1);
+        if (run::arena_ready != 1) {
+            ASSERT_EQ(run::allocate_arenas(), 1);
         }
     }
     void SetUp() override {
-        driver::stop_flag.store(0);
-        driver::deadline.store(driver::clock_seconds() + 3600);
+        run::stop_flag.store(0);
+        run::deadline.store(run::clock_seconds() + 3600);
         search_b::goal_room_mode = 0;
         reset();
     }
-    void TearDown() override { driver::stop_flag.store(0); }
+    void TearDown() override { run::stop_flag.store(0); }
     // Empties every instance's table, as their searches do when they start.
     static void reset() {
         reset_forward_cluster();
@@ -153,10 +167,7 @@ class ClusterTests : public ::testing::TestWithParam<Instance> {
 
 // Three boxes over a closed pocket; pushing the middle one down is the only
 // push that is not frozen at once, and it opens nothing.
-const std::vector<std::string> kDeadPocket = {"#######",
-                                              "#  p  #",
-                                              "##$d$##",
-                                              "##   ##",
+const std::vector<std::string> kDeadPocket = {"#######", "#  p  #", "##$d$##", "##   ##",
                                               "#######"};
 
 struct Case {
@@ -169,38 +180,22 @@ struct Case {
 const Case kCases[] = {
     {"a dead closed area", kDeadPocket, {1, 1, 1, 1, 1}, true},
     {"every bordering box on a goal: free at once",
-     {"#######",
-      "#  p  #",
-      "##*D*##",
-      "##   ##",
-      "#######"},
+     {"#######", "#  p  #", "##*D*##", "##   ##", "#######"},
      {0, 0, 0, 0, 0},
      false},
     {"one push opens the area",
-     {"#######",
-      "#  p  #",
-      "#  d  #",
-      "### ###",
-      "#######"},
+     {"#######", "#  p  #", "#  d  #", "### ###", "#######"},
      {0, 0, 0, 0, 0},
      true},
     {"only pushes that freeze the box off a goal open the area",
-     {"#####",
-      "# p #",
-      "# d #",
-      "## ##",
-      "#####"},
+     {"#####", "# p #", "# d #", "## ##", "#####"},
      {1, 1, 1, 1, 1},
      true},
     // The one push that opens the pocket puts the box into a goal corner,
     // where as a wall it freezes the box below it off its goal: only the
     // companion's ring check refuses it.
     {"the opening push freezes a neighbour off its goal",
-     {"#######",
-      "###p  #",
-      "##.d  #",
-      "##$ ###",
-      "#######"},
+     {"#######", "###p  #", "##.d  #", "##$ ###", "#######"},
      {0, 0, 1, 0, 0},
      true},
     // Pocket P2 below the pushed box opens alone (without its neighbours the
@@ -208,12 +203,7 @@ const Case kCases[] = {
     // P1; taken together no push is left: only the instances that pair areas
     // find the deadlock.
     {"two closed areas dead only together",
-     {"#######",
-      "#  p  #",
-      "##$   #",
-      "## d  #",
-      "### $ #",
-      "#######"},
+     {"#######", "#  p  #", "##$   #", "## d  #", "### $ #", "#######"},
      {1, 1, 0, 1, 1},
      true},
 };
@@ -284,12 +274,12 @@ TEST_P(ClusterTests, StopRequest) {
     const Instance which = GetParam();
     const int expected[INSTANCE_COUNT] = {0, 0, 1, 1, 0};
     draw(kDeadPocket);
-    driver::stop_flag.store(2);
+    run::stop_flag.store(2);
     EXPECT_EQ(run(which), expected[which]);
-    driver::stop_flag.store(0);
+    run::stop_flag.store(0);
     reset();
     draw(kDeadPocket);
-    driver::deadline.store(driver::clock_seconds() - 1);
+    run::deadline.store(run::clock_seconds() - 1);
     EXPECT_EQ(run(which), expected[which]) << "deadline passed";
 }
 
@@ -319,11 +309,21 @@ TEST_P(ClusterTests, BoxPutBackIsBackInTheClusterList) {
     const int down = 3 * board_width + 3, left = 2 * board_width + 2;
     int wrong = 0;
     switch (which) {
-        case FORWARD: wrong = records_with_left_box_moved(forward_cluster, down, left); break;
-        case INNER: wrong = records_with_left_box_moved(inner_cluster, down, left); break;
-        case COMPANION: wrong = records_with_left_box_moved(companion_cluster, down, left); break;
-        case FALLBACK: wrong = records_with_left_box_moved(fallback_cluster, down, left); break;
-        default: wrong = records_with_left_box_moved(search_b::cluster_b, down, left); break;
+        case FORWARD:
+            wrong = records_with_left_box_moved(forward_cluster, down, left);
+            break;
+        case INNER:
+            wrong = records_with_left_box_moved(inner_cluster, down, left);
+            break;
+        case COMPANION:
+            wrong = records_with_left_box_moved(companion_cluster, down, left);
+            break;
+        case FALLBACK:
+            wrong = records_with_left_box_moved(fallback_cluster, down, left);
+            break;
+        default:
+            wrong = records_with_left_box_moved(search_b::cluster_b, down, left);
+            break;
     }
     EXPECT_EQ(wrong, 0);
 }
@@ -342,11 +342,21 @@ TEST_P(ClusterTests, ProbeEndsOnATableWithoutEmptySlots) {
         }
     };
     switch (which) {
-        case FORWARD: fill(forward_cluster_table(), CLUSTER_TABLE_SLOTS); break;
-        case INNER: fill(check_cluster_table(), CLUSTER_TABLE_SLOTS); break;
-        case COMPANION: fill(companion_cluster_table(), COMPANION_CLUSTER_SLOTS); break;
-        case FALLBACK: fill(fallback_cluster_table(), FALLBACK_CLUSTER_SLOTS); break;
-        default: fill(search_b::cluster_table_b, search_b::B_CLUSTER_TABLE_SLOTS); break;
+        case FORWARD:
+            fill(forward_cluster_table(), CLUSTER_TABLE_SLOTS);
+            break;
+        case INNER:
+            fill(check_cluster_table(), CLUSTER_TABLE_SLOTS);
+            break;
+        case COMPANION:
+            fill(companion_cluster_table(), COMPANION_CLUSTER_SLOTS);
+            break;
+        case FALLBACK:
+            fill(fallback_cluster_table(), FALLBACK_CLUSTER_SLOTS);
+            break;
+        default:
+            fill(search_b::cluster_table_b, search_b::B_CLUSTER_TABLE_SLOTS);
+            break;
     }
     EXPECT_EQ(run(which), 0);
     EXPECT_EQ(generation_of(which), 0);
@@ -357,11 +367,13 @@ TEST_P(ClusterTests, ProbeEndsOnATableWithoutEmptySlots) {
 }
 
 std::string instance_name(const ::testing::TestParamInfo<Instance>& info) {
-    static const char* const names[INSTANCE_COUNT] = {"Forward", "Inner", "Companion", "Fallback", "ThreadB"};
+    static const char* const names[INSTANCE_COUNT] = {"Forward", "Inner", "Companion", "Fallback",
+                                                      "ThreadB"};
     return names[info.param];
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryInstance, ClusterTests,
-                         ::testing::Values(FORWARD, INNER, COMPANION, FALLBACK, THREAD_B), instance_name);
+                         ::testing::Values(FORWARD, INNER, COMPANION, FALLBACK, THREAD_B),
+                         instance_name);
 
 }  // namespace

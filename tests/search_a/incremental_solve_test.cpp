@@ -11,7 +11,7 @@
 #include "analysis/analysis.h"
 #include "board/board.h"
 #include "board/solution.h"
-#include "driver/control.h"
+#include "run/control.h"
 #include "search_a/commit.h"
 #include "search_a/companion.h"
 #include "search_a/forward_search.h"
@@ -33,19 +33,19 @@ namespace {
 class IncrementalSolve : public ::testing::Test {
    protected:
     static void SetUpTestSuite() {
-        if (driver::arena_ready != 1) {
-            ASSERT_EQ(driver::allocate_arenas(), 1);
+        if (run::arena_ready != 1) {
+            ASSERT_EQ(run::allocate_arenas(), 1);
         }
     }
     void SetUp() override {
         zero_arena_a();
-        driver::stop_flag.store(0);
-        driver::deadline.store(driver::clock_seconds() + 3600);
+        run::stop_flag.store(0);
+        run::deadline.store(run::clock_seconds() + 3600);
         companion_mode = COMPANION_IDLE;
         reset_macro_moves();
     }
     void TearDown() override {
-        driver::stop_flag.store(0);
+        run::stop_flag.store(0);
         zero_arena_a();
     }
 
@@ -349,10 +349,10 @@ TEST_F(IncrementalSolve, CheckNodesUnlinkTheForwardNodesTheyCoverUnlessStopped) 
     ForwardNode* kept = store(moved, sq(1, 1), 0);
     (void)covered;
 
-    driver::stop_flag.store(2);
+    run::stop_flag.store(2);
     prune_by_check_nodes();
     EXPECT_EQ(open_list().size(), 2u);  // stopped before the first slot: untouched
-    driver::stop_flag.store(0);
+    run::stop_flag.store(0);
 
     prune_by_check_nodes();
     const auto left = open_list();

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "board/board.h"
-#include "driver/control.h"
+#include "run/control.h"
 #include "search_a/forward_state.h"
 #include "search_a/placement_state.h"
 
@@ -16,10 +16,10 @@ using namespace search_a;
 namespace {
 
 class NodeStores : public ::testing::Test {
-  protected:
+   protected:
     static void SetUpTestSuite() {
-        if (driver::arena_ready != 1) {
-            ASSERT_EQ(driver::allocate_arenas(), 1);
+        if (run::arena_ready != 1) {
+            ASSERT_EQ(run::allocate_arenas(), 1);
         }
     }
     void SetUp() override {
@@ -119,8 +119,8 @@ TEST_F(NodeStores, ForwardTableStopsOneSlotShortOfFull) {
         }
     }
     EXPECT_EQ(fwd_node_count, FORWARD_STORE_LIMIT);
-    EXPECT_EQ(store({2447, 2448}, 1), 2);      // new: the budget reads as used up
-    EXPECT_EQ(store({51, 52}, 1), 1);          // known positions are still found
+    EXPECT_EQ(store({2447, 2448}, 1), 2);  // new: the budget reads as used up
+    EXPECT_EQ(store({51, 52}, 1), 1);      // known positions are still found
     EXPECT_EQ(fwd_node_count, FORWARD_STORE_LIMIT);
 }
 
@@ -144,7 +144,8 @@ TEST_F(NodeStores, HashesUseUnsignedArithmetic) {
     const uint8_t retired_last[3] = {GBOX_AT_GOAL, GBOX_PULLED, GBOX_RETIRED};
     EXPECT_LT(placement_hash(2400, squares, on_board, 3), PLACEMENT_TABLE_SLOTS);
     // A retired goal-box is left out of the hash.
-    EXPECT_EQ(placement_hash(2400, squares, retired_last, 3), placement_hash(2400, squares, on_board, 2));
+    EXPECT_EQ(placement_hash(2400, squares, retired_last, 3),
+              placement_hash(2400, squares, on_board, 2));
     const uint8_t free_last[3] = {CBOX_UNMOVED, CBOX_MOVED, CBOX_FREE};
     EXPECT_EQ(check_hash(2400, squares, free_last, 3, CBOX_FREE),
               check_hash(2400, squares, free_last, 2, CBOX_FREE));

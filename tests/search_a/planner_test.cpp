@@ -9,9 +9,10 @@
 #include "analysis/analysis.h"
 #include "board/board.h"
 #include "board/board_utils.h"
-#include "driver/control.h"
 #include "driver/level_file.h"
 #include "driver/orchestration.h"
+#include "run/control.h"
+#include "search_a/cluster_tests.h"
 #include "search_a/companion.h"
 #include "search_a/inner_check.h"
 #include "search_a/node_stores.h"
@@ -25,15 +26,15 @@ using namespace search_a;
 namespace {
 
 class Planner : public ::testing::Test {
-protected:
+   protected:
     static void SetUpTestSuite() {
-        if (driver::arena_ready != 1) {
-            ASSERT_EQ(driver::allocate_arenas(), 1);
+        if (run::arena_ready != 1) {
+            ASSERT_EQ(run::allocate_arenas(), 1);
         }
     }
     void SetUp() override {
-        driver::stop_flag.store(0);
-        driver::deadline.store(driver::clock_seconds() + 3600);
+        run::stop_flag.store(0);
+        run::deadline.store(run::clock_seconds() + 3600);
         companion_mode = COMPANION_IDLE;
     }
 };
@@ -46,7 +47,9 @@ int prepare(const char* text) {
 }
 
 std::string first_plan(const char* text) {
-    if (const int r = prepare(text); r != 1) return "not analysed " + std::to_string(r) + " parse " + std::to_string(driver::parse_status) + "\n";
+    if (const int r = prepare(text); r != 1)
+        return "not analysed " + std::to_string(r) + " parse " +
+               std::to_string(driver::parse_status) + "\n";
     return plan_lines(make_first_plan());
 }
 
@@ -134,7 +137,8 @@ TEST_F(Planner, FirstPlanOfDrawnLevels) {
         // sides open; (3,2) likewise; (3,4) with its right neighbour still on
         // its goal; (3,3) between two boxes, open above and below.
         {"four in a row", kFourInARow,
-         "plan-result 8\nplan-kind 1\nplan-targets (3,5) sides 15 (3,2) sides 15 (3,4) sides 13 (3,3) sides 5\n"
+         "plan-result 8\nplan-kind 1\nplan-targets (3,5) sides 15 (3,2) sides 15 (3,4) sides 13 "
+         "(3,3) sides 5\n"
          "reserved\n"},
         // Reserved: the pull reach of the box on (3,1) in the solved position,
         // less its own square. Strict run: the first step's square (2,1),
@@ -205,16 +209,23 @@ TEST_F(Planner, TunnelSquaresNeverHoldAStoredBox) {
     int nodes = 0;
     for_each_placement_node([&](const PlacementNode* node) {
         ++nodes;
-        for (int i = 0; i < box_count; ++i)
-            if (node->box_state[i] != GBOX_RETIRED) EXPECT_NE(node->box_square[i], tunnel);
+        for (int i = 0; i < box_count; ++i) {
+            if (node->box_state[i] != GBOX_RETIRED) {
+                EXPECT_NE(node->box_square[i], tunnel);
+            }
+        }
     });
     EXPECT_GT(nodes, 1);
 
     ASSERT_EQ(prepare(kTwoShafts), 1);
     inner_check();
-    for (uint32_t slot = 0; slot < CHECK_TABLE_SLOTS; ++slot)
-        if (const PlacementNode* node = check_node(slot))
-            for (int i = 0; i < box_count; ++i) EXPECT_NE(node->box_square[i], tunnel);
+    for (uint32_t slot = 0; slot < CHECK_TABLE_SLOTS; ++slot) {
+        if (const PlacementNode* node = check_node(slot)) {
+            for (int i = 0; i < box_count; ++i) {
+                EXPECT_NE(node->box_square[i], tunnel);
+            }
+        }
+    }
 }
 
 TEST_F(Planner, InnerCheckAcceptsAndRefusesCommitPositions) {
@@ -259,9 +270,49 @@ TEST_F(Planner, InnerCheckWalksItsOwnCopyOfThePushQueue) {
         ++children;
         std::memcpy(board_copy, search_map, sizeof(board_copy));
         analysis::push_reach(board_copy, reach, box_squares[moved], analysis::start_player_norm);
-        EXPECT_NE(reach[node->box_square[moved]], 0) << "box " << moved << " on " << node->box_square[moved];
+        EXPECT_NE(reach[node->box_square[moved]], 0)
+            << "box " << moved << " on " << node->box_square[moved];
     }
     EXPECT_EQ(children, 2);
+}
+
+TEST_F(Planner, InnerClusterTestSeesOnlyBoxesOnTheBoard) {
+    // The box pushed onto (2,3) closes the pocket (3,3); pushing it left or
+    // right opens it again. A box on (2,2) would block both pushes. Here that
+    // box is listed but lifted (freed earlier in the same sweep), or listed
+    // beyond the box count: neither is an obstacle.
+    const char* rows[] = {"#######", "#  p  #", "#  d  #", "### ###", "#######"};
+    set_geometry(7, 5);
+    for (int r = 0; r < 5; ++r) {
+        for (int c = 0; c < 7; ++c) {
+            const int s = r * 7 + c;
+            place_map[s] = rows[r][c] == '#' ? MAP_WALL : rows[r][c] == 'd' ? MAP_BOX : MAP_FREE;
+            square_goal_mask[s] = rows[r][c] == '#' ? 0 : 1;
+            goal_map[s] = 0;
+        }
+    }
+    const int d = 2 * 7 + 3, beside = 2 * 7 + 2, player = 1 * 7 + 1;
+    struct {
+        const char* what;
+        int count;
+        bool standing;
+        int verdict;
+    } const cases[] = {
+        {"the neighbour stands on the board", 2, true, 1},
+        {"the neighbour was lifted", 2, false, 0},
+        {"the neighbour is a leftover beyond the box count", 1, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_inner_cluster();
+        box_count = c.count;
+        pbox_square[0] = static_cast<int16_t>(d);
+        pbox_state[0] = CBOX_MOVED;
+        pbox_square[1] = static_cast<int16_t>(beside);
+        pbox_state[1] = CBOX_MOVED;
+        place_map[beside] = c.standing ? MAP_BOX : MAP_FREE;
+        EXPECT_EQ(cluster_check_inner(d, player), c.verdict);
+    }
 }
 
 TEST_F(Planner, ChainLongerThanTheStepListGivesNoPlan) {
@@ -283,6 +334,37 @@ TEST_F(Planner, ChainLongerThanTheStepListGivesNoPlan) {
     target_count = 0;
     EXPECT_EQ(extract_plan(), 9);
     EXPECT_EQ(plan_kind, PLAN_NONE);
+    clear_placement_store();
+}
+
+TEST_F(Planner, StrictRunWithoutAFreeStepSquareGivesNoTarget) {
+    // A one-step chain whose pull starts on the start box's square (1,3): no
+    // step leaves a goal, and no step's square is free on the board, so the
+    // strict run has no fallback target either.
+    ASSERT_EQ(prepare(kCorridorWithRoom), 1);
+    clear_placement_store();
+    PlacementNode* table = placement_store();
+    const int start = box_squares[0];
+    for (int k = 0; k < 2; ++k) {
+        PlacementNode* node = table + k;
+        node->player = static_cast<int16_t>(analysis::start_player_norm);
+        node->moved_box = k == 0 ? -1 : 0;
+        node->box_square[0] = static_cast<int16_t>(start + k);
+        node->box_state[0] = GBOX_PULLED;
+        node->parent = k == 0 ? nullptr : table;
+        note_placement_slot(k);
+    }
+    ASSERT_EQ(search_map[start], MAP_BOX);
+    place_found = table + 1;
+    plan_kind = PLAN_NONE;
+    target_count = 0;
+    strict_placement = 1;
+    clear_reserved_squares();
+    EXPECT_EQ(extract_plan(), 1);
+    EXPECT_EQ(step_count, 1);
+    EXPECT_EQ(plan_kind, PLAN_NONE);
+    EXPECT_EQ(target_count, 0);
+    strict_placement = 0;
     clear_placement_store();
 }
 

@@ -10,7 +10,7 @@
 
 #include "board/board.h"
 #include "board/solution.h"
-#include "driver/control.h"
+#include "run/control.h"
 #include "driver/level_file.h"
 #include "driver/orchestration.h"
 #include "search_a/commit.h"
@@ -23,16 +23,16 @@ namespace {
 class ThreadA : public ::testing::Test {
    protected:
     static void SetUpTestSuite() {
-        if (driver::arena_ready != 1) {
-            ASSERT_EQ(driver::allocate_arenas(), 1);
+        if (run::arena_ready != 1) {
+            ASSERT_EQ(run::allocate_arenas(), 1);
         }
     }
     void SetUp() override {
-        driver::stop_flag.store(0);
-        driver::deadline.store(driver::clock_seconds() + 3600);
-        driver::solve_start_time = driver::clock_seconds();
+        run::stop_flag.store(0);
+        run::deadline.store(run::clock_seconds() + 3600);
+        run::solve_start_time = run::clock_seconds();
     }
-    void TearDown() override { driver::stop_flag.store(0); }
+    void TearDown() override { run::stop_flag.store(0); }
 
     // Parses and prepares the level as the driver does, then runs thread A on
     // this thread; its final status.
@@ -41,9 +41,9 @@ class ThreadA : public ::testing::Test {
         EXPECT_TRUE(driver::open_first_level());
         EXPECT_EQ(driver::parse_status, board::STATUS_OK);
         driver::prepare_level();
-        driver::status_a.store(board::STATUS_OK);
+        run::status_a.store(board::STATUS_OK);
         search_a::thread_a_main();
-        return driver::status_a.load();
+        return run::status_a.load();
     }
 };
 
@@ -97,20 +97,20 @@ TEST_F(ThreadA, AStopFlagSetBeforeItStartsReportsStopped) {
     driver::load_input_text(kThreeBoxes, std::strlen(kThreeBoxes));
     ASSERT_TRUE(driver::open_first_level());
     driver::prepare_level();
-    driver::stop_flag.store(2);
-    driver::status_a.store(board::STATUS_OK);
+    run::stop_flag.store(2);
+    run::status_a.store(board::STATUS_OK);
     search_a::thread_a_main();
-    EXPECT_EQ(driver::status_a.load(), board::STATUS_STOPPED);
+    EXPECT_EQ(run::status_a.load(), board::STATUS_STOPPED);
 }
 
 TEST_F(ThreadA, ADeadlinePassedWithoutAStopReportsTimeUp) {
     driver::load_input_text(kThreeBoxes, std::strlen(kThreeBoxes));
     ASSERT_TRUE(driver::open_first_level());
     driver::prepare_level();
-    driver::deadline.store(driver::clock_seconds() - 1);
-    driver::status_a.store(board::STATUS_OK);
+    run::deadline.store(run::clock_seconds() - 1);
+    run::status_a.store(board::STATUS_OK);
     search_a::thread_a_main();
-    EXPECT_EQ(driver::status_a.load(), board::STATUS_TIME_UP);
+    EXPECT_EQ(run::status_a.load(), board::STATUS_TIME_UP);
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 #include "analysis/analysis.h"
 #include "board/parser.h"
 #include "board/solution.h"
-#include "driver/control.h"
 #include "driver/orchestration.h"
 #include "grid_fixture.h"
+#include "run/control.h"
 #include "search_b/thread_b.h"
 
 using namespace board;
@@ -70,15 +70,54 @@ TEST_F(Bidirectional, OneBoxMoveIsSolvedAtTheFirstForwardLevel) {
     EXPECT_TRUE(handover_solves());
 }
 
-TEST_F(Bidirectional, LevelWithoutFinalRegionsIsNotCalledUnsolvable) {
-    // One push solves it, but the player ends in a room too small to be a
-    // final region: both queues run empty, which proves nothing here.
-    prepare("######\n"
-            "#@ $.#\n"
-            "######\n");
-    ASSERT_EQ(analysis::final_region_count, 0);
-    EXPECT_EQ(run_method_b(), STATUS_NO_SOLUTION);
-    EXPECT_TRUE(no_box_on_search_map());
+TEST_F(Bidirectional, VerdictsAreTrue) {
+    // 8 for any position with every box on a goal, whatever the player's
+    // region; 7 only when the forward side generated every position the start
+    // leads to; 9 when a dry side proves nothing.
+    struct Case {
+        const char* name;
+        const char* level;
+        int status;
+    } cases[] = {
+        {"one push, player left in a small room",
+         "########\n"
+         "###   ##\n"
+         "###   ##\n"
+         "#@$.####\n"
+         "########\n",
+         STATUS_SOLVED},
+        {"three moves, no final region",
+         "#######\n"
+         "#     #\n"
+         "# ### #\n"
+         "#.$@$.#\n"
+         "#######\n",
+         STATUS_SOLVED},
+        {"one push in a corridor",
+         "######\n"
+         "#@ $.#\n"
+         "######\n",
+         STATUS_SOLVED},
+        {"two boxes that block each other",
+         "######\n"
+         "# .# #\n"
+         "# $$@#\n"
+         "#  . #\n"
+         "######\n",
+         STATUS_UNSOLVABLE},
+        {"box stuck behind a box in a tunnel",
+         "##########\n"
+         "#@$  $ ..#\n"
+         "##########\n",
+         STATUS_NO_SOLUTION},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prepare(c.level);
+        EXPECT_EQ(run_method_b(), c.status) << c.name;
+        if (c.status == STATUS_SOLVED) EXPECT_TRUE(handover_solves()) << c.name;
+        EXPECT_TRUE(no_box_on_search_map()) << c.name;
+    }
 }
 
 const char* const kThreeBoxes =
@@ -100,6 +139,30 @@ TEST_F(Bidirectional, SolvesALevelFromEitherSide) {
         EXPECT_GT(box_move_count, 1);
         EXPECT_TRUE(handover_solves()) << phase_switch;
     }
+}
+
+TEST_F(Bidirectional, HandoverIsCheckedOnTheStartPosition) {
+    prepare(kThreeBoxes);
+    ASSERT_EQ(run_method_b(), STATUS_SOLVED);
+    ASSERT_GT(box_move_count, 1);
+    EXPECT_EQ(box_moves_solve_level(), 1);
+    const int count = box_move_count;
+    const int16_t last_to = box_move_to[count - 1];
+    const int16_t last_player = box_move_player[count - 1];
+
+    // Without its last move the list leaves a box off its goal.
+    box_move_count = count - 1;
+    EXPECT_EQ(box_moves_solve_level(), 0);
+    box_move_count = count;
+    // A box cannot be pushed into a wall.
+    box_move_to[count - 1] = 0;
+    EXPECT_EQ(box_moves_solve_level(), 0);
+    box_move_to[count - 1] = last_to;
+    // The player must end in the region the last push leaves it in; a wall never is.
+    box_move_player[count - 1] = static_cast<int16_t>(cell_count - 1);
+    EXPECT_EQ(box_moves_solve_level(), 0);
+    box_move_player[count - 1] = last_player;
+    EXPECT_EQ(box_moves_solve_level(), 1);
 }
 
 TEST_F(Bidirectional, NodeLimitLeavesNoBoxOnTheSearchBoard) {
@@ -135,18 +198,20 @@ TEST_F(Bidirectional, ABoxMovedBackToItsSquareWithThePlayerElsewhereIsANode) {
 }
 
 TEST_F(Bidirectional, EveryBoxOfAnExpansionIsTestedAgainstTheExpandedNodesReach) {
-    // Box 0 (row 2) has its last child on the goal at (2,5), which cuts the
-    // player off from box 1 in the lower room (box 1 on its goal, so the cut is
-    // no deadlock). Box 1 must still be expanded: in the start position the
-    // player reaches it round box 0 through row 1.
+    // Box 1 (row 3) has its last child on the goal at (3,5), which cuts the
+    // player off from box 2 in the lower room (box 2 on its goal, so the cut is
+    // no deadlock). Box 2 must still be expanded: in the start position the
+    // player reaches it round box 1 through row 2. Box 0 in the top row keeps
+    // box 1's push from solving the level, which would end the expansion.
     search_b_test::load_grid({"########",
+                              "#    $.#",
                               "#    ###",
                               "#  $ . #",
                               "###### #",
                               "#  *   #",
                               "#      #",
                               "########"});
-    player_square = sq(2, 1);
+    player_square = sq(3, 1);
     analysis::final_region_count = 0;
     node_limit = 0;  // keep the children of the start only
     run_method_b();
@@ -154,8 +219,8 @@ TEST_F(Bidirectional, EveryBoxOfAnExpansionIsTestedAgainstTheExpandedNodesReach)
     for (int32_t i = 0; i < nodes_used; ++i) {
         const SearchNode& x = node_table[i];
         if (x.parent != nullptr) continue;
-        cutting_child = cutting_child || (x.boxes[0] == sq(2, 5) && x.boxes[1] == sq(4, 3));
-        lower_child = lower_child || (x.boxes[0] == sq(2, 3) && x.boxes[1] != sq(4, 3));
+        cutting_child = cutting_child || (x.boxes[1] == sq(3, 5) && x.boxes[2] == sq(5, 3));
+        lower_child = lower_child || (x.boxes[1] == sq(3, 3) && x.boxes[2] != sq(5, 3));
     }
     EXPECT_TRUE(cutting_child);
     EXPECT_TRUE(lower_child);
@@ -220,6 +285,10 @@ TEST_F(Recorders, MoveThatDoesNotFitOrCannotBeDeterminedFails) {
     box_move_count = MAX_BOX_MOVES;
     EXPECT_EQ(record_forward_path(x), 0);
     box_move_count = 0;
+    // Two boxes differ from the replayed position: no single box move.
+    SearchNode* both = node(1, sq(3, 2), sq(3, 4), sq(1, 2), 1, nullptr);
+    EXPECT_EQ(record_forward_path(both), 0);
+    EXPECT_EQ(box_move_count, 0);
     // A box appears with none gone: no from-square can be named.
     replay_map_b[sq(2, 2)] = MAP_FREE;
     EXPECT_EQ(record_forward_path(x), 0);

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "board/board_utils.h"
-#include "driver/control.h"
 #include "grid_fixture.h"
+#include "run/control.h"
 #include "search_b/node_store.h"
 #include "search_b/thread_b.h"
 
@@ -23,7 +23,7 @@ protected:
         allow_search();
         goal_room_mode = 0;
     }
-    void TearDown() override { driver::stop_flag.store(0); }
+    void TearDown() override { run::stop_flag.store(0); }
     void load(const std::vector<std::string>& rows) {
         load_grid(rows);
         reset_node_store();
@@ -73,9 +73,9 @@ TEST_F(ClusterB, DeadAreaIsCachedOnTheRootOfTheTest) {
 
 TEST_F(ClusterB, AStopRequestLeavesTheAreaUnproven) {
     load(kDeadPocket);
-    driver::stop_flag.store(2);
+    run::stop_flag.store(2);
     EXPECT_EQ(cluster_test_b(sq(2, 3), sq(1, 3)), 0);
-    driver::stop_flag.store(0);
+    run::stop_flag.store(0);
     EXPECT_EQ(cluster_test_b(sq(2, 3), sq(1, 3)), 1);
 }
 

@@ -10,9 +10,9 @@
 #include "analysis/analysis.h"
 #include "board/parser.h"
 #include "board/solution.h"
-#include "driver/control.h"
 #include "driver/orchestration.h"
 #include "grid_fixture.h"
+#include "run/control.h"
 #include "search_b/thread_b.h"
 
 using namespace board;
@@ -30,7 +30,7 @@ protected:
         goal_room_mode = 1;
     }
     void TearDown() override {
-        driver::stop_flag.store(0);
+        run::stop_flag.store(0);
         node_limit = NODE_LIMIT;
         goal_room_mode = 0;
     }
@@ -115,6 +115,9 @@ TEST_F(GoalRoom, BenchLevelsChooseTheGoalRoomSearchAndAreSolved) {
         EXPECT_TRUE(handover_solves()) << level.name;
         // The working board is left as the preparation made it.
         EXPECT_EQ(std::memcmp(prepared_map, search_map_b, sizeof(int32_t) * cell_count), 0) << level.name;
+        // Thread B's own check of the moves passes: no second search runs.
+        EXPECT_EQ(run_method_b(), STATUS_SOLVED) << level.name;
+        EXPECT_EQ(nodes_searched_b, goal_room_nodes) << level.name;
     }
 }
 
@@ -133,11 +136,36 @@ TEST_F(GoalRoom, SecondRunGivesTheSameSolution) {
     EXPECT_EQ(std::vector<int16_t>(box_move_player, box_move_player + box_move_count), player);
 }
 
+TEST_F(GoalRoom, QuickFailureLeavesTheTimeToTheBidirectionalSearch) {
+    // Two goals in the top corners, each with a box below it. The stuck-region
+    // flag is set by hand, so that thread B picks the goal-room search; it
+    // fails at once, and the bidirectional search solves the level.
+    prepare("#######\n"
+            "#.   .#\n"
+            "# $ $ #\n"
+            "#  @  #\n"
+            "#######\n");
+    analysis::stuck_region_flag = 1;
+    ASSERT_EQ(choose_method_b(), METHOD_GOAL_ROOM);
+    ASSERT_EQ(goal_room_search(), STATUS_NO_SOLUTION);
+
+    EXPECT_EQ(run_method_b(), STATUS_SOLVED);
+    EXPECT_EQ(goal_room_mode, 0);
+    EXPECT_EQ(nodes_searched_b, goal_room_nodes + node_count);
+    EXPECT_GT(node_count, 0);
+    EXPECT_TRUE(handover_solves());
+
+    // Stopped, the goal-room search ends with 10 and nothing runs after it.
+    run::stop_flag.store(2);
+    EXPECT_EQ(run_method_b(), STATUS_TIME_UP);
+    EXPECT_EQ(nodes_searched_b, goal_room_nodes);
+}
+
 TEST_F(GoalRoom, StopRequestAndNodeLimitEndTheSearch) {
     prepare(bench::goal_room_levels[3].text);
-    driver::stop_flag.store(2);
+    run::stop_flag.store(2);
     EXPECT_EQ(goal_room_search(), STATUS_TIME_UP);
-    driver::stop_flag.store(0);
+    run::stop_flag.store(0);
     // The unpacking stores the solved room and a few states, then meets the limit.
     node_limit = 3;
     EXPECT_EQ(goal_room_search(), STATUS_NO_SOLUTION);

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "board/board.h"
-#include "driver/control.h"
+#include "run/control.h"
 
 namespace search_b_test {
 
@@ -19,14 +19,14 @@ namespace search_b_test {
 class ArenaTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (driver::arena_ready != 1) {
-            ASSERT_EQ(driver::allocate_arenas(), 1);
+        if (run::arena_ready != 1) {
+            ASSERT_EQ(run::allocate_arenas(), 1);
         }
     }
     // A stop word and a deadline under which a search runs to its own end.
     static void allow_search() {
-        driver::stop_flag.store(0);
-        driver::deadline.store(driver::clock_seconds() + 3600);
+        run::stop_flag.store(0);
+        run::deadline.store(run::clock_seconds() + 3600);
     }
 };
 

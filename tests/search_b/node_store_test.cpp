@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <map>
 
-#include "driver/control.h"
 #include "grid_fixture.h"
+#include "run/control.h"
 #include "search_b/thread_b.h"
 
 using namespace board;

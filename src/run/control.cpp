@@ -1,4 +1,4 @@
-#include "driver/control.h"
+#include "run/control.h"
 
 #include <sys/mman.h>
 
@@ -7,7 +7,7 @@
 #include <ctime>
 #include <mutex>
 
-namespace driver {
+namespace run {
 
 int32_t time_limit_s = 600;
 
@@ -84,4 +84,4 @@ void wait_status_change(uint64_t seen_epoch, int milliseconds) {
                        [&] { return status_epoch_value != seen_epoch; });
 }
 
-}  // namespace driver
+}  // namespace run

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace driver {
+namespace run {
 
 constexpr size_t ARENA_A_SIZE = 1872171672ull;
 constexpr size_t ARENA_B_SIZE = 1701381712ull;
@@ -51,4 +51,4 @@ void notify_status_changed();
 uint64_t status_epoch();
 void wait_status_change(uint64_t seen_epoch, int milliseconds);
 
-}  // namespace driver
+}  // namespace run

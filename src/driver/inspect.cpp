@@ -2,6 +2,8 @@
 // static analysis made of it, by running exactly the preparation that a solve
 // runs before its search threads start.
 
+#include "driver/inspect.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,11 +13,13 @@
 #include "board/board.h"
 #include "driver/level_file.h"
 #include "driver/orchestration.h"
-#include "driver/control.h"
+#include "driver/program_help.h"
+#include "run/control.h"
 #include "search_a/plan_report.h"
 #include "search_b/thread_b.h"
 #include "search_b/tunnels.h"
 
+namespace driver {
 namespace {
 
 using namespace board;
@@ -106,18 +110,18 @@ void print_tunnel_marks() {
 // Thread A's first plan, as its incremental solve makes it; with no arena to
 // search in, the plan lines are left out.
 void print_first_plan() {
-    if (driver::arena_ready != 1) return;
-    driver::deadline.store(driver::clock_seconds() + driver::time_limit_s);
+    if (run::arena_ready != 1) return;
+    run::deadline.store(run::clock_seconds() + run::time_limit_s);
     out += search_a::plan_lines(search_a::make_first_plan());
 }
 
 // The current level's block; the preparation runs only on a level that parsed.
 void print_level() {
-    line("level " + std::to_string(driver::level_number));
-    line("parse " + std::to_string(driver::parse_status));
-    if (driver::parse_status == STATUS_OK) {
+    line("level " + std::to_string(level_number));
+    line("parse " + std::to_string(parse_status));
+    if (parse_status == STATUS_OK) {
         print_geometry();
-        const int result = driver::prepare_level();
+        const int result = prepare_level();
         line("analysis " + std::to_string(result));
         if (result == 1) {
             print_lists();
@@ -141,7 +145,15 @@ int usage() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int run_inspect(int argc, char** argv) {
+    static const char* const key_lines[] = {
+        "LEVELS       the level file to inspect (required)",
+        "N            the number of the one level to show (default: every level)",
+        "-h, --help   print this help and exit", "--version    print the version line and exit",
+        nullptr};
+    if (const int request = driver::help_request(argc, argv, nullptr))
+        return driver::print_help(request,
+                                  {"boxsolver-inspect", "boxsolver-inspect LEVELS [N]", key_lines});
     if (argc < 2 || argc > 3) return usage();
     long wanted = 0;
     if (argc == 3) {
@@ -153,20 +165,20 @@ int main(int argc, char** argv) {
             return usage();
     }
     const char* path = argv[1];
-    driver::allocate_arenas();
-    if (driver::load_input_file(path) == 0) {
+    run::allocate_arenas();
+    if (load_input_file(path) == 0) {
         std::fprintf(stderr, "boxsolver-inspect: cannot read %s\n", path);
         return 1;
     }
-    if (!driver::open_first_level()) {
+    if (!open_first_level()) {
         std::fprintf(stderr, "boxsolver-inspect: no level in %s\n", path);
         return 1;
     }
     if (wanted > 0) {
-        while (driver::level_number < wanted && driver::next_level_pos >= 0) driver::advance_level();
-        if (driver::level_number != wanted) {
+        while (level_number < wanted && next_level_pos >= 0) advance_level();
+        if (level_number != wanted) {
             std::fprintf(stderr, "boxsolver-inspect: %s holds %d levels, no level %ld\n", path,
-                         driver::level_number, wanted);
+                         level_number, wanted);
             return 1;
         }
         print_level();
@@ -174,8 +186,10 @@ int main(int argc, char** argv) {
     }
     for (;;) {
         print_level();
-        if (driver::next_level_pos < 0) break;
-        driver::advance_level();
+        if (next_level_pos < 0) break;
+        advance_level();
     }
     return 0;
 }
+
+}  // namespace driver

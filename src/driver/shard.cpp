@@ -2,15 +2,19 @@
 // large collection can be spread over several processes or machines. Each cut
 // falls at the first map line of a level; the text before a level goes with it.
 
+#include "driver/shard.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "driver/level_file.h"
 #include "driver/file_io.h"
+#include "driver/level_file.h"
+#include "driver/program_help.h"
 
+namespace driver {
 namespace {
 
 int usage() {
@@ -31,20 +35,30 @@ bool read_whole(const char* path, std::string* out) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int run_shard(int argc, char** argv) {
+    static const char* const key_lines[] = {
+        "LEVELS       the level file to cut (required)",
+        "SHARDS       the number of shards, 1 to 10000 (required)",
+        "PREFIX       the shards are written as PREFIX-0001.txt, ... (required)",
+        "-h, --help   print this help and exit",
+        "--version    print the version line and exit",
+        nullptr};
+    if (const int request = driver::help_request(argc, argv, nullptr))
+        return driver::print_help(
+            request, {"boxsolver-shard", "boxsolver-shard LEVELS SHARDS PREFIX", key_lines});
     if (argc != 4) return usage();
     char* end = nullptr;
     const long shards = std::strtol(argv[2], &end, 10);
     if (*end != 0 || shards < 1 || shards > 10000) return usage();
 
     std::string text;
-    if (!read_whole(argv[1], &text) || !driver::load_input_file(argv[1])) {
+    if (!read_whole(argv[1], &text) || !load_input_file(argv[1])) {
         std::fprintf(stderr, "boxsolver-shard: cannot read %s\n", argv[1]);
         return 1;
     }
     std::vector<int64_t> starts;
-    for (int64_t pos = driver::find_next_level(0); pos != -1;
-         pos = driver::find_next_level(pos + 1))
+    for (int64_t pos = find_next_level(0); pos != -1;
+         pos = find_next_level(pos + 1))
         starts.push_back(pos);
     if (starts.empty()) {
         std::fprintf(stderr, "boxsolver-shard: no level in %s\n", argv[1]);
@@ -62,7 +76,7 @@ int main(int argc, char** argv) {
         char name[64];
         std::snprintf(name, sizeof name, "-%04d.txt", written + 1);
         const std::string path = std::string(argv[3]) + name;
-        if (!driver::write_piece(path.c_str(), text.data() + from, static_cast<size_t>(to - from),
+        if (!write_piece(path.c_str(), text.data() + from, static_cast<size_t>(to - from),
                                  true)) {
             std::fprintf(stderr, "boxsolver-shard: cannot write %s\n", path.c_str());
             return 1;
@@ -72,3 +86,5 @@ int main(int argc, char** argv) {
     }
     return 0;
 }
+
+}  // namespace driver
