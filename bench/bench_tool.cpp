@@ -22,6 +22,7 @@
 #include "search_b/node_store.h"
 #include "search_b/thread_b.h"
 
+#include "cluster_positions.h"
 #include "goal_room_levels.h"
 
 namespace {
@@ -425,6 +426,28 @@ int64_t run_levels(const char* label, const char* text, bool goal_room) {
     return total;
 }
 
+// Runs every cluster-test instance over the drawn positions in order, with one
+// table per instance kept across them (as within one search), prints a line
+// per instance and returns the records stored by all of them.
+int64_t run_cluster_instances() {
+    int64_t total = 0;
+    bench::ClusterScene scene;
+    for (int which = 0; which < bench::cluster_instance_count; ++which) {
+        bench::load_cluster_position(bench::cluster_positions[0], &scene);
+        bench::reset_cluster_instance(which);
+        const int64_t before = bench::cluster_records_stored(which);
+        std::printf("cluster %s verdicts ", bench::cluster_instance_names[which]);
+        for (int i = 0; i < bench::cluster_position_count; ++i) {
+            bench::load_cluster_position(bench::cluster_positions[i], &scene);
+            std::printf("%d", bench::run_cluster_instance(which, scene));
+        }
+        const int64_t stored = bench::cluster_records_stored(which) - before;
+        std::printf(" records %lld\n", static_cast<long long>(stored));
+        total += stored;
+    }
+    return total;
+}
+
 int main() {
     if (!driver::allocate_arenas()) {
         std::printf("out of memory\n");
@@ -437,6 +460,7 @@ int main() {
 
     int64_t total = run_levels("bidirectional", kLevels, false);
     for (const auto& level : bench::goal_room_levels) total += run_levels(level.name, level.text, true);
+    total += run_cluster_instances();
     std::printf("Nodes searched: %lld\n", static_cast<long long>(total));
     driver::free_arenas();
     return 0;

@@ -282,6 +282,41 @@ TEST_P(ClusterTests, StopRequest) {
     EXPECT_EQ(run(which), expected[which]) << "deadline passed";
 }
 
+// Records of the dead pocket that hold the middle box pushed down must hold
+// the left box on its own square: its pushes were all tried (and dropped) before
+// the middle box moved, and it was put back.
+template <int N>
+int records_with_left_box_moved(const cluster::ClusterInstance<N>& c, int pushed_down, int left) {
+    int wrong = 0, seen = 0;
+    for (int32_t i = 0; i < c.used->count; ++i) {
+        const cluster::ClusterNode<N>& rec = c.table[c.used->slot[i]];
+        bool down = false, left_home = false;
+        for (int k = 0; k < rec.box_count; ++k) {
+            down = down || rec.box_square[k] == pushed_down;
+            left_home = left_home || rec.box_square[k] == left;
+        }
+        if (down) ++seen;
+        if (down && !left_home) ++wrong;
+    }
+    return seen == 0 ? -1 : wrong;
+}
+
+TEST_P(ClusterTests, BoxPutBackIsBackInTheClusterList) {
+    const Instance which = GetParam();
+    draw(kDeadPocket);
+    ASSERT_EQ(run(which), 1);
+    const int down = 3 * board_width + 3, left = 2 * board_width + 2;
+    int wrong = 0;
+    switch (which) {
+        case FORWARD: wrong = records_with_left_box_moved(forward_cluster, down, left); break;
+        case INNER: wrong = records_with_left_box_moved(inner_cluster, down, left); break;
+        case COMPANION: wrong = records_with_left_box_moved(companion_cluster, down, left); break;
+        case FALLBACK: wrong = records_with_left_box_moved(fallback_cluster, down, left); break;
+        default: wrong = records_with_left_box_moved(search_b::cluster_b, down, left); break;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_P(ClusterTests, ProbeEndsOnATableWithoutEmptySlots) {
     // Every slot holds another position with a verdict: nothing can be stored
     // and nothing proven, and the probe ends.
