@@ -1,9 +1,40 @@
 #pragma once
-// Search thread A's entry point.
+// Search thread A: its body and the incremental solve, and the words that the
+// solve's parts share.
+
+#include <cstdint>
+
+#include "board/board.h"
 
 namespace search_a {
 
-// Runs thread A on the prepared level and stores its final status in status_a.
+// Set to 1 when the static analysis proves the level unsolvable (the fallback
+// search may set it too); thread A then reports 9 without further methods.
+extern int32_t unsolvable_flag;
+// Seconds since the level's solve started, refreshed after each method.
+extern int64_t elapsed_s;
+
+// 1 on the target squares of a kind-1 plan (kind 2 too: see thread_a.cpp).
+extern int32_t target_mark[board::MAX_CELLS];
+// Goals on which walls alone freeze a box: 2 when all four sides are walled or
+// not open, 1 when other goals then stay locked in; 0 elsewhere. The forward
+// search never pushes a box onto a marked square.
+extern int32_t corner_goal_mark[board::MAX_CELLS];
+
+// Thread entry: runs the incremental solve, then the companion alone, then the
+// fallback search, and writes the final status into status_a.
+void thread_a_main();
+
+// Keeps the driver's old entry name working.
 void run_thread_a();
+
+// 8 solved, 10 stop or deadline, 0 given up, 2 node budget used up in every
+// restart, 9 placement node limit or too many refused commits; a result of the
+// analysis other than 1 is passed on.
+int incremental_solve();
+
+// Sets up the forward search for the next cycle from the analysis tables and
+// the plan that the last placement search left.
+void cycle_setup();
 
 }  // namespace search_a
