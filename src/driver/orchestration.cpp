@@ -9,6 +9,8 @@
 #include "board/solution.h"
 #include "driver/control.h"
 #include "driver/level_file.h"
+#include "search_a/commit.h"
+#include "search_a/forward_search.h"
 #include "search_a/thread_a.h"
 
 namespace driver {
@@ -21,7 +23,7 @@ search_b::MethodB level_method_b = search_b::METHOD_NONE;
 int64_t level_nodes_a = 0;
 int64_t level_nodes_b = 0;
 
-void (*thread_a_body)() = search_a::run_thread_a;
+void (*thread_a_body)() = search_a::thread_a_main;
 void (*thread_b_body)() = search_b::run_thread_b;
 
 using namespace board;
@@ -190,6 +192,7 @@ int solve_level() {
         if (a_started) pthread_join(thread_a, nullptr);
         if (b_started) pthread_join(thread_b, nullptr);
         level_nodes_b = search_b::nodes_searched_b;
+        level_nodes_a = search_a::forward_nodes_total + search_a::placement_nodes_total;
 
         level_result = result_from_statuses(a, b);
         if (level_result == STATUS_SOLVED && a == STATUS_SOLVED) {

@@ -17,4 +17,17 @@ extern int32_t fwd_player;                         // normalized player square a
 extern uint64_t fwd_goal_mask[board::MAX_CELLS];   // copy of square_goal_mask; 0 marks a dead square
 extern int32_t fwd_square_class[board::MAX_CELLS]; // copy of square_class
 
+// Box-goal matrix of the node at hand: row i, column k is 1 while box i can
+// still reach goal k; the saved rows are those unpacked from the node.
+extern int32_t fwd_matrix[board::MAX_BOXES][64];
+extern int32_t fwd_matrix_saved[board::MAX_BOXES][64];
+
+// The plan the search works towards, copied when it is set up, so that a
+// re-plan during a commit does not disturb the running search.
+extern int32_t fwd_plan_kind;
+extern int32_t fwd_target_count;
+extern int32_t fwd_target_squares[board::MAX_BOXES];
+extern int32_t fwd_target_sides[board::MAX_BOXES];
+extern int32_t fwd_target_boxes[board::MAX_BOXES][board::MAX_BOXES];
+
 }  // namespace search_a

@@ -1,15 +1,220 @@
 #include "search_a/thread_a.h"
 
+#include <cstring>
+
+#include "analysis/analysis.h"
 #include "board/board.h"
+#include "board/board_utils.h"
 #include "driver/control.h"
+#include "search_a/commit.h"
+#include "search_a/companion.h"
+#include "search_a/fallback.h"
+#include "search_a/forward_search.h"
+#include "search_a/forward_state.h"
+#include "search_a/macro_moves.h"
+#include "search_a/node_stores.h"
+#include "search_a/placement.h"
+#include "search_a/plan.h"
 
 namespace search_a {
 
-// Thread A's searches are not built yet: it reports at once that it found
-// nothing, so every level rests with thread B.
-void run_thread_a() {
-    driver::status_a.store(board::STATUS_NO_SOLUTION, std::memory_order_release);
+using board::MAP_BOX;
+using board::MAP_FREE;
+using board::MAP_WALL;
+
+int32_t unsolvable_flag = 0;
+int64_t elapsed_s = 0;
+int32_t target_mark[board::MAX_CELLS];
+int32_t corner_goal_mark[board::MAX_CELLS];
+int64_t nodes_searched_a = 0;
+
+namespace {
+
+// 1 once a fallback search has written over arena A beyond the tables' own
+// used-slot lists; the next level then starts from a zeroed arena. Every other
+// table empties only the slots it used, so a level pays for what it touched.
+int32_t arena_a_scrambled = 0;
+
+void refresh_elapsed() { elapsed_s = driver::clock_seconds() - driver::solve_start_time; }
+
+void finish(int status) {
+    driver::status_a.store(status, std::memory_order_release);
     driver::notify_status_changed();
+}
+
+// The status for a method's result of 10: 3 when the driver stopped thread A.
+int stopped_status() { return driver::stop_flag.load(std::memory_order_relaxed) != 0 ? board::STATUS_STOPPED : board::STATUS_TIME_UP; }
+
+// Goal f, with walls alone freezing a box on it: 2 when none of its four
+// neighbours is open floor, 1 when a box there would lock other goals in.
+int corner_goal_value(int f) {
+    int32_t* map = board::search_map;
+    const int n = board::box_count;
+    int value = 0;
+    int walled = 0;
+    for (int d = 0; d < 4; ++d) {
+        const int s = f + board::dir_offset[d];
+        if (map[s] != MAP_WALL && fwd_square_class[s] == analysis::SQUARE_OPEN) break;
+        ++walled;
+    }
+    if (walled == 4) value = 2;
+    // Fill every goal, then take away again and again each box (other than the
+    // one on f) that a player could pull out; what stays is locked in.
+    for (int g = 0; g < n; ++g) map[board::goal_squares[g]] = MAP_BOX;
+    bool removed = true;
+    while (removed) {
+        removed = false;
+        for (int g = 0; g < n; ++g) {
+            const int l = board::goal_squares[g];
+            if (l == f || map[l] != MAP_BOX) continue;
+            for (int d = 0; d < 4; ++d) {
+                const int o = board::dir_offset[d];
+                if (map[l - o] == MAP_FREE && map[l - 2 * o] == MAP_FREE) {
+                    map[l] = MAP_FREE;
+                    removed = true;
+                    break;
+                }
+            }
+        }
+    }
+    bool left = false;
+    for (int g = 0; g < n; ++g) {
+        const int l = board::goal_squares[g];
+        if (l != f && map[l] == MAP_BOX) left = true;
+        map[l] = MAP_FREE;
+    }
+    if (left) value = 1;
+    return value;
+}
+
+}  // namespace
+
+void cycle_setup() {
+    const int cells = board::cell_count;
+    const size_t bytes = sizeof(int32_t) * static_cast<size_t>(cells);
+    std::memset(corner_goal_mark, 0, bytes);
+    std::memcpy(fwd_square_class, analysis::square_class, bytes);
+    std::memcpy(fwd_goal_mask, board::square_goal_mask, sizeof(uint64_t) * static_cast<size_t>(cells));
+    std::memcpy(fwd_map, board::search_map, bytes);
+    const int n = board::box_count;
+    for (int i = 0; i < n; ++i) {
+        fwd_box_squares[i] = board::box_squares[i];
+        board::search_map[board::box_squares[i]] = MAP_FREE;
+    }
+    fwd_player = analysis::start_player_norm;
+    fwd_box_count = n;
+    fwd_plan_kind = plan_kind;
+    fwd_target_count = target_count;
+    for (int k = 0; k < target_count; ++k) {
+        fwd_target_squares[k] = target_squares[k];
+        fwd_target_sides[k] = (plan_kind == 1 && n <= 2) ? 15 : target_sides[k];
+        for (int j = 0; j < n; ++j) fwd_target_boxes[k][j] = target_boxes[k][j];
+    }
+    std::memset(target_mark, 0, bytes);
+    // A single fallback target (kind 2) is marked as well: left unmarked, a
+    // target that walls alone would freeze could be closed to its box below.
+    if (plan_kind == 1 || plan_kind == 2)
+        for (int k = 0; k < target_count; ++k) target_mark[target_squares[k]] = 1;
+    for (int g = 0; g < n; ++g) {
+        const int f = board::goal_squares[g];
+        if (target_mark[f] != 0) continue;
+        board::search_map[f] = MAP_BOX;
+        if (board::check_frozen_box(board::search_map, f) == 2) {
+            corner_goal_mark[f] = corner_goal_value(f);
+        }
+        board::search_map[f] = MAP_FREE;
+    }
+}
+
+int incremental_solve() {
+    target_count = 0;
+    plan_kind = 0;
+    fwd_target_count = 0;
+    fwd_plan_kind = 0;
+    reset_macro_moves();
+    int r = analysis::analyse_level(board::obstacle_map, board::player_square);
+    if (r != 1) {
+        if (r == 0) unsolvable_flag = 1;
+        return r;
+    }
+    companion_start_or_resync();
+    plan_kind = 0;
+    target_count = 0;
+    build_fixed_map();
+    clear_reserved_squares();
+    strict_placement = 0;
+    r = counted_placement_search();
+    if (plan_kind == 0 && r == 8 && companion_mode != COMPANION_SOLVED) {
+        strict_placement = 1;
+        r = counted_placement_search();
+    }
+    if (r == 0) return 0;
+    if (r != 8) return r;
+    if (board::box_count == 0) return 8;
+    for (;;) {
+        if (board::box_count > 4 && companion_start_or_resync() == 8) return 8;
+        cycle_setup();
+        commit_failures = 0;
+        commit_failures_kind1 = 0;
+        r = forward_search();
+        if (r != 8) return r;
+        if (board::box_count == 0) return 8;
+    }
+}
+
+void thread_a_main() {
+    if (board::starts_solved == 1) {
+        finish(board::STATUS_NO_SOLUTION);
+        return;
+    }
+    if (arena_a_scrambled != 0) {
+        zero_arena_a();
+        arena_a_scrambled = 0;
+    }
+    unsolvable_flag = 0;
+    reset_macro_moves();
+    forward_nodes_total = 0;
+    placement_nodes_total = 0;
+    placement_searches_total = 0;
+    commits_total = 0;
+    companion_mode = COMPANION_IDLE;
+
+    int r = incremental_solve();
+    refresh_elapsed();
+    if (r == 8) return finish(board::STATUS_SOLVED);
+    if (r == 10) return finish(stopped_status());
+    if (unsolvable_flag == 1) return finish(board::STATUS_NO_SOLUTION);
+
+    if (companion_mode == COMPANION_RUNNING) {
+        int c = 1;
+        while (c == 1) {
+            if (driver::must_stop()) {
+                c = 10;
+                break;
+            }
+            c = companion_step_a();
+            if (c == 1) c = companion_step_a();
+            if (c == 1) c = companion_step_b();
+        }
+        if (c == 8) {
+            companion_finish();
+            companion_mode = COMPANION_SOLVED;
+        }
+        refresh_elapsed();
+        if (c == 8) return finish(board::STATUS_SOLVED);
+        if (c == 10) return finish(stopped_status());
+    } else {
+        refresh_elapsed();
+    }
+
+    // The fallback search uses the whole arena.
+    zero_arena_a();
+    arena_a_scrambled = 1;
+    const int c = fallback_search();
+    refresh_elapsed();
+    if (c == 8) return finish(board::STATUS_SOLVED);
+    if (c == 10) return finish(stopped_status());
+    finish(c);
 }
 
 }  // namespace search_a

@@ -25,9 +25,6 @@ extern int32_t corner_goal_mark[board::MAX_CELLS];
 // fallback search, and writes the final status into status_a.
 void thread_a_main();
 
-// Keeps the driver's old entry name working.
-void run_thread_a();
-
 // 8 solved, 10 stop or deadline, 0 given up, 2 node budget used up in every
 // restart, 9 placement node limit or too many refused commits; a result of the
 // analysis other than 1 is passed on.

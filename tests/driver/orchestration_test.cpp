@@ -81,7 +81,7 @@ class Orchestration : public ::testing::Test {
         time_limit_s = 600;
     }
     void TearDown() override {
-        thread_a_body = search_a::run_thread_a;
+        thread_a_body = search_a::thread_a_main;
         thread_b_body = search_b::run_thread_b;
     }
     int solve_with(void (*a)(), void (*b)(), const char* level = kOnePush) {

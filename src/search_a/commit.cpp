@@ -1,0 +1,163 @@
+#include "search_a/commit.h"
+
+#include <cstring>
+
+#include "analysis/analysis.h"
+#include "board/board.h"
+#include "board/board_utils.h"
+#include "driver/control.h"
+#include "search_a/companion.h"
+#include "search_a/forward_state.h"
+#include "search_a/inner_check.h"
+#include "search_a/node_stores.h"
+#include "search_a/placement.h"
+#include "search_a/placement_state.h"
+#include "search_a/plan.h"
+
+namespace search_a {
+
+using board::MAP_BOX;
+using board::MAP_WALL;
+
+int32_t commit_failures = 0;
+int32_t commit_failures_kind1 = 0;
+int64_t placement_searches_total = 0;
+int64_t placement_nodes_total = 0;
+
+int counted_placement_search() {
+    const int r = placement_search();
+    ++placement_searches_total;
+    placement_nodes_total += place_node_count;
+    return r;
+}
+
+namespace {
+
+// Index of square b among the boxes of the last analysis, or -1.
+int box_index(int b) {
+    for (int j = 0; j < board::box_count; ++j)
+        if (board::box_squares[j] == b) return j;
+    return -1;
+}
+
+// A square with walls on two sides that meet at a corner.
+bool corner_square(int m) {
+    const int w = board::board_width;
+    const int32_t* map = board::search_map;
+    return (map[m - w] == MAP_WALL && map[m - 1] == MAP_WALL) ||
+           (map[m + w] == MAP_WALL && map[m - 1] == MAP_WALL) ||
+           (map[m + w] == MAP_WALL && map[m + 1] == MAP_WALL) ||
+           (map[m - w] == MAP_WALL && map[m + 1] == MAP_WALL);
+}
+
+int32_t prune_board[board::MAX_CELLS];
+int32_t prune_region[board::MAX_CELLS];
+
+}  // namespace
+
+int replan(int a, int b) {
+    plan_kind = 0;
+    target_count = 0;
+    build_fixed_map();
+    clear_reserved_squares();
+    strict_placement = 0;
+    int r = counted_placement_search();
+    if (b != 0 && plan_kind != 0) {
+        // The committed box stays where it is: no target may ask for it.
+        const int j = box_index(b);
+        if (j >= 0)
+            for (int k = 0; k < board::MAX_BOXES; ++k) target_boxes[k][j] = 0;
+    }
+    if (plan_kind != 0 || r != 8 || companion_mode == COMPANION_SOLVED) return r;
+    strict_placement = 1;
+    r = counted_placement_search();
+    if (r == 8 && b != 0) {
+        // The box must not go back where it came from, nor into a corner.
+        const int j = box_index(b);
+        if (j >= 0)
+            for (int k = 0; k < target_count; ++k) {
+                const int m = target_squares[k];
+                if (m == a || corner_square(m)) target_boxes[k][j] = 0;
+            }
+    }
+    return r;
+}
+
+void prune_by_check_nodes() {
+    const int n = check_box_count;
+    const size_t cells = static_cast<size_t>(board::cell_count);
+    for (uint32_t slot = 0; slot < CHECK_TABLE_SLOTS; ++slot) {
+        const PlacementNode* node_of_check = check_node(slot);
+        if (node_of_check == nullptr) continue;
+        const PlacementNode& check = *node_of_check;
+        // A long prune must not hold up a stop.
+        if (driver::must_stop()) return;
+        for (size_t s = 0; s < cells; ++s)
+            prune_board[s] = board::search_map[s] == MAP_WALL ? MAP_WALL : 0;
+        int k = 0;
+        for (int i = 0; i < n; ++i) {
+            if (check.box_state[i] == CBOX_FREE) continue;
+            prune_board[check.box_square[i]] = MAP_BOX;
+            ++k;
+        }
+        std::memset(prune_region, 0, sizeof(int32_t) * cells);
+        board::reach_fill(prune_board, prune_region, check.player);
+
+        ForwardNode* head = nullptr;
+        ForwardNode* tail = nullptr;
+        for (ForwardNode* node = fwd_head; node != nullptr;) {
+            ForwardNode* next = node->queue_next;
+            bool covered = k == 0;
+            if (!covered && prune_region[node->player] != 0) {
+                int on = 0;
+                for (int i = 0; i < fwd_box_count; ++i)
+                    if (prune_board[node->box_square[i]] == MAP_BOX) ++on;
+                covered = on == k;
+            }
+            if (!covered) {
+                node->queue_next = nullptr;
+                if (tail != nullptr) {
+                    tail->queue_next = node;
+                } else {
+                    head = node;
+                }
+                tail = node;
+            }
+            node = next;
+        }
+        fwd_head = head;
+        fwd_tail = tail;
+        if (head == nullptr) return;
+    }
+}
+
+int commit_target(int a, int b) {
+    const int r = analysis::analyse_level(fwd_map, fwd_player);
+    if (r == 8) return 1;
+    if (r == 1) {
+        const int c = inner_check();
+        if (c == 10) return 10;
+        if (c == 8) {
+            if (companion_mode == COMPANION_SOLVED) return 1;
+            const int d = replan(a, b);
+            if (d == 8) return 1;
+            if (d != 0) return d;
+        } else if (c == 0) {
+            // Only a check that ran dry proves its nodes dead; one stopped at
+            // its node limit has proven nothing about them.
+            prune_by_check_nodes();
+        }
+    }
+    if (companion_mode == COMPANION_RUNNING) {
+        for (int k = 0; k < 2; ++k)
+            if (companion_advance() == 8) return 1;
+    }
+    if (fwd_plan_kind == 1) {
+        if (++commit_failures_kind1 > MAX_COMMIT_FAILURES_KIND1) return 9;
+    } else {
+        if (++commit_failures > MAX_COMMIT_FAILURES) return 9;
+    }
+    return 0;
+}
+
+}  // namespace search_a

@@ -1,0 +1,306 @@
+#include "search_a/forward_search.h"
+
+#include <cstring>
+
+#include "analysis/analysis.h"
+#include "board/board.h"
+#include "board/board_utils.h"
+#include "driver/control.h"
+#include "search_a/cluster_tests.h"
+#include "search_a/commit.h"
+#include "search_a/companion.h"
+#include "search_a/forward_state.h"
+#include "search_a/macro_moves.h"
+#include "search_a/node_stores.h"
+#include "search_a/thread_a.h"
+
+namespace search_a {
+
+using board::MAP_BOX;
+using board::MAP_FREE;
+using board::MAP_WALL;
+
+int64_t forward_nodes_total = 0;
+int64_t commits_total = 0;
+
+namespace {
+
+// One state of a box's own breadth-first search: the box square, the player's
+// normalized square and the sides of the box the player reaches.
+struct PushState {
+    int32_t square;
+    int32_t player;
+    int32_t sides;
+};
+PushState push_queue[EXPAND_QUEUE_SIZE];
+int32_t push_queue_len = 0;
+
+// Side bits already reached per square by the box under examination, and the
+// squares written since the last call (so a call clears only those).
+int32_t seen_sides[board::MAX_CELLS];
+int32_t seen_touched[board::MAX_CELLS];
+int32_t seen_touched_count = 0;
+
+// Mark table of the player's region; cleared before every flood.
+int32_t region_mark[board::MAX_CELLS];
+
+// A committing node that found the forward table full is kept here, so that
+// the path of an accepted commit can always be recorded.
+ForwardNode overflow_node;
+
+inline void note_seen(int s, int32_t bits) {
+    if (seen_sides[s] == 0 && bits != 0) seen_touched[seen_touched_count++] = s;
+    seen_sides[s] |= bits;
+}
+
+void clear_seen() {
+    for (int32_t k = 0; k < seen_touched_count; ++k) seen_sides[seen_touched[k]] = 0;
+    seen_touched_count = 0;
+}
+
+// Floods the player's region on fwd_map from p into region_mark; its smallest square.
+int flood_region(int p) {
+    std::memset(region_mark, 0, sizeof(int32_t) * static_cast<size_t>(board::cell_count));
+    return board::reach_fill(fwd_map, region_mark, p);
+}
+
+// Direction bits b whose neighbour s + bit_offset[b] lies in the flooded region.
+int32_t side_mask(int s) {
+    int32_t sides = 0;
+    for (int32_t b = 1; b <= 8; b <<= 1)
+        if (region_mark[s + board::bit_offset[b]] != 0) sides |= b;
+    return sides;
+}
+
+// Row i of a box-goal matrix from a goal set (column k = bit n-1-k).
+void unpack_row(int32_t* row, uint64_t set, int n) {
+    for (int k = 0; k < n; ++k) row[k] = static_cast<int32_t>((set >> (n - 1 - k)) & 1u);
+}
+
+// store_forward_node, counting the new nodes for the statistics.
+int store_node(int moved_box, int player) {
+    const int32_t before = forward_used.count;
+    const int r = store_forward_node(moved_box, player);
+    forward_nodes_total += forward_used.count - before;
+    return r;
+}
+
+// Stores the committing node; when the table is full the node is kept outside
+// it, linked to the node being expanded, so that record_path finds its path.
+void store_committing_node(int i) {
+    if (store_node(i, fwd_player) == 1 && fwd_found != nullptr) return;
+    for (int k = 0; k < fwd_box_count; ++k) overflow_node.box_square[k] = static_cast<int16_t>(fwd_box_squares[k]);
+    overflow_node.player = static_cast<int16_t>(fwd_player);
+    overflow_node.moved_box = static_cast<int8_t>(i);
+    overflow_node.kept = 0;
+    overflow_node.parent = fwd_current;
+    overflow_node.queue_next = nullptr;
+    fwd_found = &overflow_node;
+}
+
+// Tries the targets that box i (lifted from c0) reached in its queue: 1 when
+// none was committed, else the value expand_box returns.
+int try_targets(int i, int c0) {
+    for (int32_t t = 0; t < fwd_target_count; ++t) {
+        if (fwd_target_boxes[t][i] == 0) continue;
+        const int target = fwd_target_squares[t];
+        const int32_t sides = fwd_target_sides[t];
+        if ((sides & seen_sides[target]) == 0) continue;
+        for (int32_t e = 1; e < push_queue_len; ++e) {
+            const PushState& q = push_queue[e];
+            if (q.square != target || (q.sides & sides) == 0) continue;
+            fwd_player = q.player;
+            int r;
+            if (fwd_plan_kind == 1) {
+                // The box on a kind-1 target stays for good: the commit sees it as wall.
+                fwd_map[target] = MAP_WALL;
+                r = commit_target(0, 0);
+                fwd_map[target] = MAP_BOX;
+            } else {
+                fwd_map[target] = MAP_BOX;
+                r = commit_target(c0, target);
+            }
+            if (r == 9 || r == 10) return r;
+            if (r == 1) {
+                ++commits_total;
+                if (companion_mode == COMPANION_SOLVED) return 8;
+                fwd_box_squares[i] = target;
+                store_committing_node(i);
+                return 8;
+            }
+            fwd_map[target] = MAP_FREE;
+        }
+    }
+    return 1;
+}
+
+// Restart: keeps the open nodes whose moved box is one of the two or three
+// least explored boxes (and their ancestors), frees every other slot. 0 when
+// nothing is kept, else 1.
+int restart_prune() {
+    const int n = fwd_box_count;
+    int32_t count[board::MAX_BOXES] = {};
+    bool open_box[board::MAX_BOXES] = {};
+    // Only boxes that still have open nodes can be picked: a pick among
+    // expanded nodes alone would keep nothing while open nodes remain.
+    for (ForwardNode* node = fwd_head; node != nullptr; node = node->queue_next)
+        if (node->moved_box >= 0) open_box[node->moved_box] = true;
+    ForwardNode* table = forward_table();
+    for (int32_t k = 0; k < forward_used.count; ++k) {
+        const ForwardNode& node = table[forward_used.slot[k]];
+        if (node.moved_box >= 0) ++count[node.moved_box];
+    }
+    int pick[3] = {-1, -1, -1};
+    auto least = [&](int skip1, int skip2) {
+        int best = -1;
+        for (int b = 0; b < n; ++b) {
+            if (b == skip1 || b == skip2 || !open_box[b] || count[b] == 0) continue;
+            if (best < 0 || count[b] < count[best]) best = b;
+        }
+        return best;
+    };
+    pick[0] = least(-1, -1);
+    pick[1] = least(pick[0], -1);
+    if (pick[0] >= 0 && pick[1] >= 0 && count[pick[0]] + count[pick[1]] < prune_pair_limit())
+        pick[2] = least(pick[0], pick[1]);
+
+    ForwardNode* head = nullptr;
+    ForwardNode* tail = nullptr;
+    for (ForwardNode* node = fwd_head; node != nullptr;) {
+        ForwardNode* next = node->queue_next;
+        const int b = node->moved_box;
+        if (b >= 0 && (b == pick[0] || b == pick[1] || b == pick[2])) {
+            for (ForwardNode* up = node; up != nullptr && up->kept == 0; up = up->parent) up->kept = 1;
+            node->queue_next = nullptr;
+            if (tail != nullptr) {
+                tail->queue_next = node;
+            } else {
+                head = node;
+            }
+            tail = node;
+        }
+        node = next;
+    }
+    fwd_head = head;
+    fwd_tail = tail;
+    if (head == nullptr) {
+        // Nothing stays: the marks set on the way are dropped with the table.
+        for (int32_t k = 0; k < forward_used.count; ++k) table[forward_used.slot[k]].kept = 0;
+        return 0;
+    }
+    release_unkept_forward_nodes();
+    return 1;
+}
+
+}  // namespace
+
+int32_t prune_pair_limit() { return board::box_count_parsed <= 20 ? 1100 : 1500; }
+
+int expand_box(int i, int p) {
+    const int n = fwd_box_count;
+    const int c0 = fwd_box_squares[i];
+    clear_seen();
+    const int pn = flood_region(p);
+    const int32_t s0 = side_mask(c0);
+    push_queue[0] = {c0, pn, s0};
+    push_queue_len = 1;
+    note_seen(c0, s0);
+    if (s0 == 0) return 1;
+
+    fwd_map[c0] = MAP_FREE;
+    for (int32_t qi = 0; qi < push_queue_len; ++qi) {
+        const int c = push_queue[qi].square;
+        const int32_t sides = push_queue[qi].sides;
+        for (int32_t b = 1; b <= 8; b <<= 1) {
+            if ((sides & b) == 0) continue;
+            const int d = c - board::bit_offset[b];
+            if (fwd_map[d] != MAP_FREE || fwd_goal_mask[d] == 0 || (seen_sides[d] & b) != 0 ||
+                corner_goal_mark[d] != 0)
+                continue;
+            fwd_map[d] = MAP_BOX;
+            fwd_box_squares[i] = d;
+            const int pd = flood_region(c);
+            const int32_t sd = side_mask(d);
+            note_seen(d, sd);
+            bool keep = board::check_frozen_box(fwd_map, d) != 1;
+            if (keep && fwd_goal_mask[d] != fwd_goal_mask[c]) {
+                unpack_row(fwd_matrix[i], fwd_goal_mask[d], n);
+                keep = board::matching_feasible(fwd_matrix, n, 0) != 0;
+            }
+            if (keep) keep = cluster_check_forward(d, pd, region_mark) != 1;
+            if (keep && push_queue_len < EXPAND_QUEUE_SIZE) push_queue[push_queue_len++] = {d, pd, sd};
+            fwd_map[d] = MAP_FREE;
+        }
+    }
+
+    const int r = try_targets(i, c0);
+    if (r != 1) return r;
+
+    for (int32_t e = 1; e < push_queue_len; ++e) {
+        const int s = push_queue[e].square;
+        if (fwd_square_class[s] == analysis::SQUARE_TUNNEL) continue;
+        fwd_map[s] = MAP_BOX;
+        fwd_box_squares[i] = s;
+        store_node(i, push_queue[e].player);
+        fwd_map[s] = MAP_FREE;
+    }
+    fwd_box_squares[i] = c0;
+    fwd_map[c0] = MAP_BOX;
+    return 1;
+}
+
+int forward_pass() {
+    reset_forward_cluster();
+    for (int s = 0; s < board::cell_count; ++s)
+        if (fwd_map[s] == MAP_BOX) fwd_map[s] = MAP_FREE;
+    const int n = fwd_box_count;
+    for (;;) {
+        if (driver::must_stop()) return 10;
+        if (companion_poll() == 8) return 8;
+        if (fwd_node_count >= FORWARD_NODE_BUDGET) return 2;
+        ForwardNode* node = fwd_head;
+        if (node == nullptr) return 0;
+        // Taken off the list at once: a prune inside a commit walks the list
+        // and must neither unlink this node nor leave the list pointing at it.
+        fwd_head = node->queue_next;
+        if (fwd_head == nullptr) fwd_tail = nullptr;
+        node->queue_next = nullptr;
+        fwd_current = node;
+        for (int i = 0; i < n; ++i) {
+            const int s = node->box_square[i];
+            fwd_box_squares[i] = s;
+            fwd_map[s] = MAP_BOX;
+            unpack_row(fwd_matrix[i], fwd_goal_mask[s], n);
+            std::memcpy(fwd_matrix_saved[i], fwd_matrix[i], sizeof(int32_t) * static_cast<size_t>(n));
+        }
+        const int player = node->player;
+        const int moved = node->moved_box;
+        for (int i = 0; i < n; ++i) {
+            if (i == moved) continue;
+            const int r = expand_box(i, player);
+            if (r != 1) {
+                if (r == 8 && companion_mode != COMPANION_SOLVED) {
+                    record_path();
+                    if (fwd_plan_kind != 1 && repetition_check() == 1) return 0;
+                    return 8;
+                }
+                return r;
+            }
+            std::memcpy(fwd_matrix[i], fwd_matrix_saved[i], sizeof(int32_t) * static_cast<size_t>(n));
+        }
+        for (int i = 0; i < n; ++i) fwd_map[fwd_box_squares[i]] = MAP_FREE;
+    }
+}
+
+int forward_search() {
+    clear_forward_table();
+    store_node(-1, fwd_player);
+    int r = forward_pass();
+    for (int32_t restart = 0; r == 2 && restart < MAX_RESTARTS; ++restart) {
+        if (restart_prune() == 0) return 0;
+        r = forward_pass();
+    }
+    return r;
+}
+
+}  // namespace search_a
