@@ -249,7 +249,7 @@ void bidir_finish(Node* expanding, Node* found, int32_t meeting, const int32_t* 
         Node* const f = forward_expanding ? expanding : found;
         Node* const b = forward_expanding ? found : expanding;
         // perm[j]: the forward index of backward box j, matched by square on the met position.
-        int32_t perm[board::MAX_BOXES];
+        int32_t perm[board::MAX_BOXES] = {};
         for (int j = 0; j < n; ++j) {
             const int sq = forward_expanding ? b->box_square[j] : new_boxes[j];
             perm[j] = 0;
