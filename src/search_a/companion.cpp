@@ -25,6 +25,7 @@ int32_t open_count_forward = 0;
 int32_t open_count_backward = 0;
 int32_t meeting_box = 0;
 int32_t bidir_node_count = 0;
+bool bidir_expanding_backward = false;
 
 int32_t companion_mode = COMPANION_IDLE;
 int32_t companion_steps = 1;

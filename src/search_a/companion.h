@@ -100,6 +100,7 @@ extern int32_t open_count_forward;                   // open forward nodes
 extern int32_t open_count_backward;                  // open backward nodes
 extern int32_t meeting_box;                          // box whose move met the other side
 extern int32_t bidir_node_count;                     // nodes stored by the running search
+extern bool bidir_expanding_backward;                // the node being expanded is a backward one
 
 // --- Companion state ---
 extern int32_t companion_mode;   // one of the values above; thread A writes it
@@ -245,7 +246,7 @@ void bidir_finish(Node* expanding, Node* found, int32_t meeting, const int32_t* 
     Node* first = found;
     const bool spliced = expanding != nullptr;
     if (spliced) {
-        const bool forward_expanding = expanding->tag != TAG_BACKWARD;
+        const bool forward_expanding = !bidir_expanding_backward;
         Node* const f = forward_expanding ? expanding : found;
         Node* const b = forward_expanding ? found : expanding;
         // perm[j]: the forward index of backward box j, matched by square on the met position.

@@ -99,6 +99,7 @@ int forward_moves(const int32_t* region, int i) {
 int companion_step_a() {
     CompanionNode* n = take_node(&companion_backward_open, &open_count_backward);
     if (n == nullptr) return 0;
+    bidir_expanding_backward = true;
     heat_threshold = static_cast<int32_t>(open_count_forward * backward_heat_factor);
     load_node(n, backward_occupancy, bidir_box_mask);
     return expand<backward_moves>(n);
@@ -109,6 +110,7 @@ int companion_step_b() {
     if (open_count_backward < FORWARD_STEP_MIN_OPEN || (open_count_backward & FORWARD_STEP_MASK) == 0) return 1;
     CompanionNode* n = take_node(&companion_forward_open, &open_count_forward);
     if (n == nullptr) return 0;
+    bidir_expanding_backward = false;
     heat_threshold = static_cast<int32_t>(open_count_backward * forward_heat_factor);
     load_node(n, forward_occupancy, bidir_goal_mask);
     return expand<forward_moves>(n);

@@ -78,6 +78,7 @@ int fallback_step(BidirBuckets<FallbackNode, FALLBACK_BUCKETS>* open, int32_t* o
         return 9;
     }
     fallback_expanding = n;
+    bidir_expanding_backward = open == &fallback_backward_open;
     --*open_count;
     rescale_heat(other_occupancy);
     for (int i = 0; i < bidir_box_count; ++i) {
