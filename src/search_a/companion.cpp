@@ -1,5 +1,9 @@
 #include "search_a/companion.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstring>
 
 #include "analysis/analysis.h"
@@ -40,7 +44,6 @@ double forward_heat_factor = 0.0;
 int32_t companion_resting_count = 0;
 int32_t resync_position = 0;
 int32_t saved_boxes[MAX_BOXES];
-int32_t companion_hot_boxes = 0;
 
 // The slots the companion has filled since its table was last emptied; the
 // node limit keeps the list below the slot count.
@@ -78,7 +81,6 @@ int companion_insert(int moved, int p, uint8_t tag, int32_t history) {
         ++own[c];
         if (other[c] >= heat_threshold) ++hot;
     }
-    companion_hot_boxes = hot;
     if (backward) {
         companion_backward_open.append(n, hot);
         ++open_count_backward;
@@ -87,6 +89,37 @@ int companion_insert(int moved, int p, uint8_t tag, int32_t history) {
         ++open_count_forward;
     }
     return 1;
+}
+
+// Stored nodes lie scattered over the table, one page each while it is
+// sparse; beyond this many the table's pages go back to the system instead,
+// so that resident memory follows what the running level uses.
+constexpr int32_t COMPANION_RELEASE_SLOTS = 2048;
+
+// Empties the node table: player 0 and no bucket link in every slot, as a
+// full clear would leave it, at a cost that follows the slots used.
+static void empty_companion_table() {
+    CompanionNode* const table = companion_table();
+    used_slots_sync_a(&companion_used);
+    if (companion_used.count < COMPANION_RELEASE_SLOTS) {
+        bidir_clear_used(&companion_used, table);
+        return;
+    }
+    const uintptr_t first = reinterpret_cast<uintptr_t>(table);
+    const uintptr_t end = first + static_cast<uintptr_t>(COMPANION_SLOTS) * sizeof(CompanionNode);
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t lo = (first + page - 1) / page * page;
+    const uintptr_t hi = end / page * page;
+    const bool released = madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_DONTNEED) == 0;
+    // The slots on the pages shared with the neighbouring tables stay.
+    for (int32_t i = 0; i < companion_used.count; ++i) {
+        CompanionNode* const n = &table[companion_used.slot[i]];
+        const uintptr_t at = reinterpret_cast<uintptr_t>(n);
+        if (released && at >= lo && at + sizeof(CompanionNode) <= hi) continue;
+        n->player = 0;
+        n->bucket_next = nullptr;
+    }
+    companion_used.count = 0;
 }
 
 // The fallback search lays its records over the whole arena; once it has
@@ -123,7 +156,7 @@ static int companion_start() {
 
     reset_companion_cluster();
     start_records<CompanionNode>(companion_table_bytes(), COMPANION_SLOTS);
-    bidir_clear_used(&companion_used, companion_table());
+    empty_companion_table();
     bidir_node_count = 0;
     companion_forward_open.clear();
     companion_backward_open.clear();

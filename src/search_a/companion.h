@@ -116,7 +116,6 @@ extern double forward_heat_factor;     // n * 5.0 / R
 extern int32_t companion_resting_count;  // R: squares with a goal set that are not tunnel squares
 extern int32_t resync_position;          // history entries taken in so far
 extern int32_t saved_boxes[board::MAX_BOXES];  // the incremental solve's boxes at resync_position
-extern int32_t companion_hot_boxes;      // hot boxes of the last node inserted (for tests)
 
 // The companion's node table (valid once the arenas are mapped).
 inline CompanionNode* companion_table() {

@@ -89,7 +89,10 @@ TEST(Report, HeaderWithoutTimeKeyAndStatisticsLines) {
     EXPECT_EQ(header, "level,result,milliseconds,winner,method_b,nodes_a,nodes_b,moves,pushes");
     EXPECT_EQ(l1.substr(0, 4), "1,8,");
     EXPECT_EQ(l1.substr(l1.size() - 4), ",3,2");
-    EXPECT_NE(l1.find(",b,bidirectional,0,"), std::string::npos);
+    // Both threads solve level 1; either may finish first.
+    EXPECT_TRUE(l1.find(",a,bidirectional,") != std::string::npos ||
+                l1.find(",b,bidirectional,") != std::string::npos)
+        << l1;
     EXPECT_EQ(l2, "2,6,0,,none,0,0,,");
     // Solved in its text: no thread ran, an empty solution of 0 moves.
     EXPECT_EQ(l3.substr(0, 4), "3,8,");

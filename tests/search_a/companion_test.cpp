@@ -117,6 +117,35 @@ TEST_F(Companion, SolvesSmallLevelsAloneWithSolutionsThatReplay) {
     }
 }
 
+// A restart after a search that filled many slots (their pages are given
+// back) searches exactly as the first start did.
+TEST_F(Companion, RestartAfterLargeSearchRepeatsIt) {
+    prepare("##########\n"
+            "#      #@#\n"
+            "## #    $#\n"
+            "#* #* .#.#\n"
+            "##  ##   #\n"
+            "#        #\n"
+            "#  .$# * #\n"
+            "###     .#\n"
+            "#     $$ #\n"
+            "# #      #\n"
+            "##########\n");
+    int32_t nodes[2];
+    std::string solutions[2];
+    for (int k = 0; k < 2; ++k) {
+        companion_mode = COMPANION_IDLE;
+        ASSERT_EQ(companion_start_or_resync(), 1);
+        ASSERT_EQ(run_alone(), 8);
+        nodes[k] = bidir_node_count;
+        solutions[k] = solution_text;
+        EXPECT_EQ(replay_check(), 1);
+    }
+    EXPECT_GT(nodes[0], 2048);
+    EXPECT_EQ(nodes[0], nodes[1]);
+    EXPECT_EQ(solutions[0], solutions[1]);
+}
+
 // A history position from 254 on is kept exactly: a root taken in there that
 // meets the backward side gives a solution replaying the whole prefix.
 TEST_F(Companion, ResyncedRootBeyondTagRangeMeetsBackwardSide) {
