@@ -7,6 +7,18 @@
 // The levels were made for this tool by pulling boxes off their goals at
 // random in small rooms, so each of them can be solved; a few are out of reach
 // of the search within the limits (result 9) or refused by it (result 7).
+//
+// Thread A's placement search then makes the first plan of every level (with
+// its strict second run when the first gives no target): one line per level
+// with its result, the nodes stored, the plan kind and the target squares.
+// Thread A's incremental solve then runs alone on the same levels (the
+// companion idle, no fallback): one line per level with its result, the
+// forward and placement nodes it stored, its commits and the solution letters
+// it wrote; the nodes join the total.
+//
+// Then every instance of the cluster deadlock test runs over drawn closed-area
+// positions (cluster_positions.h): one line per instance with its verdicts and
+// the records it stored, which join the total.
 
 #include <cstdio>
 #include <cstring>
@@ -17,10 +29,15 @@
 #include "driver/control.h"
 #include "driver/level_file.h"
 #include "driver/orchestration.h"
+#include "search_a/commit.h"
 #include "search_a/companion.h"
 #include "search_a/fallback.h"
+#include "search_a/forward_search.h"
 #include "search_a/macro_moves.h"
 #include "search_a/node_stores.h"
+#include "search_a/plan.h"
+#include "search_a/plan_report.h"
+#include "search_a/thread_a.h"
 #include "search_b/bidirectional.h"
 #include "search_b/goal_room.h"
 #include "search_b/node_store.h"
@@ -411,8 +428,31 @@ int64_t run_method(bool goal_room) {
     return nodes;
 }
 
+// Runs thread A's incremental solve alone on the prepared level, prints its
+// line and returns the forward and placement nodes it stored.
+int64_t run_incremental() {
+    search_a::forward_nodes_total = 0;
+    search_a::placement_nodes_total = 0;
+    search_a::placement_searches_total = 0;
+    search_a::commits_total = 0;
+    search_a::unsolvable_flag = 0;
+    search_a::companion_mode = search_a::COMPANION_IDLE;
+    const int result = search_a::incremental_solve();
+    std::printf("result %d forward %lld placement %lld searches %lld commits %lld", result,
+                static_cast<long long>(search_a::forward_nodes_total),
+                static_cast<long long>(search_a::placement_nodes_total),
+                static_cast<long long>(search_a::placement_searches_total),
+                static_cast<long long>(search_a::commits_total));
+    if (result == board::STATUS_SOLVED) {
+        const bool replayed = board::solution_overflow == 0 && board::replay_check() == 1;
+        std::printf(" %s %s", replayed ? "solution" : "failed", board::solution_text);
+    }
+    std::printf("\n");
+    return search_a::forward_nodes_total + search_a::placement_nodes_total;
+}
+
 // Runs one method on every level of a text; returns the nodes stored over all of them.
-int64_t run_levels(const char* label, const char* text, bool goal_room) {
+int64_t run_levels(const char* label, const char* text, bool goal_room, bool incremental = false) {
     int64_t total = 0;
     driver::load_input_text(text, std::strlen(text));
     for (bool more = driver::open_first_level(); more;) {
@@ -422,7 +462,35 @@ int64_t run_levels(const char* label, const char* text, bool goal_room) {
         } else if (const int analysis = driver::prepare_level(); analysis != 1) {
             std::printf("analysis %d\n", analysis);
         } else {
-            total += run_method(goal_room);
+            total += incremental ? run_incremental() : run_method(goal_room);
+        }
+        if (driver::next_level_pos < 0) break;
+        driver::advance_level();
+    }
+    return total;
+}
+
+// Makes thread A's first plan on every level of a text; returns the placement nodes stored.
+int64_t run_placement(const char* label, const char* text) {
+    int64_t total = 0;
+    driver::load_input_text(text, std::strlen(text));
+    for (bool more = driver::open_first_level(); more;) {
+        std::printf("placement %s level %d ", label, driver::level_number);
+        if (driver::parse_status != board::STATUS_OK) {
+            std::printf("parse %d\n", driver::parse_status);
+        } else if (const int analysis = driver::prepare_level(); analysis != 1) {
+            std::printf("analysis %d\n", analysis);
+        } else {
+            int64_t nodes = 0;
+            const int result = search_a::make_first_plan(&nodes);
+            std::printf("result %d nodes %lld kind %d targets", result, static_cast<long long>(nodes),
+                        search_a::plan_kind);
+            for (int k = 0; k < search_a::target_count; ++k) {
+                const int s = search_a::target_squares[k];
+                std::printf(" (%d,%d)", s / board::board_width, s % board::board_width);
+            }
+            std::printf("\n");
+            total += nodes;
         }
         if (driver::next_level_pos < 0) break;
         driver::advance_level();
@@ -526,6 +594,10 @@ int main() {
 
     int64_t total = run_levels("bidirectional", kLevels, false);
     for (const auto& level : bench::goal_room_levels) total += run_levels(level.name, level.text, true);
+    total += run_placement("fixed", kLevels);
+    for (const auto& level : bench::goal_room_levels) total += run_placement(level.name, level.text);
+    total += run_levels("incremental", kLevels, false, true);
+    for (const auto& level : bench::goal_room_levels) total += run_levels(level.name, level.text, false, true);
     total += run_cluster_instances();
     total += run_levels_a("companion", kLevels, run_companion_alone);
     total += run_levels_a("fallback", kLevels, run_fallback_alone);

@@ -11,6 +11,8 @@
 #include "board/board.h"
 #include "driver/level_file.h"
 #include "driver/orchestration.h"
+#include "driver/control.h"
+#include "search_a/plan_report.h"
 #include "search_b/thread_b.h"
 #include "search_b/tunnels.h"
 
@@ -101,6 +103,14 @@ void print_tunnel_marks() {
     line(exits);
 }
 
+// Thread A's first plan, as its incremental solve makes it; with no arena to
+// search in, the plan lines are left out.
+void print_first_plan() {
+    if (driver::arena_ready != 1) return;
+    driver::deadline.store(driver::clock_seconds() + driver::time_limit_s);
+    out += search_a::plan_lines(search_a::make_first_plan());
+}
+
 // The current level's block; the preparation runs only on a level that parsed.
 void print_level() {
     line("level " + std::to_string(driver::level_number));
@@ -116,6 +126,7 @@ void print_level() {
             print_board();
             print_classes();
             print_tunnel_marks();
+            print_first_plan();
         }
     }
     line("end");
@@ -142,6 +153,7 @@ int main(int argc, char** argv) {
             return usage();
     }
     const char* path = argv[1];
+    driver::allocate_arenas();
     if (driver::load_input_file(path) == 0) {
         std::fprintf(stderr, "boxsolver-inspect: cannot read %s\n", path);
         return 1;

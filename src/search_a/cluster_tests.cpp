@@ -13,10 +13,12 @@ constexpr ClusterParams FORWARD_CLUSTER_PARAMS = {
     cluster::FREEZE_OFF_GOAL, cluster::STOP_PAST_DEADLINE, CLUSTER_STOPPED, CLUSTER_CROWDED,
     cluster::AREAS_AND_PAIRS_UNLESS_CROWDED, cluster::KEY_NORMALIZED, 0, true,
 };
-// The inner check is bounded by its stores per test and has no clock of its own.
+// The inner check's tests stop on the stop word and the deadline as the
+// forward ones do: one store of the check may run many tests between two of
+// its own stop checks.
 constexpr ClusterParams INNER_CLUSTER_PARAMS = {
     MAX_CLUSTER_BOXES,    CLUSTER_TABLE_SLOTS, CLUSTER_BUDGET,   CLUSTER_STORES_PER_TEST,
-    cluster::FREEZE_OFF_GOAL, cluster::STOP_NEVER, 0, CLUSTER_CROWDED,
+    cluster::FREEZE_OFF_GOAL, cluster::STOP_PAST_DEADLINE, CLUSTER_STOPPED, CLUSTER_CROWDED,
     cluster::AREAS_AND_PAIRS_UNLESS_CROWDED, cluster::KEY_NORMALIZED, 0, true,
 };
 // A stopped companion test answers 1: the caller stops at the same check.
@@ -70,7 +72,10 @@ int cluster_check_inner(int d, int pd) {
     int32_t boxes[MAX_BOXES];
     int count = 0;
     for (int i = 0; i < box_count; ++i) {
-        if (pbox_square[i] == 0 || pbox_state[i] == CBOX_FREE || pbox_state[i] == GBOX_RETIRED) continue;
+        // A box freed earlier in the same sweep is lifted already: no obstacle.
+        if (pbox_square[i] == 0 || pbox_state[i] == CBOX_FREE || pbox_state[i] == GBOX_RETIRED ||
+            place_map[pbox_square[i]] != MAP_BOX)
+            continue;
         boxes[count++] = pbox_square[i];
     }
     cluster::ClusterInstance<MAX_CLUSTER_BOXES>* c = &inner_cluster;

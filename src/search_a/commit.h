@@ -6,7 +6,7 @@
 
 namespace search_a {
 
-constexpr int32_t MAX_COMMIT_FAILURES = 50;             // plan kinds 0 and 2
+constexpr int32_t MAX_COMMIT_FAILURES = 50;            // plan kinds 0 and 2
 constexpr int32_t MAX_COMMIT_FAILURES_KIND1 = 900000;  // plan kind 1
 
 // Refused commits since the forward search was set up.

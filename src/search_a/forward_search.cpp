@@ -89,7 +89,8 @@ int store_node(int moved_box, int player) {
 // it, linked to the node being expanded, so that record_path finds its path.
 void store_committing_node(int i) {
     if (store_node(i, fwd_player) == 1 && fwd_found != nullptr) return;
-    for (int k = 0; k < fwd_box_count; ++k) overflow_node.box_square[k] = static_cast<int16_t>(fwd_box_squares[k]);
+    for (int k = 0; k < fwd_box_count; ++k)
+        overflow_node.box_square[k] = static_cast<int16_t>(fwd_box_squares[k]);
     overflow_node.player = static_cast<int16_t>(fwd_player);
     overflow_node.moved_box = static_cast<int8_t>(i);
     overflow_node.kept = 0;
@@ -134,10 +135,9 @@ int try_targets(int i, int c0) {
     return 1;
 }
 
-// Restart: keeps the open nodes whose moved box is one of the two or three
-// least explored boxes (and their ancestors), frees every other slot. 0 when
-// nothing is kept, else 1.
-int restart_prune() {
+}  // namespace
+
+int forward_restart() {
     const int n = fwd_box_count;
     int32_t count[board::MAX_BOXES] = {};
     bool open_box[board::MAX_BOXES] = {};
@@ -170,7 +170,8 @@ int restart_prune() {
         ForwardNode* next = node->queue_next;
         const int b = node->moved_box;
         if (b >= 0 && (b == pick[0] || b == pick[1] || b == pick[2])) {
-            for (ForwardNode* up = node; up != nullptr && up->kept == 0; up = up->parent) up->kept = 1;
+            for (ForwardNode* up = node; up != nullptr && up->kept == 0; up = up->parent)
+                up->kept = 1;
             node->queue_next = nullptr;
             if (tail != nullptr) {
                 tail->queue_next = node;
@@ -192,9 +193,13 @@ int restart_prune() {
     return 1;
 }
 
-}  // namespace
+int32_t expand_queue_length() {
+    return push_queue_len;
+}
 
-int32_t prune_pair_limit() { return board::box_count_parsed <= 20 ? 1100 : 1500; }
+int32_t prune_pair_limit() {
+    return board::box_count_parsed <= 20 ? 1100 : 1500;
+}
 
 int expand_box(int i, int p) {
     const int n = fwd_box_count;
@@ -228,7 +233,8 @@ int expand_box(int i, int p) {
                 keep = board::matching_feasible(fwd_matrix, n, 0) != 0;
             }
             if (keep) keep = cluster_check_forward(d, pd, region_mark) != 1;
-            if (keep && push_queue_len < EXPAND_QUEUE_SIZE) push_queue[push_queue_len++] = {d, pd, sd};
+            if (keep && push_queue_len < EXPAND_QUEUE_SIZE)
+                push_queue[push_queue_len++] = {d, pd, sd};
             fwd_map[d] = MAP_FREE;
         }
     }
@@ -271,7 +277,8 @@ int forward_pass() {
             fwd_box_squares[i] = s;
             fwd_map[s] = MAP_BOX;
             unpack_row(fwd_matrix[i], fwd_goal_mask[s], n);
-            std::memcpy(fwd_matrix_saved[i], fwd_matrix[i], sizeof(int32_t) * static_cast<size_t>(n));
+            std::memcpy(fwd_matrix_saved[i], fwd_matrix[i],
+                        sizeof(int32_t) * static_cast<size_t>(n));
         }
         const int player = node->player;
         const int moved = node->moved_box;
@@ -286,7 +293,8 @@ int forward_pass() {
                 }
                 return r;
             }
-            std::memcpy(fwd_matrix[i], fwd_matrix_saved[i], sizeof(int32_t) * static_cast<size_t>(n));
+            std::memcpy(fwd_matrix[i], fwd_matrix_saved[i],
+                        sizeof(int32_t) * static_cast<size_t>(n));
         }
         for (int i = 0; i < n; ++i) fwd_map[fwd_box_squares[i]] = MAP_FREE;
     }
@@ -297,7 +305,7 @@ int forward_search() {
     store_node(-1, fwd_player);
     int r = forward_pass();
     for (int32_t restart = 0; r == 2 && restart < MAX_RESTARTS; ++restart) {
-        if (restart_prune() == 0) return 0;
+        if (forward_restart() == 0) return 0;
         r = forward_pass();
     }
     return r;

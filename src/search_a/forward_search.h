@@ -26,6 +26,14 @@ int forward_pass();
 // region containing p: 1 all stored, 8 a target was committed, 9 or 10 from the commit.
 int expand_box(int i, int p);
 
+// The restart of a search whose budget ran out: keeps the open nodes whose
+// moved box is one of the two or three least explored boxes that still have
+// open nodes, with their ancestors, and frees every other slot. 0 when nothing
+// is kept, else 1.
+int forward_restart();
+// Entries of the last expand_box's push queue (the box's own square included).
+int32_t expand_queue_length();
+
 // Counters for statistics and the bench tool: nodes stored and targets
 // committed since the counters were last cleared.
 extern int64_t forward_nodes_total;

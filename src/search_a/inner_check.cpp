@@ -1,17 +1,303 @@
 #include "search_a/inner_check.h"
 
+#include "analysis/analysis.h"
+#include "board/board_utils.h"
+#include "driver/control.h"
+#include "search_a/cluster_tests.h"
+#include "search_a/companion.h"
+#include "search_a/placement.h"
+#include "search_a/placement_internal.h"
+
 namespace search_a {
 
-int32_t one_axis_reach[board::MAX_CELLS];
-int32_t check_seen_sides[board::MAX_CELLS];
+using namespace board;
+
+int32_t one_axis_reach[MAX_CELLS];
+int32_t check_seen_sides[MAX_CELLS];
 int32_t check_box_count;
 
-// Not built yet: the interface only.
-int inner_check() { return 9; }
-int store_check(int) { return 9; }
-int push_reach_guarded(int, int, int, int) { return 0; }
-int splits_area(int) { return 0; }
-int goal_reach_test(const uint8_t*, int) { return 0; }
-void mark_one_axis_reach() {}
+int splits_area(int a) {
+    bool blocked[8];
+    for (int r = 0; r < 8; ++r) blocked[r] = place_map[a + ring_offset[r]] != 0;
+    // Ring order: up, up-right, right, down-right, down, down-left, left, up-left.
+    // A diagonal beside a blocked edge neighbour is closed off when the other
+    // edge neighbour next to it is blocked too.
+    if (blocked[0]) {
+        blocked[1] = blocked[1] || blocked[2];
+        blocked[7] = blocked[7] || blocked[6];
+    }
+    if (blocked[4]) {
+        blocked[3] = blocked[3] || blocked[2];
+        blocked[5] = blocked[5] || blocked[6];
+    }
+    int arcs = 0;
+    for (int r = 0; r < 8; ++r) {
+        if (blocked[(r + 7) % 8] && !blocked[r]) ++arcs;
+    }
+    return arcs > 1 ? 1 : 0;
+}
+
+// Whether the box just put on d (2 there) is frozen in a way that can never
+// be undone: frozen off a goal, or frozen on a goal while it freezes a box
+// next to it that is off a goal.
+static bool frozen_for_good(int d) {
+    analysis::frozen_off_goal = 0;
+    if (analysis::is_frozen(place_map, d) == 0) return false;
+    if (analysis::frozen_off_goal != 0) return true;
+    bool dead = false;
+    place_map[d] = MAP_WALL;
+    for (int r = 0; r < 8 && !dead; ++r) {
+        const int q = d + ring_offset[r];
+        if (place_map[q] == MAP_BOX && goal_map[q] == 0 && analysis::is_frozen(place_map, q) == 1) dead = true;
+    }
+    place_map[d] = MAP_BOX;
+    return dead;
+}
+
+int push_reach_guarded(int k, int h, int p, int full) {
+    if (full == 0 && one_axis_reach[h] == 1) return 0;
+    analysis::ReachQueue& q = analysis::reach_queue;
+    for (int s = 0; s < cell_count; ++s) check_seen_sides[s] = 0;
+    const int pn = flood_place_region(p);
+    const int32_t s0 = side_mask_in_region(h);
+    q.square[0] = h;
+    q.player_norm[0] = pn;
+    q.sides[0] = s0;
+    analysis::reach_queue_len = 1;
+    check_seen_sides[h] = s0;
+    if (s0 == 0) return 0;
+
+    int open = splits_area(h) == 0 ? 1 : 0;
+    place_map[h] = MAP_FREE;
+    // Three resting squares that do not split the surroundings are enough to
+    // call the box free; the search stops after the entry that found them.
+    for (int e = 0; e < analysis::reach_queue_len && open < 3; ++e) {
+        const int c = q.square[e];
+        const int32_t sides = q.sides[e];
+        for (int bit = 1; bit <= 8; bit <<= 1) {
+            if ((sides & bit) == 0) continue;
+            const int d = c - bit_offset[bit];
+            if (place_map[d] != 0 || square_goal_mask[d] == 0 || (check_seen_sides[d] & bit) != 0) continue;
+            place_map[d] = MAP_BOX;
+            pbox_square[k] = static_cast<int16_t>(d);
+            const int pd = flood_place_region(c + bit_offset[bit]);
+            const int32_t sd = side_mask_in_region(d);
+            check_seen_sides[d] |= sd;
+            if (!frozen_for_good(d) && cluster_check_inner(d, pd) == 0) {
+                const int t = analysis::reach_queue_len++;
+                q.square[t] = d;
+                q.player_norm[t] = pd;
+                q.sides[t] = sd;
+                if (splits_area(d) == 0) ++open;
+            }
+            place_map[d] = MAP_FREE;
+        }
+    }
+    place_map[h] = MAP_BOX;
+    pbox_square[k] = static_cast<int16_t>(h);
+    return one_axis_reach[h] == 0 && open >= 3 ? 1 : 0;
+}
+
+int goal_reach_test(const uint8_t* states, int p) {
+    static int32_t test_board[MAX_CELLS];
+    static int32_t reach[MAX_CELLS];
+    static int32_t matrix[MAX_BOXES][64];
+    const int n = box_count;
+    for (int s = 0; s < cell_count; ++s) test_board[s] = search_map[s] == MAP_WALL ? MAP_WALL : MAP_FREE;
+    for (int j = 0; j < n; ++j)
+        if (states[j] == CBOX_UNMOVED) test_board[pbox_square[j]] = MAP_WALL;
+    for (int j = 0; j < n; ++j) {
+        const int s = pbox_square[j];
+        for (int g = 0; g < n; ++g) matrix[j][g] = goal_squares[g] == s ? 1 : 0;
+        if (test_board[s] != 0) continue;
+        test_board[s] = MAP_BOX;
+        analysis::push_reach(test_board, reach, s, p);
+        test_board[s] = MAP_FREE;
+        // Every square the box was found on, its own square included.
+        for (int g = 0; g < n; ++g)
+            if (reach[goal_squares[g]] != 0) matrix[j][g] = 1;
+    }
+    return matching_feasible(matrix, n, 0);
+}
+
+void mark_one_axis_reach() {
+    static int32_t reach[MAX_CELLS];
+    const int n = box_count;
+    for (int s = 0; s < cell_count; ++s) one_axis_reach[s] = 0;
+    for (int j = 0; j < n; ++j) search_map[box_squares[j]] = MAP_FREE;
+    for (int i = 0; i < n; ++i) {
+        const int g = goal_squares[i];
+        search_map[g] = MAP_BOX;
+        analysis::push_reach(search_map, reach, g, analysis::start_player_norm);
+        search_map[g] = MAP_FREE;
+        const int32_t used = analysis::push_sides_used;
+        if ((used & 10) != 0 && (used & 5) != 0) continue;
+        for (int e = 0; e < analysis::reach_queue_len; ++e) one_axis_reach[analysis::reach_queue.square[e]] = 1;
+    }
+    for (int j = 0; j < n; ++j) search_map[box_squares[j]] = MAP_BOX;
+}
+
+static bool check_match(const PlacementNode* node, int a, int free_count) {
+    if (node->player != a || node->free_count != free_count) return false;
+    for (int i = 0; i < box_count; ++i) {
+        if (node->box_state[i] != CBOX_FREE && place_map[node->box_square[i]] != MAP_BOX) return false;
+    }
+    return true;
+}
+
+int store_check(int p) {
+    const int n = box_count;
+    // The states as this store sees them; pbox_state follows them while the
+    // boxes are freed so that the cluster tests no longer see a freed box.
+    uint8_t states[MAX_BOXES];
+    for (int i = 0; i < n; ++i) states[i] = pbox_state[i];
+
+    bool freed = true;
+    while (freed) {
+        freed = false;
+        for (int i = 0; i < n; ++i) {
+            if (pbox_state[i] == CBOX_FREE) continue;
+            if (push_reach_guarded(i, pbox_square[i], p, 0) == 1) {
+                pbox_state[i] = CBOX_FREE;
+                place_map[pbox_square[i]] = MAP_FREE;
+                freed = true;
+            }
+        }
+    }
+
+    const int a = flood_place_region(p);
+    int score = 0, free_count = 0, unmoved = 0, done = 0;
+    for (int i = 0; i < n; ++i) {
+        const uint8_t st = pbox_state[i];
+        if (st == CBOX_FREE) {
+            score += 4;
+            ++done;
+            continue;
+        }
+        ++free_count;
+        if (st == CBOX_UNMOVED) ++unmoved;
+        if (goal_map[pbox_square[i]] != 0) {
+            score += 3;
+            ++done;
+        } else {
+            score += st == CBOX_UNMOVED ? 2 : st == CBOX_MOVED ? 1 : 0;
+        }
+    }
+
+    int result = 1;
+    if (done == n && (free_count == 0 || unmoved == 0 || goal_reach_test(pbox_state, a) == 1)) {
+        result = 8;
+    } else {
+        PlacementNode* table = check_table();
+        uint32_t slot = check_hash(a, pbox_square, pbox_state, n, CBOX_FREE);
+        bool empty_found = false, known = false;
+        for (uint32_t probes = 0; probes < CHECK_TABLE_SLOTS; ++probes) {
+            PlacementNode* node = table + slot;
+            place_found = node;
+            if (node->player == 0) {
+                empty_found = true;
+                break;
+            }
+            if (check_match(node, a, free_count)) {
+                known = true;
+                break;
+            }
+            slot = next_slot(slot, CHECK_TABLE_SLOTS);
+        }
+        if (!known) {
+            if (!empty_found || place_node_count >= CHECK_NODE_LIMIT) {
+                result = 9;
+            } else {
+                PlacementNode* node = table + slot;
+                for (int i = 0; i < n; ++i) {
+                    node->box_square[i] = pbox_square[i];
+                    node->box_state[i] = pbox_state[i];
+                }
+                node->player = static_cast<int16_t>(a);
+                node->free_count = static_cast<int8_t>(free_count);
+                note_placement_slot(slot);
+                place_open.append(node, score);
+                ++place_node_count;
+            }
+        }
+    }
+
+    // The boxes freed above stand on the board again for the next successor.
+    for (int i = 0; i < n; ++i) {
+        pbox_state[i] = states[i];
+        if (states[i] != CBOX_FREE) place_map[pbox_square[i]] = MAP_BOX;
+    }
+    return result;
+}
+
+int inner_check() {
+    clear_check_table();
+    reset_inner_cluster();
+    analysis::marks_reset(place_region);
+    place_node_count = 0;
+    place_current = nullptr;
+    const int n = box_count;
+    check_box_count = n;
+    for (int s = 0; s < cell_count; ++s) {
+        parked_map[s] = 0;
+        place_map[s] = search_map[s];
+    }
+    for (int i = 0; i < n; ++i) {
+        pbox_square[i] = static_cast<int16_t>(box_squares[i]);
+        pbox_state[i] = CBOX_UNMOVED;
+    }
+    mark_one_axis_reach();
+
+    if (store_check(analysis::start_player_norm) == 8) return 8;
+    for (int i = 0; i < n; ++i) place_map[pbox_square[i]] = MAP_FREE;
+
+    // The queue of one box's pushes, copied: the stores below take the push
+    // reach of the other boxes and overwrite the shared queue.
+    static int32_t push_square[analysis::REACH_QUEUE_SIZE];
+    static int32_t push_player[analysis::REACH_QUEUE_SIZE];
+    for (;;) {
+        if (driver::must_stop()) return 10;
+        if (companion_poll() == 8) return 8;
+        PlacementNode* node = place_open.pop();
+        if (node == nullptr) return 0;
+        place_current = node;
+        for (int i = 0; i < n; ++i) {
+            pbox_square[i] = node->box_square[i];
+            pbox_state[i] = node->box_state[i];
+            if (pbox_state[i] != CBOX_FREE) place_map[pbox_square[i]] = MAP_BOX;
+        }
+        const int player = node->player;
+
+        for (int i = 0; i < n; ++i) {
+            const uint8_t e = pbox_state[i];
+            if (e == CBOX_FREE) continue;
+            const int h = pbox_square[i];
+            push_reach_guarded(i, h, player, 1);
+            const int len = analysis::reach_queue_len;
+            if (len <= 1) continue;
+            for (int j = 0; j < len; ++j) {
+                push_square[j] = analysis::reach_queue.square[j];
+                push_player[j] = analysis::reach_queue.player_norm[j];
+            }
+            place_map[h] = MAP_FREE;
+            for (int j = len - 1; j >= 1; --j) {
+                const int g = push_square[j];
+                if (analysis::square_class[g] == analysis::SQUARE_TUNNEL) continue;
+                pbox_square[i] = static_cast<int16_t>(g);
+                pbox_state[i] = e == CBOX_UNMOVED ? CBOX_MOVED : CBOX_MOVED_AGAIN;
+                place_map[g] = MAP_BOX;
+                const int r = store_check(push_player[j]);
+                if (r != 1) return r;
+                place_map[g] = MAP_FREE;
+            }
+            place_map[h] = MAP_BOX;
+            pbox_square[i] = static_cast<int16_t>(h);
+            pbox_state[i] = e;
+        }
+
+        for (int i = 0; i < n; ++i)
+            if (pbox_state[i] != CBOX_FREE) place_map[pbox_square[i]] = MAP_FREE;
+    }
+}
 
 }  // namespace search_a

@@ -1,23 +1,374 @@
 #include "search_a/placement.h"
 
+#include "analysis/analysis.h"
+#include "analysis/region_fill.h"
+#include "board/board_utils.h"
+#include "driver/control.h"
+#include "search_a/companion.h"
+#include "search_a/plan.h"
+#include "search_a/placement_internal.h"
+
 namespace search_a {
 
-uint64_t pbox_set[board::MAX_BOXES];
-int32_t parked_map[board::MAX_CELLS];
-int32_t place_matrix[board::MAX_BOXES][64];
-int32_t place_matrix_saved[board::MAX_BOXES][64];
-int32_t final_matrix[board::MAX_BOXES][64];
+using namespace board;
+
+uint64_t pbox_set[MAX_BOXES];
+int32_t parked_map[MAX_CELLS];
+int32_t place_matrix[MAX_BOXES][64];
+int32_t place_matrix_saved[MAX_BOXES][64];
+int32_t final_matrix[MAX_BOXES][64];
 int32_t place_player;
 PlacementNode* place_current;
 int32_t place_node_count;
-int32_t reach_flags[board::MAX_CELLS];
+int32_t reach_flags[MAX_CELLS];
 
-// Not built yet: the interface only.
-int placement_search() { return 9; }
-void placement_reset() {}
-int store_placement(int, int) { return 9; }
-int expand_goal_box(int) { return 9; }
-int retire_test(int, int) { return 0; }
-int park_test(int, int) { return 0; }
+int32_t start_box_at[MAX_CELLS];
+analysis::AreaMarks place_region;
+
+// Goal-boxes of the last store that count as done on a start-box square.
+static bool done_on_start[MAX_BOXES];
+
+int flood_place_region(int from) {
+    analysis::marks_new_area(place_region);
+    return analysis::area_fill(place_map, place_region, from);
+}
+
+int32_t side_mask_in_region(int s) {
+    int32_t sides = 0;
+    for (int bit = 1; bit <= 8; bit <<= 1) {
+        if (analysis::marked(place_region, s + bit_offset[bit])) sides |= bit;
+    }
+    return sides;
+}
+
+int first_unparked_at_or_above(int from) {
+    for (int s = from; s < cell_count; ++s) {
+        if (analysis::marked(place_region, s) && parked_map[s] == 0) return s;
+    }
+    return 0;
+}
+
+void move_player_off_parked() {
+    if (parked_map[place_player] == 0) return;
+    flood_place_region(place_player);
+    const int s = first_unparked_at_or_above(place_player);
+    // With nowhere else to stand the player stays where it is.
+    if (s != 0) place_player = s;
+}
+
+void unpack_set(int32_t* row, uint64_t set) {
+    const int n = box_count;
+    for (int j = 0; j < n; ++j) row[j] = static_cast<int32_t>((set >> (n - 1 - j)) & 1u);
+}
+
+void placement_reset() {
+    const int n = box_count;
+    for (int s = 0; s < cell_count; ++s) {
+        place_map[s] = search_map[s] == MAP_WALL ? MAP_WALL : MAP_FREE;
+        parked_map[s] = 0;
+        start_box_at[s] = -1;
+    }
+    for (int j = 0; j < n; ++j) start_box_at[box_squares[j]] = j;
+    for (int i = 0; i < n; ++i) {
+        const int g = goal_squares[i];
+        pbox_square[i] = static_cast<int16_t>(g);
+        place_map[g] = MAP_BOX;
+        pbox_state[i] = GBOX_AT_GOAL;
+        pbox_set[i] = square_box_mask[g];
+        unpack_set(place_matrix[i], pbox_set[i]);
+        unpack_set(place_matrix_saved[i], pbox_set[i]);
+    }
+    if (forced_start_square != 0) place_player = forced_start_square;
+}
+
+static void restore_row(int i) {
+    for (int j = 0; j < box_count; ++j) place_matrix[i][j] = place_matrix_saved[i][j];
+}
+
+// The start box standing on the square of goal-box i (in state 0, 1 or 4)
+// when the box may be matched with it alone; -1 otherwise.
+static int done_start_box(int i) {
+    const int h = pbox_square[i];
+    if (search_map[h] != MAP_BOX) return -1;
+    const int j = start_box_at[h];
+    if (j < 0) return -1;
+    int32_t* row = place_matrix[i];
+    for (int c = 0; c < box_count; ++c) row[c] = c == j ? 1 : 0;
+    const int ok = matching_feasible(place_matrix, box_count, 0);
+    restore_row(i);
+    return ok == 1 ? j : -1;
+}
+
+static bool on_board(uint8_t state) {
+    return state == GBOX_AT_GOAL || state == GBOX_PULLED || state == GBOX_REPULLED;
+}
+
+// Whether the stored node holds the working position (states 3 and 4 are not compared).
+static bool placement_match(const PlacementNode* node, int a, int free_count, int parked_count) {
+    if (node->player != a || node->free_count != free_count || node->parked_count != parked_count)
+        return false;
+    for (int i = 0; i < box_count; ++i) {
+        const uint8_t st = node->box_state[i];
+        if (st == GBOX_AT_GOAL || st == GBOX_PULLED) {
+            if (place_map[node->box_square[i]] != MAP_BOX) return false;
+        } else if (st == GBOX_PARKED) {
+            if (parked_map[node->box_square[i]] != MAP_BOX) return false;
+        }
+    }
+    return true;
+}
+
+int store_placement(int m, int s) {
+    const int n = box_count;
+    int a = flood_place_region(s);
+    if (parked_map[a] != 0) {
+        a = first_unparked_at_or_above(a);
+        if (a == 0) return 1;
+    }
+
+    int score = 0, free_count = 0, parked_count = 0, done = 0;
+    for (int i = 0; i < n; ++i) {
+        const uint8_t st = pbox_state[i];
+        done_on_start[i] = false;
+        if (st == GBOX_RETIRED) {
+            score += 5;
+            ++done;
+        } else if (st == GBOX_PARKED) {
+            score += 3;
+            ++parked_count;
+        } else {
+            ++free_count;
+            if (done_start_box(i) >= 0) {
+                done_on_start[i] = true;
+                score += 4;
+                ++done;
+            } else {
+                score += st == GBOX_AT_GOAL ? 2 : st == GBOX_PULLED ? 1 : 0;
+            }
+        }
+    }
+
+    PlacementNode* table = placement_store();
+    uint32_t slot = placement_hash(a, pbox_square, pbox_state, n);
+    bool empty_found = false;
+    for (uint32_t probes = 0; probes < PLACEMENT_TABLE_SLOTS; ++probes) {
+        PlacementNode* node = table + slot;
+        place_found = node;
+        if (node->player == 0) {
+            empty_found = true;
+            break;
+        }
+        if (placement_match(node, a, free_count, parked_count)) return 1;
+        slot = next_slot(slot, PLACEMENT_TABLE_SLOTS);
+    }
+    if (!empty_found || place_node_count >= PLACEMENT_NODE_LIMIT) return 9;
+
+    PlacementNode* node = table + slot;
+    for (int i = 0; i < n; ++i) {
+        node->box_set[i] = pbox_set[i];
+        node->box_square[i] = pbox_square[i];
+        node->box_state[i] = pbox_state[i];
+    }
+    node->player = static_cast<int16_t>(a);
+    node->free_count = static_cast<int8_t>(free_count);
+    node->parked_count = static_cast<int8_t>(parked_count);
+    node->moved_box = static_cast<int8_t>(m);
+    node->parent = place_current;
+    note_placement_slot(slot);
+    place_open.append(node, score);
+    ++place_node_count;
+
+    if (done < n) return 1;
+
+    // Goal test: the retired boxes' start boxes, off the reserved squares, and
+    // the boxes already on their start squares must pair off completely, with
+    // the start player's square in this position's region.
+    for (int i = 0; i < n; ++i) {
+        int32_t* row = final_matrix[i];
+        if (pbox_state[i] == GBOX_RETIRED) {
+            for (int j = 0; j < n; ++j)
+                row[j] = ((pbox_set[i] >> (n - 1 - j)) & 1u) != 0 && reserved_squares[box_squares[j]] == 0;
+        } else {
+            const int jd = done_on_start[i] ? start_box_at[pbox_square[i]] : -1;
+            for (int j = 0; j < n; ++j) row[j] = j == jd ? 1 : 0;
+        }
+    }
+    if (matching_feasible(final_matrix, n, 1) == 1 &&
+        analysis::marked(place_region, analysis::start_player_norm))
+        return 8;
+    return 1;
+}
+
+int park_test(int i, int park) {
+    const int n = box_count;
+    if (n <= 4 && analysis::reach_queue_len <= 10) return 0;
+    const int h = pbox_square[i];
+    const uint64_t g = pbox_set[i];
+    const int w_row = board_width;
+    int found = 0, first = 0;
+    for (int k = analysis::reach_queue_len - 1; k >= 1 && found < 3; --k) {
+        const int w = analysis::reach_queue.square[k];
+        if (strict_placement == 1 && reserved_squares[w] != 0) continue;
+        if (w == h || parked_map[w] != 0 || fixed_map[w] != 0) continue;
+        if (square_box_mask[w] != g) continue;
+        if (place_map[w - 1] != 0 && place_map[w + 1] != 0) continue;
+        if (place_map[w - w_row] != 0 && place_map[w + w_row] != 0) continue;
+        // The parked box must leave the player a way back to the box's square.
+        place_map[w] = MAP_BOX;
+        flood_place_region(analysis::reach_queue.player_norm[k]);
+        place_map[w] = MAP_FREE;
+        if (!analysis::marked(place_region, h)) continue;
+        if (found++ == 0) first = w;
+    }
+    if (found < 3) return 0;
+    if (park == 1) {
+        parked_map[first] = MAP_BOX;
+        pbox_square[i] = static_cast<int16_t>(first);
+        pbox_state[i] = GBOX_PARKED;
+        place_player = flood_place_region(place_player);
+    }
+    return first;
+}
+
+int retire_test(int i, int h) {
+    const int n = box_count;
+    if (n <= 4 && analysis::reach_queue_len <= 10) return 0;
+    uint64_t set = 0;
+    int far = 0;
+    for (int j = 0; j < n; ++j) {
+        const int sq = box_squares[j];
+        const bool reached = reach_flags[sq] != 0;
+        set = set * 2 + (reached ? 1u : 0u);
+        place_matrix[i][j] = reached ? 1 : 0;
+        if (!reached || reserved_squares[sq] != 0 || sq == h) continue;
+        bool near = false;
+        for (int r = 0; r < 8; ++r) near = near || sq == h + ring_offset[r];
+        if (!near) ++far;
+    }
+    // The row keeps the reached boxes even when the box is not retired: the
+    // stores that follow test against it until the expansion restores it.
+    if (set == 0) return 0;
+    if (matching_feasible(place_matrix, n, 0) == 0) return 0;
+    if (far <= 1 && park_test(i, 0) == 0) return 0;
+    pbox_square[i] = 0;
+    pbox_state[i] = GBOX_RETIRED;
+    pbox_set[i] = set;
+    place_player = flood_place_region(place_player);
+    return 1;
+}
+
+int expand_goal_box(int i) {
+    const int h = pbox_square[i];
+    const uint8_t e = pbox_state[i];
+    const uint64_t g = pbox_set[i];
+    const int p = place_player;
+
+    if (e == GBOX_PARKED) {
+        if (place_map[h] != 0) return 1;
+        place_map[h] = MAP_BOX;
+        parked_map[h] = 0;
+    }
+    analysis::pull_reach(place_map, reach_flags, h, p);
+    place_map[h] = MAP_FREE;  // lifted while its successors are tried
+
+    if (analysis::reach_queue_len > 1) {
+        int t = 0;
+        if (retire_test(i, h) == 1) {
+            const int r = store_placement(i, place_player);
+            if (r != 1) return r;
+        } else if (e != GBOX_PARKED && (t = park_test(i, 1)) != 0) {
+            const int r = store_placement(i, place_player);
+            if (r != 1) return r;
+            parked_map[t] = 0;
+        } else {
+            for (int k = 1; k < analysis::reach_queue_len; ++k) {
+                const int w = analysis::reach_queue.square[k];
+                const uint64_t set = square_box_mask[w];
+                if (analysis::square_class[w] == analysis::SQUARE_TUNNEL || parked_map[w] != 0) continue;
+                if (set != g) {
+                    unpack_set(place_matrix[i], set);
+                    const int ok = matching_feasible(place_matrix, box_count, 0);
+                    restore_row(i);
+                    if (ok == 0) continue;
+                }
+                pbox_square[i] = static_cast<int16_t>(w);
+                pbox_set[i] = set;
+                pbox_state[i] = e == GBOX_AT_GOAL ? GBOX_PULLED : GBOX_REPULLED;
+                place_map[w] = MAP_BOX;
+                const int r = store_placement(i, analysis::reach_queue.player_norm[k]);
+                if (r != 1) return r;
+                place_map[w] = MAP_FREE;
+            }
+        }
+    }
+
+    restore_row(i);
+    if (e == GBOX_PARKED) {
+        parked_map[h] = MAP_BOX;
+    } else {
+        place_map[h] = MAP_BOX;
+    }
+    pbox_square[i] = static_cast<int16_t>(h);
+    pbox_state[i] = e;
+    pbox_set[i] = g;
+    place_player = p;
+    return 1;
+}
+
+int placement_search() {
+    clear_placement_store();
+    place_node_count = 0;
+    place_current = nullptr;
+    analysis::marks_reset(place_region);
+
+    forced_start_square = analysis::final_region_count == 1 ? analysis::final_region_seeds[0] : 0;
+    placement_reset();
+    const int n = box_count;
+    if (forced_start_square != 0) {
+        store_placement(-1, forced_start_square);
+    } else {
+        for (int k = 0; k < analysis::final_region_count; ++k)
+            store_placement(-1, analysis::final_region_seeds[k]);
+    }
+    for (int i = 0; i < n; ++i) place_map[pbox_square[i]] = MAP_FREE;
+
+    for (;;) {
+        if (driver::must_stop()) return 10;
+        if (companion_poll() == 8) return 8;
+        PlacementNode* node = place_open.pop();
+        if (node == nullptr) return 0;
+        place_current = node;
+        for (int i = 0; i < n; ++i) {
+            pbox_square[i] = node->box_square[i];
+            pbox_state[i] = node->box_state[i];
+            pbox_set[i] = node->box_set[i];
+            if (pbox_state[i] == GBOX_PARKED) {
+                parked_map[pbox_square[i]] = MAP_BOX;
+            } else if (on_board(pbox_state[i])) {
+                place_map[pbox_square[i]] = MAP_BOX;
+            }
+            unpack_set(place_matrix[i], pbox_set[i]);
+            unpack_set(place_matrix_saved[i], pbox_set[i]);
+        }
+        place_player = node->player;
+
+        for (int i = 0; i < n; ++i) {
+            if (i == node->moved_box || pbox_state[i] == GBOX_RETIRED) continue;
+            const int r = expand_goal_box(i);
+            if (r == 1) continue;
+            if (r != 8) return r;
+            if (extract_plan() == 9) return 9;
+            // The strict run exists to give a target; one that gives none failed.
+            if (strict_placement == 1 && plan_kind == PLAN_NONE) return 0;
+            return 8;
+        }
+
+        for (int i = 0; i < n; ++i) {
+            if (pbox_state[i] == GBOX_RETIRED) continue;
+            place_map[pbox_square[i]] = MAP_FREE;
+            parked_map[pbox_square[i]] = 0;
+        }
+    }
+}
 
 }  // namespace search_a

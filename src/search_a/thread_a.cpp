@@ -35,7 +35,9 @@ namespace {
 // table empties only the slots it used, so a level pays for what it touched.
 int32_t arena_a_scrambled = 0;
 
-void refresh_elapsed() { elapsed_s = driver::clock_seconds() - driver::solve_start_time; }
+void refresh_elapsed() {
+    elapsed_s = driver::clock_seconds() - driver::solve_start_time;
+}
 
 void finish(int status) {
     driver::status_a.store(status, std::memory_order_release);
@@ -43,7 +45,10 @@ void finish(int status) {
 }
 
 // The status for a method's result of 10: 3 when the driver stopped thread A.
-int stopped_status() { return driver::stop_flag.load(std::memory_order_relaxed) != 0 ? board::STATUS_STOPPED : board::STATUS_TIME_UP; }
+int stopped_status() {
+    return driver::stop_flag.load(std::memory_order_relaxed) != 0 ? board::STATUS_STOPPED
+                                                                  : board::STATUS_TIME_UP;
+}
 
 // Goal f, with walls alone freezing a box on it: 2 when none of its four
 // neighbours is open floor, 1 when a box there would lock other goals in.
@@ -94,7 +99,8 @@ void cycle_setup() {
     const size_t bytes = sizeof(int32_t) * static_cast<size_t>(cells);
     std::memset(corner_goal_mark, 0, bytes);
     std::memcpy(fwd_square_class, analysis::square_class, bytes);
-    std::memcpy(fwd_goal_mask, board::square_goal_mask, sizeof(uint64_t) * static_cast<size_t>(cells));
+    std::memcpy(fwd_goal_mask, board::square_goal_mask,
+                sizeof(uint64_t) * static_cast<size_t>(cells));
     std::memcpy(fwd_map, board::search_map, bytes);
     const int n = board::box_count;
     for (int i = 0; i < n; ++i) {

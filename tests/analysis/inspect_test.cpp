@@ -64,6 +64,11 @@ const char* kFirstBlock =
     "#.s.s.##\n"
     "########\n"
     "tunnel-exits\n"
+    // Thread A's first plan: each box goes onto its goal from the left.
+    "plan-result 8\n"
+    "plan-kind 1\n"
+    "plan-targets (1,6) sides 8 (3,5) sides 8\n"
+    "reserved\n"
     "end\n";
 
 const char* kSecondBlock =
@@ -182,5 +187,9 @@ TEST(InspectTool, TunnelExitsOfMouthSquares) {
               "#...###...#\n"
               "###########\n"
               "tunnel-exits (2,3)>(2,5)\n"
+              "plan-result 8\n"
+              "plan-kind 1\n"
+              "plan-targets (3,9) sides 9\n"
+              "reserved\n"
               "end\n");
 }

@@ -74,6 +74,29 @@ void b_moves_nothing_useful() {
     report(status_b, board::STATUS_SOLVED);
 }
 
+// A level the real thread A solves on its own: one box, two pushes right
+// (box on square 17, goal on 19, player on 16).
+const char* kTwoPushes = "#######\n#     #\n# @$ .#\n#     #\n#######\n";
+
+int32_t status_a_seen = 0;
+// The real thread A, whose text then goes bad before the driver checks it.
+void real_a_then_spoiled_text() {
+    search_a::thread_a_main();
+    status_a_seen = status_a.load();
+    strcpy(board::solution_text, "L");
+    board::solution_length = 1;
+}
+// Thread B's solution of kTwoPushes, reported once thread A has finished.
+void b_solves_after_a() {
+    while (status_a.load() == board::STATUS_OK) {
+    }
+    search_b::box_move_count = 1;
+    search_b::box_move_from[0] = 17;
+    search_b::box_move_to[0] = 19;
+    search_b::box_move_player[0] = 18;
+    report(status_b, board::STATUS_SOLVED);
+}
+
 class Orchestration : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -122,6 +145,20 @@ TEST_F(Orchestration, FaultyThreadAText_ThreadBSolutionStandsIn) {
     EXPECT_EQ(solve_with(a_writes_a_wrong_text, b_solves), board::STATUS_SOLVED);
     EXPECT_EQ(level_winner, 'b');
     EXPECT_STREQ(board::solution_text, "R");
+}
+
+TEST_F(Orchestration, RealThreadASolvesAndWins) {
+    EXPECT_EQ(solve_with(search_a::thread_a_main, b_gives_up, kTwoPushes), board::STATUS_SOLVED);
+    EXPECT_EQ(level_winner, 'a');
+    EXPECT_STREQ(board::solution_text, "RR");
+}
+
+TEST_F(Orchestration, RealThreadATextThatFailsItsReplayGivesWayToThreadB) {
+    status_a_seen = 0;
+    EXPECT_EQ(solve_with(real_a_then_spoiled_text, b_solves_after_a, kTwoPushes), board::STATUS_SOLVED);
+    EXPECT_EQ(status_a_seen, board::STATUS_SOLVED);
+    EXPECT_EQ(level_winner, 'b');
+    EXPECT_STREQ(board::solution_text, "RR");
 }
 
 TEST_F(Orchestration, FaultyTextAloneFailsTheReplay) {

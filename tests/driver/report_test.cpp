@@ -89,7 +89,7 @@ TEST(Report, HeaderWithoutTimeKeyAndStatisticsLines) {
     EXPECT_EQ(header, "level,result,milliseconds,winner,method_b,nodes_a,nodes_b,moves,pushes");
     EXPECT_EQ(l1.substr(0, 4), "1,8,");
     EXPECT_EQ(l1.substr(l1.size() - 4), ",3,2");
-    // Both threads solve level 1; either may finish first.
+    // Both threads solve it; whichever reports first wins.
     EXPECT_TRUE(l1.find(",a,bidirectional,") != std::string::npos ||
                 l1.find(",b,bidirectional,") != std::string::npos)
         << l1;

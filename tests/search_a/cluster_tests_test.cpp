@@ -192,6 +192,17 @@ const Case kCases[] = {
       "#####"},
      {1, 1, 1, 1, 1},
      true},
+    // The one push that opens the pocket puts the box into a goal corner,
+    // where as a wall it freezes the box below it off its goal: only the
+    // companion's ring check refuses it.
+    {"the opening push freezes a neighbour off its goal",
+     {"#######",
+      "###p  #",
+      "##.d  #",
+      "##$ ###",
+      "#######"},
+     {0, 0, 1, 0, 0},
+     true},
     // Pocket P2 below the pushed box opens alone (without its neighbours the
     // player walks round through P1 and pushes the box aside), and so does
     // P1; taken together no push is left: only the instances that pair areas
@@ -268,10 +279,10 @@ TEST_P(ClusterTests, TooManyBorderBoxes) {
 
 TEST_P(ClusterTests, StopRequest) {
     // A stop ends the test: the companion and fallback searches drop the push
-    // (they stop at the same check), the forward search and thread B keep it,
-    // and the inner check, bounded by its stores, runs to its end.
+    // (they stop at the same check), the forward search, the inner check and
+    // thread B keep it (no deadlock proven).
     const Instance which = GetParam();
-    const int expected[INSTANCE_COUNT] = {0, 1, 1, 1, 0};
+    const int expected[INSTANCE_COUNT] = {0, 0, 1, 1, 0};
     draw(kDeadPocket);
     driver::stop_flag.store(2);
     EXPECT_EQ(run(which), expected[which]);

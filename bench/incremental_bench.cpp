@@ -1,0 +1,93 @@
+// Micro-benchmarks of thread A's incremental solve: the whole solve of one
+// small level, with forward nodes and placement searches per second as
+// counters, and one placement search on its own.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "board/parser.h"
+#include "board/solution.h"
+#include "driver/control.h"
+#include "driver/orchestration.h"
+#include "search_a/commit.h"
+#include "search_a/companion.h"
+#include "search_a/forward_search.h"
+#include "search_a/placement.h"
+#include "search_a/plan.h"
+#include "search_a/thread_a.h"
+
+namespace {
+
+using namespace board;
+
+bool arenas() {
+    static const bool ok = driver::allocate_arenas() == 1;
+    if (ok) {
+        driver::stop_flag.store(0);
+        driver::deadline.store(driver::clock_seconds() + (int64_t{1} << 40));
+    }
+    return ok;
+}
+
+bool prepare(const char* text) {
+    const std::string level(text);
+    return parse_level(level.data(), level.size(), 1) == STATUS_OK && driver::prepare_level() == 1;
+}
+
+const char* const kRoom =
+    "############\n"
+    "#    #     #\n"
+    "# $  $     #\n"
+    "#  ##. #   #\n"
+    "#    .. $  #\n"
+    "#   #  #   #\n"
+    "#  $  .    #\n"
+    "#@     #   #\n"
+    "############\n";
+
+// The incremental solve of the level from its start, companion idle.
+void BM_IncrementalSolve(benchmark::State& state) {
+    if (!arenas() || !prepare(kRoom)) {
+        state.SkipWithError("level not prepared");
+        return;
+    }
+    int64_t forward = 0, searches = 0;
+    for (auto _ : state) {
+        search_a::forward_nodes_total = 0;
+        search_a::placement_searches_total = 0;
+        search_a::companion_mode = search_a::COMPANION_IDLE;
+        board::reset_solution_builder();
+        benchmark::DoNotOptimize(search_a::incremental_solve());
+        forward += search_a::forward_nodes_total;
+        searches += search_a::placement_searches_total;
+    }
+    state.counters["forward_nodes"] =
+        benchmark::Counter(static_cast<double>(forward), benchmark::Counter::kIsRate);
+    state.counters["placement_searches"] =
+        benchmark::Counter(static_cast<double>(searches), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_IncrementalSolve)->Unit(benchmark::kMillisecond);
+
+// The first placement search of the level (the analysis of its start).
+void BM_PlacementSearch(benchmark::State& state) {
+    if (!arenas() || !prepare(kRoom)) {
+        state.SkipWithError("level not prepared");
+        return;
+    }
+    int64_t nodes = 0;
+    for (auto _ : state) {
+        search_a::plan_kind = 0;
+        search_a::target_count = 0;
+        search_a::build_fixed_map();
+        search_a::clear_reserved_squares();
+        search_a::strict_placement = 0;
+        benchmark::DoNotOptimize(search_a::placement_search());
+        nodes += search_a::place_node_count;
+    }
+    state.counters["placement_nodes"] =
+        benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PlacementSearch)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

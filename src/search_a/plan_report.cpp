@@ -1,0 +1,55 @@
+#include "search_a/plan_report.h"
+
+#include "analysis/analysis.h"
+#include "board/board.h"
+#include "search_a/companion.h"
+#include "search_a/node_stores.h"
+#include "search_a/placement.h"
+#include "search_a/plan.h"
+
+namespace search_a {
+
+using namespace board;
+
+int make_first_plan(int64_t* nodes) {
+    if (nodes != nullptr) *nodes = 0;
+    zero_arena_a();
+    companion_mode = COMPANION_IDLE;
+    target_count = 0;
+    plan_kind = PLAN_NONE;
+    const int analysed = analysis::analyse_level(obstacle_map, player_square);
+    if (analysed != 1) return analysed;
+
+    plan_kind = PLAN_NONE;
+    target_count = 0;
+    build_fixed_map();
+    clear_reserved_squares();
+    strict_placement = 0;
+    int r = placement_search();
+    if (nodes != nullptr) *nodes += place_node_count;
+    if (plan_kind == PLAN_NONE && r == 8 && companion_mode != COMPANION_SOLVED) {
+        strict_placement = 1;
+        r = placement_search();
+        if (nodes != nullptr) *nodes += place_node_count;
+    }
+    return r;
+}
+
+static std::string square_text(int s) {
+    return "(" + std::to_string(s / board_width) + "," + std::to_string(s % board_width) + ")";
+}
+
+std::string plan_lines(int result) {
+    std::string text = "plan-result " + std::to_string(result) + "\n";
+    text += "plan-kind " + std::to_string(plan_kind) + "\n";
+    text += "plan-targets";
+    for (int k = 0; k < target_count; ++k)
+        text += " " + square_text(target_squares[k]) + " sides " + std::to_string(target_sides[k]);
+    text += "\nreserved";
+    for (int s = 0; s < cell_count; ++s)
+        if (reserved_squares[s] != 0) text += " " + square_text(s);
+    text += "\n";
+    return text;
+}
+
+}  // namespace search_a

@@ -1,0 +1,414 @@
+// The incremental solve's own parts on hand-drawn levels: the macro move list,
+// the forward search's move generation and restart, the open-list prune by
+// the inner check's nodes, and the cycle set-up.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "../support/ascii_board.h"
+#include "analysis/analysis.h"
+#include "board/board.h"
+#include "board/solution.h"
+#include "driver/control.h"
+#include "search_a/commit.h"
+#include "search_a/companion.h"
+#include "search_a/forward_search.h"
+#include "search_a/forward_state.h"
+#include "search_a/inner_check.h"
+#include "search_a/macro_moves.h"
+#include "search_a/node_stores.h"
+#include "search_a/placement_state.h"
+#include "search_a/plan.h"
+#include "search_a/thread_a.h"
+
+using namespace board;
+using namespace search_a;
+using test_support::load_ascii_board;
+using test_support::sq;
+
+namespace {
+
+class IncrementalSolve : public ::testing::Test {
+   protected:
+    static void SetUpTestSuite() {
+        if (driver::arena_ready != 1) {
+            ASSERT_EQ(driver::allocate_arenas(), 1);
+        }
+    }
+    void SetUp() override {
+        zero_arena_a();
+        driver::stop_flag.store(0);
+        driver::deadline.store(driver::clock_seconds() + 3600);
+        companion_mode = COMPANION_IDLE;
+        reset_macro_moves();
+    }
+    void TearDown() override {
+        driver::stop_flag.store(0);
+        zero_arena_a();
+    }
+
+    // Loads the level, runs the analysis and sets up a forward search with the
+    // given plan (no targets by default).
+    static void setup_level(const char* picture, int kind = 0) {
+        load_ascii_board(picture);
+        ASSERT_EQ(analysis::analyse_level(obstacle_map, player_square), 1);
+        reset_solution_builder();
+        plan_kind = kind;
+        target_count = 0;
+        cycle_setup();
+    }
+
+    // Stores a position of fwd_box_count boxes (moved box `moved`) as a child
+    // of fwd_current on the 50 x 50 board used by the list tests.
+    static ForwardNode* store(std::vector<int> boxes, int player, int moved) {
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            fwd_box_squares[i] = boxes[i];
+            fwd_map[boxes[i]] = MAP_BOX;
+        }
+        EXPECT_EQ(store_forward_node(moved, player), 1);
+        for (int b : boxes) fwd_map[b] = MAP_FREE;
+        return fwd_found;
+    }
+    // Takes the head of the open list as the node being expanded.
+    static ForwardNode* take_head() {
+        ForwardNode* n = fwd_head;
+        fwd_head = n->queue_next;
+        if (fwd_head == nullptr) fwd_tail = nullptr;
+        n->queue_next = nullptr;
+        fwd_current = n;
+        return n;
+    }
+    // Takes the boxes of the set-up position off fwd_map (the store helper puts them on).
+    static void lift_boxes() {
+        for (int i = 0; i < fwd_box_count; ++i) fwd_map[fwd_box_squares[i]] = MAP_FREE;
+    }
+    static std::vector<ForwardNode*> open_list() {
+        std::vector<ForwardNode*> v;
+        for (ForwardNode* n = fwd_head; n != nullptr; n = n->queue_next) v.push_back(n);
+        return v;
+    }
+    static void empty_board_50() {
+        set_geometry(50, 50);
+        for (int s = 0; s < MAX_CELLS; ++s) fwd_map[s] = MAP_FREE;
+        clear_forward_table();
+    }
+};
+
+// --- Macro move list ---
+
+TEST_F(IncrementalSolve, RecordedPathFeedsTheSolutionAndMarksItsLastMove) {
+    // Two boxes pushed right once each: the path root -> A -> B.
+    setup_level(R"(
+#########
+#       #
+# @$  . #
+#  $  . #
+#       #
+#########)");
+    clear_forward_table();
+    lift_boxes();
+    const int p = sq(2, 2);
+    fwd_current = nullptr;
+    ForwardNode* root = store({sq(2, 3), sq(3, 3)}, p, -1);
+    fwd_current = root;
+    ForwardNode* a = store({sq(2, 4), sq(3, 3)}, p, 0);
+    fwd_current = a;
+    store({sq(2, 4), sq(3, 4)}, p, 1);
+    record_path();
+    ASSERT_EQ(macro_move_count, 2);
+    EXPECT_EQ(move_from[0], sq(2, 3));
+    EXPECT_EQ(move_to[0], sq(2, 4));
+    EXPECT_EQ(move_from[1], sq(3, 3));
+    EXPECT_EQ(move_to[1], sq(3, 4));
+    EXPECT_EQ(move_end[0], 0);
+    EXPECT_EQ(move_end[1], 1);
+    EXPECT_STREQ(solution_text, "RldR");
+}
+
+TEST_F(IncrementalSolve, AnEmptyPathRecordsNothingAndMarksNothing) {
+    setup_level(R"(
+#########
+#       #
+# @$  . #
+#       #
+#########)");
+    clear_forward_table();
+    lift_boxes();
+    fwd_current = nullptr;
+    ForwardNode* root = store({sq(2, 3)}, sq(2, 2), -1);
+    move_end[MAX_MACRO_MOVES - 1] = 7;
+    fwd_found = root;
+    record_path();
+    EXPECT_EQ(macro_move_count, 0);
+    EXPECT_EQ(move_list_overflow, 0);
+    EXPECT_EQ(move_end[MAX_MACRO_MOVES - 1], 7);
+    EXPECT_STREQ(solution_text, "");
+}
+
+TEST_F(IncrementalSolve, RepetitionNeedsTheSamePositionAndPlayerAtAPathEnd) {
+    load_ascii_board(R"(
+#######
+#@$   #
+#   . #
+#######)");
+    const int a = sq(1, 2), b = sq(1, 3), p1 = sq(1, 1), p2 = sq(2, 1);
+    const struct {
+        std::vector<std::vector<int>> moves;  // from, to, player, end
+        int expected;
+    } cases[] = {
+        {{{a, b, p1, 1}}, 0},                                // a single move
+        {{{a, b, p1, 1}, {b, a, p1, 1}, {a, b, p1, 1}}, 1},  // back where the first path ended
+        {{{a, b, p1, 1}, {b, a, p1, 1}, {a, b, p2, 1}}, 0},  // same boxes, other region
+        {{{a, b, p1, 0}, {b, a, p1, 1}, {a, b, p1, 1}}, 0},  // equal only inside a path
+    };
+    for (const auto& c : cases) {
+        reset_macro_moves();
+        for (const auto& m : c.moves) {
+            move_from[macro_move_count] = static_cast<int16_t>(m[0]);
+            move_to[macro_move_count] = static_cast<int16_t>(m[1]);
+            move_player[macro_move_count] = static_cast<int16_t>(m[2]);
+            move_end[macro_move_count] = static_cast<uint8_t>(m[3]);
+            ++macro_move_count;
+        }
+        EXPECT_EQ(repetition_check(), c.expected) << c.moves.size() << " moves";
+        move_list_overflow = 1;
+        EXPECT_EQ(repetition_check(), 0);
+    }
+}
+
+// --- Forward search ---
+
+TEST_F(IncrementalSolve, ExpandBoxGeneratesEachPushStateOnceAndEveryCallAfresh) {
+    setup_level(R"(
+########
+#      #
+# $    #
+#   @ .#
+########)");
+    fwd_current = nullptr;
+    clear_forward_table();
+    store_forward_node(-1, fwd_player);
+    ForwardNode* root = take_head();
+    fwd_map[root->box_square[0]] = MAP_BOX;
+    fwd_box_squares[0] = root->box_square[0];
+    ASSERT_EQ(expand_box(0, root->player), 1);
+    const int32_t first = expand_queue_length();
+    const int32_t stored = fwd_node_count;
+    EXPECT_GT(first, 1);
+    // The second call sees the same pushes (nothing is left over from the
+    // first) and stores nothing new.
+    ASSERT_EQ(expand_box(0, root->player), 1);
+    EXPECT_EQ(expand_queue_length(), first);
+    EXPECT_EQ(fwd_node_count, stored);
+    // Every stored position is a distinct box square: one box, one player area.
+    std::vector<int> squares;
+    for (int32_t k = 0; k < forward_used.count; ++k) {
+        const ForwardNode& n = forward_table()[forward_used.slot[k]];
+        if (n.moved_box < 0) continue;
+        for (int s : squares) EXPECT_NE(s, n.box_square[0]);
+        squares.push_back(n.box_square[0]);
+    }
+    EXPECT_EQ(static_cast<int32_t>(squares.size()), stored - 1);
+}
+
+TEST_F(IncrementalSolve, ABoxWithoutReachableSidesMakesNoMoves) {
+    setup_level(R"(
+#########
+#       #
+# @ $ . #
+#       #
+#########)");
+    // The player's region does not touch the box.
+    for (int d = 0; d < 4; ++d) fwd_map[fwd_box_squares[0] + dir_offset[d]] = MAP_WALL;
+    clear_forward_table();
+    store_forward_node(-1, fwd_player);
+    ForwardNode* root = take_head();
+    fwd_map[root->box_square[0]] = MAP_BOX;
+    fwd_box_squares[0] = root->box_square[0];
+    EXPECT_EQ(expand_box(0, root->player), 1);
+    EXPECT_EQ(expand_queue_length(), 1);
+    EXPECT_EQ(fwd_node_count, 1);
+}
+
+TEST_F(IncrementalSolve, ABoxPassesATunnelSquareButNeverRestsOnIt) {
+    setup_level(R"(
+##########
+#        #
+#@$      #
+#        #
+#     .  #
+##########)");
+    const int tunnel = sq(2, 4);
+    fwd_square_class[tunnel] = analysis::SQUARE_TUNNEL;
+    clear_forward_table();
+    store_forward_node(-1, fwd_player);
+    ForwardNode* root = take_head();
+    fwd_map[root->box_square[0]] = MAP_BOX;
+    fwd_box_squares[0] = root->box_square[0];
+    ASSERT_EQ(expand_box(0, root->player), 1);
+    bool beyond = false;
+    for (int32_t k = 0; k < forward_used.count; ++k) {
+        const ForwardNode& n = forward_table()[forward_used.slot[k]];
+        EXPECT_NE(n.box_square[0], tunnel);
+        if (n.box_square[0] == sq(2, 5)) beyond = true;
+    }
+    EXPECT_TRUE(beyond);
+}
+
+TEST_F(IncrementalSolve, RestartPicksOnlyBoxesWithOpenNodesAndCountsUsedSlots) {
+    // Boxes 0, 1 and 2 have one node each, all expanded; boxes 3 and 4 have
+    // more, all still open. The least explored boxes with open nodes are 3 and 4.
+    empty_board_50();
+    fwd_box_count = 5;
+    std::vector<int> start = {102, 204, 306, 408, 510};
+    fwd_current = nullptr;
+    store(start, 52, -1);
+    take_head();
+    for (int b = 0; b < 3; ++b) {
+        std::vector<int> s = start;
+        s[b] += 1;
+        store(s, 52, b);
+    }
+    int next = 600;
+    for (int b = 3; b < 5; ++b)
+        for (int k = 0; k < 2; ++k) {
+            std::vector<int> s = start;
+            s[b] = next++;
+            store(s, 52, b);
+        }
+    for (int b = 0; b < 3; ++b) {
+        ForwardNode* n = take_head();
+        ASSERT_EQ(n->moved_box, b);
+        std::vector<int> s(n->box_square, n->box_square + 5);
+        s[3] = next++;
+        store(s, 52, 3);
+        s[4] = next++;
+        store(s, 52, 4);
+    }
+    const int32_t open_before = static_cast<int32_t>(open_list().size());
+    ASSERT_EQ(forward_restart(), 1);
+    const auto kept = open_list();
+    EXPECT_EQ(static_cast<int32_t>(kept.size()), open_before);
+    for (ForwardNode* n : kept) EXPECT_GE(n->moved_box, 3);
+    EXPECT_EQ(fwd_node_count, forward_used.count);
+    for (int32_t k = 0; k < forward_used.count; ++k)
+        EXPECT_EQ(forward_table()[forward_used.slot[k]].kept, 0);
+}
+
+TEST_F(IncrementalSolve, RestartKeepsTheLeastExploredBoxesAndTheirAncestors) {
+    empty_board_50();
+    fwd_box_count = 3;
+    std::vector<int> start = {102, 204, 306};
+    fwd_current = nullptr;
+    ForwardNode* root = store(start, 52, -1);
+    take_head();
+    int next = 600;
+    const int per_box[3] = {1, 3, 5};
+    for (int b = 0; b < 3; ++b)
+        for (int k = 0; k < per_box[b]; ++k) {
+            std::vector<int> s = start;
+            s[b] = next++;
+            store(s, 52, b);
+        }
+    // Counts 1, 3 and 5 against a pair limit of 1,100: all three boxes are
+    // picked, every open node stays; with the pair over the limit only two.
+    ASSERT_EQ(forward_restart(), 1);
+    EXPECT_EQ(open_list().size(), 9u);
+    EXPECT_EQ(fwd_node_count, 10);
+    EXPECT_EQ(root->player, 52);  // the root is an ancestor and stays
+}
+
+// --- Prune by the inner check's nodes ---
+
+TEST_F(IncrementalSolve, CheckNodesUnlinkTheForwardNodesTheyCoverUnlessStopped) {
+    setup_level(R"(
+#########
+#@      #
+# $  $  #
+#  .  . #
+#########)");
+    // One failed check node: both boxes where they stand, none free, player anywhere.
+    clear_check_table();
+    check_box_count = box_count;
+    PlacementNode* check = check_table() + 5;
+    for (int i = 0; i < box_count; ++i) {
+        check->box_square[i] = static_cast<int16_t>(box_squares[i]);
+        check->box_state[i] = CBOX_MOVED;
+    }
+    check->player = static_cast<int16_t>(sq(1, 1));
+    note_placement_slot(5);
+
+    clear_forward_table();
+    for (int i = 0; i < fwd_box_count; ++i) fwd_map[fwd_box_squares[i]] = MAP_FREE;
+    std::vector<int> same = {fwd_box_squares[0], fwd_box_squares[1]};
+    std::vector<int> moved = {fwd_box_squares[0] + 1, fwd_box_squares[1]};
+    fwd_current = nullptr;
+    ForwardNode* covered = store(same, sq(1, 1), -1);
+    ForwardNode* kept = store(moved, sq(1, 1), 0);
+    (void)covered;
+
+    driver::stop_flag.store(2);
+    prune_by_check_nodes();
+    EXPECT_EQ(open_list().size(), 2u);  // stopped before the first slot: untouched
+    driver::stop_flag.store(0);
+
+    prune_by_check_nodes();
+    const auto left = open_list();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0], kept);
+    EXPECT_EQ(fwd_tail, kept);
+}
+
+// --- Cycle set-up ---
+
+TEST_F(IncrementalSolve, CycleSetupMarksCornerGoalsButNeverATarget) {
+    // The goal at the corridor's end locks the goal beside it in once filled:
+    // the box beside it can neither be pulled along the corridor (a wall two
+    // squares on) nor across it.
+    const char* level = R"(
+########
+#.. ####
+### ####
+#  $ $@#
+########)";
+    load_ascii_board(level);
+    // The tables cycle_setup reads, as the analysis would leave them here.
+    for (int s = 0; s < cell_count; ++s) {
+        search_map[s] = obstacle_map[s];
+        square_goal_mask[s] = obstacle_map[s] == MAP_WALL ? 0 : 3;
+        analysis::square_class[s] = analysis::SQUARE_OPEN;
+    }
+    box_count = 2;
+    box_squares[0] = sq(3, 3);
+    box_squares[1] = sq(3, 5);
+    goal_squares[0] = sq(1, 1);
+    goal_squares[1] = sq(1, 2);
+    analysis::start_player_norm = sq(3, 1);
+    const int f = sq(1, 1);
+    const struct {
+        int kind;
+        int expected_mark;
+        int expected_sides;
+    } cases[] = {{0, 1, 0}, {1, 0, 15}, {2, 0, 4}};
+    for (const auto& c : cases) {
+        for (int k = 0; k < 2; ++k) search_map[box_squares[k]] = MAP_BOX;
+        plan_kind = c.kind;
+        target_count = c.kind == 0 ? 0 : 1;
+        target_squares[0] = f;
+        target_sides[0] = 4;
+        target_boxes[0][0] = 1;
+        target_boxes[0][1] = 0;
+        cycle_setup();
+        EXPECT_EQ(corner_goal_mark[f], c.expected_mark) << "kind " << c.kind;
+        EXPECT_EQ(target_mark[f], c.kind == 0 ? 0 : 1);
+        if (c.kind != 0) {
+            EXPECT_EQ(fwd_target_sides[0], c.expected_sides);
+        }
+        EXPECT_EQ(fwd_map[box_squares[0]], MAP_BOX);
+        EXPECT_EQ(search_map[box_squares[0]], MAP_FREE);  // search_map keeps only walls
+    }
+}
+
+}  // namespace

@@ -1,0 +1,310 @@
+// The planner of thread A on small hand-drawn levels: the placement search
+// with its plan extraction, and the inner check that vets a commit.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "analysis/analysis.h"
+#include "board/board.h"
+#include "board/board_utils.h"
+#include "driver/control.h"
+#include "driver/level_file.h"
+#include "driver/orchestration.h"
+#include "search_a/companion.h"
+#include "search_a/inner_check.h"
+#include "search_a/node_stores.h"
+#include "search_a/placement.h"
+#include "search_a/plan.h"
+#include "search_a/plan_report.h"
+
+using namespace board;
+using namespace search_a;
+
+namespace {
+
+class Planner : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (driver::arena_ready != 1) {
+            ASSERT_EQ(driver::allocate_arenas(), 1);
+        }
+    }
+    void SetUp() override {
+        driver::stop_flag.store(0);
+        driver::deadline.store(driver::clock_seconds() + 3600);
+        companion_mode = COMPANION_IDLE;
+    }
+};
+
+// Parses the level and runs the solve preparation; the analysis result.
+int prepare(const char* text) {
+    driver::load_input_text(text, std::strlen(text));
+    if (!driver::open_first_level() || driver::parse_status != STATUS_OK) return -1;
+    return driver::prepare_level();
+}
+
+std::string first_plan(const char* text) {
+    if (const int r = prepare(text); r != 1) return "not analysed " + std::to_string(r) + " parse " + std::to_string(driver::parse_status) + "\n";
+    return plan_lines(make_first_plan());
+}
+
+// Levels drawn for these tests.
+// One box in a corridor with a room below: the box is pulled off its goal
+// straight onto its start square.
+const char* kCorridorWithRoom =
+    "#######\n"
+    "#@ $ .#\n"
+    "#     #\n"
+    "#######\n";
+// The same corridor alone: every square between start and goal is a tunnel
+// square, where a placement never stops, so no plan exists.
+const char* kBareCorridor =
+    "#######\n"
+    "#@ $ .#\n"
+    "#######\n";
+// Four boxes, each pulled straight up from its goal onto a start square.
+const char* kFourInARow =
+    "########\n"
+    "#@     #\n"
+    "# $$$$ #\n"
+    "# .... #\n"
+    "#      #\n"
+    "########\n";
+// The box on (3,1) must step aside to (2,1) before the other can pass: no
+// target in the first run, reserved squares, a fallback target in the strict run.
+const char* kStepAside =
+    "#######\n"
+    "#  .###\n"
+    "#   ###\n"
+    "#*    #\n"
+    "#  $@ #\n"
+    "#  ####\n"
+    "#######\n";
+// Two boxes below two one-square shafts: box (3,1) goes up through the tunnel
+// square (2,1), box (2,4) one square up.
+const char* kTwoShafts =
+    "#######\n"
+    "#.##.##\n"
+    "# ##$##\n"
+    "#$    #\n"
+    "#  @  #\n"
+    "#######\n";
+// The player is boxed in; the only push sends the top box against the top
+// wall, where it is dead.
+const char* kBoxedIn =
+    "#######\n"
+    "#     #\n"
+    "#. $ .#\n"
+    "##$@$##\n"
+    "#. $ .#\n"
+    "#######\n";
+// Four boxes in an open room, goals in its corners: long pull reaches.
+const char* kFourCorners =
+    "##########\n"
+    "#.      .#\n"
+    "#  $  $  #\n"
+    "#   @    #\n"
+    "#  $  $  #\n"
+    "#.      .#\n"
+    "##########\n";
+// Five boxes in an open room: enough boxes for the placement search to retire them.
+const char* kFiveInARoom =
+    "#########\n"
+    "#@      #\n"
+    "#  $$$  #\n"
+    "#  $.$  #\n"
+    "#  ....  #\n"
+    "#########\n";
+
+struct PlanCase {
+    const char* name;
+    const char* level;
+    const char* lines;
+};
+
+TEST_F(Planner, FirstPlanOfDrawnLevels) {
+    const PlanCase cases[] = {
+        // The box on its goal (1,5) is reached from the left and from below.
+        {"corridor with room", kCorridorWithRoom,
+         "plan-result 8\nplan-kind 1\nplan-targets (1,5) sides 12\nreserved\n"},
+        {"bare corridor", kBareCorridor, "plan-result 0\nplan-kind 0\nplan-targets\nreserved\n"},
+        // Targets in step order, the first forward move first: (3,5) with all
+        // sides open; (3,2) likewise; (3,4) with its right neighbour still on
+        // its goal; (3,3) between two boxes, open above and below.
+        {"four in a row", kFourInARow,
+         "plan-result 8\nplan-kind 1\nplan-targets (3,5) sides 15 (3,2) sides 15 (3,4) sides 13 (3,3) sides 5\n"
+         "reserved\n"},
+        // Reserved: the pull reach of the box on (3,1) in the solved position,
+        // less its own square. Strict run: the first step's square (2,1),
+        // open above, right and below.
+        {"step aside", kStepAside,
+         "plan-result 8\nplan-kind 2\nplan-targets (2,1) sides 7\n"
+         "reserved (2,1) (2,2) (3,2) (3,3) (3,4) (4,1) (4,2) (4,3) (4,4)\n"},
+    };
+    for (const PlanCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(first_plan(c.level), c.lines);
+    }
+}
+
+// Every used slot of the placement store.
+template <class F>
+void for_each_placement_node(F visit) {
+    for (int32_t i = 0; i < placement_used.count; ++i) {
+        const PlacementNode* node = placement_store() + placement_used.slot[i];
+        if (node->player != 0) visit(node);
+    }
+}
+
+TEST_F(Planner, RetireAndParkOnlyBeyondFourBoxesOrTenSquares) {
+    // Five boxes: the search retires boxes (the plan is read from retirements).
+    first_plan(kFiveInARoom);
+    ASSERT_EQ(plan_kind, PLAN_TARGETS);
+    int retired = 0;
+    for_each_placement_node([&](const PlacementNode* node) {
+        for (int i = 0; i < box_count; ++i) retired += node->box_state[i] == GBOX_RETIRED;
+    });
+    EXPECT_GT(retired, 0);
+
+    // Four boxes and a pull reach cut to ten states: neither rule applies.
+    ASSERT_EQ(prepare(kFourCorners), 1);
+    forced_start_square = analysis::final_region_seeds[0];
+    build_fixed_map();
+    clear_reserved_squares();
+    strict_placement = 0;
+    placement_reset();
+    // The first goal-box whose pull reach passes ten states.
+    int i = 0;
+    for (; i < box_count; ++i) {
+        analysis::pull_reach(place_map, reach_flags, pbox_square[i], place_player);
+        if (analysis::reach_queue_len > 10) break;
+    }
+    ASSERT_LT(i, box_count);
+    const int h = pbox_square[i];
+    place_map[h] = MAP_FREE;
+    analysis::reach_queue_len = 10;
+    EXPECT_EQ(retire_test(i, h), 0);
+    EXPECT_EQ(park_test(i, 1), 0);
+    EXPECT_EQ(pbox_state[i], GBOX_AT_GOAL);
+    // The same reach at its full length retires the box.
+    place_map[h] = MAP_BOX;
+    analysis::pull_reach(place_map, reach_flags, h, place_player);
+    place_map[h] = MAP_FREE;
+    EXPECT_EQ(retire_test(i, h), 1);
+    EXPECT_EQ(pbox_state[i], GBOX_RETIRED);
+}
+
+TEST_F(Planner, TunnelSquaresNeverHoldAStoredBox) {
+    ASSERT_EQ(prepare(kTwoShafts), 1);
+    const int tunnel = 2 * board_width + 1;
+    ASSERT_EQ(analysis::square_class[tunnel], analysis::SQUARE_TUNNEL);
+    first_plan(kTwoShafts);
+    ASSERT_EQ(plan_kind, PLAN_TARGETS);
+    int nodes = 0;
+    for_each_placement_node([&](const PlacementNode* node) {
+        ++nodes;
+        for (int i = 0; i < box_count; ++i)
+            if (node->box_state[i] != GBOX_RETIRED) EXPECT_NE(node->box_square[i], tunnel);
+    });
+    EXPECT_GT(nodes, 1);
+
+    ASSERT_EQ(prepare(kTwoShafts), 1);
+    inner_check();
+    for (uint32_t slot = 0; slot < CHECK_TABLE_SLOTS; ++slot)
+        if (const PlacementNode* node = check_node(slot))
+            for (int i = 0; i < box_count; ++i) EXPECT_NE(node->box_square[i], tunnel);
+}
+
+TEST_F(Planner, InnerCheckAcceptsAndRefusesCommitPositions) {
+    struct {
+        const char* level;
+        int result;
+    } const cases[] = {
+        {kTwoShafts, 8},    // each box is pushed up its shaft onto its goal
+        {kFiveInARoom, 8},  // every box is free at once in the open room
+        {kBoxedIn, 0},      // the only push is onto a dead square: nothing to expand
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        ASSERT_EQ(prepare(c.level), 1);
+        EXPECT_EQ(inner_check(), c.result);
+    }
+    // The refused check leaves its root for the forward search's pruning.
+    int stored = 0;
+    for (uint32_t slot = 0; slot < CHECK_TABLE_SLOTS; ++slot) stored += check_node(slot) != nullptr;
+    EXPECT_EQ(stored, 1);
+}
+
+TEST_F(Planner, InnerCheckWalksItsOwnCopyOfThePushQueue) {
+    // Box (3,1) is pushed to (1,1) (stored) and (2,1) (a tunnel square). The
+    // store of (1,1) takes the push reach of box (2,4) into the shared queue;
+    // walking that queue would put box (3,1) onto (1,4). Every child of the
+    // root must hold its moved box on a square of that box's own push reach.
+    ASSERT_EQ(prepare(kTwoShafts), 1);
+    inner_check();
+    int32_t board_copy[MAX_CELLS];
+    int32_t reach[MAX_CELLS];
+    int children = 0;
+    for (uint32_t slot = 0; slot < CHECK_TABLE_SLOTS; ++slot) {
+        const PlacementNode* node = check_node(slot);
+        if (node == nullptr) continue;
+        int moved = -1, moves = 0;
+        for (int i = 0; i < box_count; ++i) {
+            if (node->box_state[i] == CBOX_MOVED) moved = i;
+            moves += node->box_state[i] != CBOX_UNMOVED;
+        }
+        if (moves != 1 || moved < 0) continue;
+        ++children;
+        std::memcpy(board_copy, search_map, sizeof(board_copy));
+        analysis::push_reach(board_copy, reach, box_squares[moved], analysis::start_player_norm);
+        EXPECT_NE(reach[node->box_square[moved]], 0) << "box " << moved << " on " << node->box_square[moved];
+    }
+    EXPECT_EQ(children, 2);
+}
+
+TEST_F(Planner, ChainLongerThanTheStepListGivesNoPlan) {
+    ASSERT_EQ(prepare(kCorridorWithRoom), 1);
+    clear_placement_store();
+    // A chain of 1,001 pulls ending at the node the goal test would have found.
+    PlacementNode* table = placement_store();
+    for (int k = 0; k <= MAX_PLAN_STEPS + 1; ++k) {
+        PlacementNode* node = table + k;
+        node->player = static_cast<int16_t>(analysis::start_player_norm);
+        node->moved_box = k == 0 ? -1 : 0;
+        node->box_square[0] = static_cast<int16_t>(goal_squares[0]);
+        node->box_state[0] = GBOX_PULLED;
+        node->parent = k == 0 ? nullptr : table + k - 1;
+        note_placement_slot(k);
+    }
+    place_found = table + MAX_PLAN_STEPS + 1;
+    plan_kind = PLAN_NONE;
+    target_count = 0;
+    EXPECT_EQ(extract_plan(), 9);
+    EXPECT_EQ(plan_kind, PLAN_NONE);
+    clear_placement_store();
+}
+
+TEST_F(Planner, FailedReplayPutsTheBoxBack) {
+    ASSERT_EQ(prepare(kCorridorWithRoom), 1);
+    forced_start_square = analysis::start_player_norm;
+    placement_reset();
+    const int goal = goal_squares[0];
+    // A step from the goal to the top-left corner, where no pull can take it.
+    step_count = 1;
+    step_box[0] = 0;
+    step_to[0] = static_cast<int16_t>(goal);
+    step_from[0] = static_cast<int16_t>(board_width + 1);
+    step_player[0] = static_cast<int16_t>(analysis::start_player_norm);
+    step_to_state[0] = GBOX_AT_GOAL;
+    step_from_state[0] = GBOX_PULLED;
+    const int player = place_player;
+    EXPECT_EQ(replay_step(0), 0);
+    EXPECT_EQ(place_player, player);
+    EXPECT_EQ(place_map[goal], MAP_BOX);
+    EXPECT_EQ(pbox_square[0], goal);
+    EXPECT_EQ(place_map[board_width + 1], MAP_FREE);
+}
+
+}  // namespace
