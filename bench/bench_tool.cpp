@@ -30,12 +30,14 @@
 #include "driver/orchestration.h"
 #include "driver/program_help.h"
 #include "run/control.h"
-#include "search_a/plan.h"
-#include "search_a/plan_report.h"
 #include "search_a/commit.h"
 #include "search_a/companion.h"
+#include "search_a/fallback.h"
 #include "search_a/forward_search.h"
 #include "search_a/macro_moves.h"
+#include "search_a/node_stores.h"
+#include "search_a/plan.h"
+#include "search_a/plan_report.h"
 #include "search_a/thread_a.h"
 #include "search_b/bidirectional.h"
 #include "search_b/goal_room.h"
@@ -497,6 +499,68 @@ int64_t run_placement(const char* label, const char* text) {
     return total;
 }
 
+// Thread A's two-sided searches alone, each with its own node limit: the
+// companion stepped as thread A's body steps it once the incremental solve
+// gave up, and the fallback search. No history: both start from the level's
+// start position.
+constexpr int32_t BENCH_COMPANION_NODE_LIMIT = 60000;
+constexpr int32_t BENCH_FALLBACK_NODE_LIMIT = 20000;
+
+int64_t run_companion_alone() {
+    search_a::zero_arena_a();
+    search_a::reset_macro_moves();
+    search_a::companion_mode = search_a::COMPANION_IDLE;
+    search_a::companion_node_limit = BENCH_COMPANION_NODE_LIMIT;
+    int c = search_a::companion_start_or_resync();
+    if (search_a::companion_mode == search_a::COMPANION_RUNNING) {
+        while (c == 1) {
+            c = search_a::companion_step_a();
+            if (c == 1) c = search_a::companion_step_a();
+            if (c == 1) c = search_a::companion_step_b();
+        }
+        if (c == 8) search_a::companion_finish();
+    }
+    const int64_t nodes = search_a::bidir_node_count;
+    std::printf("result %d nodes %lld", c, static_cast<long long>(nodes));
+    if (c == 8) std::printf(" %s %s", board::replay_check() == 1 ? "solution" : "failed", board::solution_text);
+    std::printf("\n");
+    search_a::companion_mode = search_a::COMPANION_IDLE;
+    search_a::companion_node_limit = search_a::COMPANION_NODE_LIMIT;
+    return nodes;
+}
+
+int64_t run_fallback_alone() {
+    search_a::zero_arena_a();
+    search_a::reset_macro_moves();
+    search_a::fallback_node_limit = BENCH_FALLBACK_NODE_LIMIT;
+    const int c = search_a::fallback_search();
+    const int64_t nodes = search_a::bidir_node_count;
+    std::printf("result %d nodes %lld", c, static_cast<long long>(nodes));
+    if (c == 8) std::printf(" %s %s", board::replay_check() == 1 ? "solution" : "failed", board::solution_text);
+    std::printf("\n");
+    search_a::fallback_node_limit = search_a::FALLBACK_NODE_LIMIT;
+    return nodes;
+}
+
+// Runs one of thread A's two-sided searches on every level of a text.
+int64_t run_levels_a(const char* label, const char* text, int64_t (*method)()) {
+    int64_t total = 0;
+    driver::load_input_text(text, std::strlen(text));
+    for (bool more = driver::open_first_level(); more;) {
+        std::printf("%s level %d ", label, driver::level_number);
+        if (driver::parse_status != board::STATUS_OK) {
+            std::printf("parse %d\n", driver::parse_status);
+        } else if (const int analysis = driver::prepare_level(); analysis != 1) {
+            std::printf("analysis %d\n", analysis);
+        } else {
+            total += method();
+        }
+        if (driver::next_level_pos < 0) break;
+        driver::advance_level();
+    }
+    return total;
+}
+
 // Runs every cluster-test instance over the drawn positions in order, with one
 // table per instance kept across them (as within one search), prints a line
 // per instance and returns the records stored by all of them.
@@ -542,6 +606,8 @@ int main(int argc, char** argv) {
     total += run_levels("incremental", kLevels, false, true);
     for (const auto& level : bench::goal_room_levels) total += run_levels(level.name, level.text, false, true);
     total += run_cluster_instances();
+    total += run_levels_a("companion", kLevels, run_companion_alone);
+    total += run_levels_a("fallback", kLevels, run_fallback_alone);
     std::printf("Nodes searched: %lld\n", static_cast<long long>(total));
     run::free_arenas();
     return 0;

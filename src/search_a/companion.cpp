@@ -1,21 +1,232 @@
 #include "search_a/companion.h"
 
-#include "board/board.h"
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "analysis/analysis.h"
+#include "board/board_utils.h"
+#include "search_a/cluster_tests.h"
+#include "search_a/companion_expand.h"
+#include "search_a/fallback.h"
+#include "search_a/macro_moves.h"
 
 namespace search_a {
 
+using namespace board;
+
+int32_t bidir_board[MAX_CELLS];
+int32_t bidir_boxes[MAX_BOXES];
+int32_t bidir_box_count = 0;
+uint64_t bidir_box_mask[MAX_CELLS];
+uint64_t bidir_goal_mask[MAX_CELLS];
+int32_t bidir_square_class[MAX_CELLS];
+int32_t forward_occupancy[MAX_CELLS];
+int32_t backward_occupancy[MAX_CELLS];
+int32_t open_count_forward = 0;
+int32_t open_count_backward = 0;
+int32_t meeting_box = 0;
+int32_t bidir_node_count = 0;
+bool bidir_expanding_backward = false;
+
 int32_t companion_mode = COMPANION_IDLE;
 int32_t companion_steps = 1;
+int32_t companion_node_limit = COMPANION_NODE_LIMIT;
+CompanionNode* companion_expanding = nullptr;
+CompanionNode* companion_found = nullptr;
+BidirBuckets<CompanionNode, COMPANION_BUCKETS> companion_forward_open;
+BidirBuckets<CompanionNode, COMPANION_BUCKETS> companion_backward_open;
+int32_t heat_threshold = 0;
+double backward_heat_factor = 0.0;
+double forward_heat_factor = 0.0;
+int32_t companion_resting_count = 0;
+int32_t resync_position = 0;
+int32_t saved_boxes[MAX_BOXES];
 
-// The companion's own search is not built yet: it is never started, so it
-// stays idle and the incremental solve runs alone.
-int companion_start_or_resync() { return 1; }
-int companion_advance() { return 1; }
-int companion_step_a() { return 0; }
-int companion_step_b() { return 0; }
-void companion_finish() {}
+// The slots the companion has filled since its table was last emptied; the
+// node limit keeps the list below the slot count.
+static int32_t companion_used_slots[COMPANION_SLOTS];
+static UsedSlots companion_used = {companion_used_slots, 0, nullptr, 0};
 
-int companion_poll() {
+bool companion_records_present() {
+    return companion_used.count > 0 && companion_used.arena == run::arena_a && companion_used.epoch == arena_a_epoch;
+}
+
+int companion_insert(int moved, int p, uint8_t tag, int32_t history) {
+    CompanionNode* const table = companion_table();
+    int result = 0;
+    CompanionNode* n = bidir_probe(table, COMPANION_SLOTS, p, tag, history, companion_expanding != nullptr,
+                                   moved, &companion_found, &result);
+    if (result != 0) return result;
+    if (bidir_node_count >= companion_node_limit) return 9;
+    ++bidir_node_count;
+    cluster::used_slots_note(&companion_used, static_cast<uint32_t>(n - table));
+    for (int i = 0; i < bidir_box_count; ++i) n->box_square[i] = static_cast<int16_t>(bidir_boxes[i]);
+    n->player = static_cast<int16_t>(p);
+    n->moved_box = static_cast<int8_t>(moved);
+    n->tag = tag;
+    n->history = history;
+    n->parent = companion_expanding;
+    n->bucket_next = nullptr;
+
+    // A box is hot where the other side's open nodes crowd.
+    const bool backward = tag == TAG_BACKWARD;
+    int32_t* const own = backward ? backward_occupancy : forward_occupancy;
+    const int32_t* const other = backward ? forward_occupancy : backward_occupancy;
+    int hot = 0;
+    for (int i = 0; i < bidir_box_count; ++i) {
+        const int c = bidir_boxes[i];
+        ++own[c];
+        if (other[c] >= heat_threshold) ++hot;
+    }
+    if (backward) {
+        companion_backward_open.append(n, hot);
+        ++open_count_backward;
+    } else {
+        companion_forward_open.append(n, hot);
+        ++open_count_forward;
+    }
+    return 1;
+}
+
+// Stored nodes lie scattered over the table, one page each while it is
+// sparse; beyond this many the table's pages go back to the system instead,
+// so that resident memory follows what the running level uses.
+constexpr int32_t COMPANION_RELEASE_SLOTS = 2048;
+
+// Empties the node table: player 0 and no bucket link in every slot, as a
+// full clear would leave it, at a cost that follows the slots used.
+static void empty_companion_table() {
+    CompanionNode* const table = companion_table();
+    used_slots_sync_a(&companion_used);
+    if (companion_used.count < COMPANION_RELEASE_SLOTS) {
+        bidir_clear_used(&companion_used, table);
+        return;
+    }
+    const uintptr_t first = reinterpret_cast<uintptr_t>(table);
+    const uintptr_t end = first + static_cast<uintptr_t>(COMPANION_SLOTS) * sizeof(CompanionNode);
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t lo = (first + page - 1) / page * page;
+    const uintptr_t hi = end / page * page;
+    const bool released = madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_DONTNEED) == 0;
+    // The slots on the pages shared with the neighbouring tables stay.
+    for (int32_t i = 0; i < companion_used.count; ++i) {
+        CompanionNode* const n = &table[companion_used.slot[i]];
+        const uintptr_t at = reinterpret_cast<uintptr_t>(n);
+        if (released && at >= lo && at + sizeof(CompanionNode) <= hi) continue;
+        n->player = 0;
+        n->bucket_next = nullptr;
+    }
+    companion_used.count = 0;
+}
+
+// The fallback search lays its records over the whole arena; once it has
+// run, the arena must be zeroed before another table is used.
+static void make_arena_ready_for_companion() {
+    if (fallback_records_present()) zero_arena_a();
+}
+
+static int companion_start() {
+    if (box_count > COMPANION_MAX_BOXES) return 1;
+    // Its solution replays the history up to a root: a history that lost
+    // entries can never be replayed.
+    if (move_list_overflow != 0) return 1;
+    make_arena_ready_for_companion();
+
+    int resting = 0;
+    for (int s = 0; s < cell_count; ++s) {
+        bidir_box_mask[s] = square_box_mask[s];
+        bidir_board[s] = search_map[s];
+        bidir_goal_mask[s] = square_goal_mask[s];
+        bidir_square_class[s] = analysis::square_class[s];
+        if (square_goal_mask[s] != 0 && analysis::square_class[s] != analysis::SQUARE_TUNNEL) ++resting;
+    }
+    companion_resting_count = resting;
+
+    const int n = box_count;
+    bidir_box_count = n;
+    for (int i = 0; i < n; ++i) {
+        bidir_boxes[i] = box_squares[i];
+        saved_boxes[i] = box_squares[i];
+    }
+    backward_heat_factor = resting > 0 ? n * 0.8 / resting : 0.0;
+    forward_heat_factor = resting > 0 ? n * 5.0 / resting : 0.0;
+
+    reset_companion_cluster();
+    start_records<CompanionNode>(companion_table_bytes(), COMPANION_SLOTS);
+    empty_companion_table();
+    bidir_node_count = 0;
+    companion_forward_open.clear();
+    companion_backward_open.clear();
+    std::memset(forward_occupancy, 0, sizeof(int32_t) * static_cast<size_t>(cell_count));
+    std::memset(backward_occupancy, 0, sizeof(int32_t) * static_cast<size_t>(cell_count));
+    open_count_forward = 0;
+    open_count_backward = 0;
+    heat_threshold = 0;
+    resync_position = macro_move_count;
+    companion_expanding = nullptr;
+
+    companion_insert(-1, analysis::start_player_norm, root_tag(macro_move_count), macro_move_count);
+    bidir_backward_roots([](int s) { companion_insert(-1, s, TAG_BACKWARD, 0); });
+
+    companion_mode = COMPANION_RUNNING;
+    companion_steps = 1;
+    // Density of boxes over the squares where they may rest in open floor.
+    int open_resting = 0;
+    for (int s = 0; s < cell_count; ++s) {
+        if (square_goal_mask[s] == 0) continue;
+        const int cls = analysis::square_class[s];
+        if (cls == analysis::SQUARE_OPEN || (cls == analysis::SQUARE_GATE && goal_map[s] == 0)) ++open_resting;
+    }
+    const double density = open_resting > 0 ? static_cast<double>(n) / open_resting * 1000.0 + 0.5 : 1e9;
+    if (static_cast<int64_t>(density) >= 300 || n <= 8) {
+        companion_steps = 4;
+    } else if (n <= 12) {
+        companion_steps = 2;
+    }
+    return 1;
+}
+
+static int companion_resync() {
+    for (int i = 0; i < bidir_box_count; ++i) {
+        bidir_boxes[i] = saved_boxes[i];
+        bidir_board[bidir_boxes[i]] = MAP_BOX;
+    }
+    companion_expanding = nullptr;
+    int32_t region[MAX_CELLS];
+    int32_t i = resync_position;
+    // Only stored entries can be taken in (the list keeps counting past them).
+    for (; i < macro_move_count && i < MAX_MACRO_MOVES; ++i) {
+        bidir_apply_move(move_from[i], move_to[i]);
+        const int h = bidir_flood(region, move_player[i]);
+        const int r = companion_insert(-1, h, root_tag(i + 1), i + 1);
+        if (r == 8) {
+            companion_finish();
+            companion_mode = COMPANION_SOLVED;
+            return 8;
+        }
+        if (r == 9) {
+            companion_mode = COMPANION_FAILED;
+            return 0;
+        }
+    }
+    for (int k = 0; k < bidir_box_count; ++k) {
+        saved_boxes[k] = bidir_boxes[k];
+        bidir_board[bidir_boxes[k]] = MAP_FREE;
+    }
+    resync_position = i;
+    return 1;
+}
+
+int companion_start_or_resync() {
+    if (companion_mode == COMPANION_IDLE) return companion_start();
+    if (companion_mode == COMPANION_RUNNING) return companion_resync();
+    return 1;
+}
+
+int companion_advance() {
     if (companion_mode != COMPANION_RUNNING) return 1;
     for (int32_t k = 0; k < companion_steps; ++k) {
         int c = companion_step_a();
@@ -24,13 +235,19 @@ int companion_poll() {
         if (c == 8) {
             companion_finish();
             companion_mode = COMPANION_SOLVED;
-            board::box_count = 0;
-            return 8;
+            box_count = 0;
+        } else if (c == 9) {
+            companion_mode = COMPANION_FAILED;
         }
-        if (c == 9) companion_mode = COMPANION_FAILED;
-        break;
+        return c;
     }
     return 1;
 }
+
+void companion_finish() {
+    bidir_finish(companion_expanding, companion_found, meeting_box, bidir_boxes, bidir_box_count);
+}
+
+int companion_poll() { return companion_advance() == 8 ? 8 : 1; }
 
 }  // namespace search_a

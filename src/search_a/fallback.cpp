@@ -1,8 +1,225 @@
 #include "search_a/fallback.h"
 
+#include <cstring>
+
+#include "analysis/analysis.h"
+#include "board/board_utils.h"
+#include "run/control.h"
+#include "search_a/cluster_tests.h"
+#include "search_a/companion_expand.h"
+#include "search_a/macro_moves.h"
+#include "search_a/thread_a.h"
+
 namespace search_a {
 
-// The fallback search is not built yet: it finds nothing.
-int fallback_search() { return 9; }
+using namespace board;
+
+int32_t fallback_node_limit = FALLBACK_NODE_LIMIT;
+FallbackNode* fallback_expanding = nullptr;
+FallbackNode* fallback_found = nullptr;
+BidirBuckets<FallbackNode, FALLBACK_BUCKETS> fallback_forward_open;
+BidirBuckets<FallbackNode, FALLBACK_BUCKETS> fallback_backward_open;
+int32_t goal_distance_rank[MAX_CELLS];
+int32_t heat_rank7[MAX_CELLS];
+int32_t heat_rank14[MAX_CELLS];
+int32_t resting_squares[MAX_CELLS];
+int32_t resting_square_count = 0;
+
+// The slots the fallback has filled since its table was last emptied.
+static int32_t fallback_used_slots[FALLBACK_SLOTS];
+static UsedSlots fallback_used = {fallback_used_slots, 0, nullptr, 0};
+
+// Whether `list` names records written into arena A as it is now.
+static bool list_current(const UsedSlots* list) {
+    return list != nullptr && list->count > 0 && list->arena == run::arena_a && list->epoch == arena_a_epoch;
+}
+
+bool fallback_records_present() { return list_current(&fallback_used) || list_current(fallback_cluster.used); }
+
+// Records of the other searches under the fallback's tables.
+static bool other_records_present() {
+    return list_current(&forward_used) || list_current(&placement_used) || list_current(&check_cluster_used) ||
+           list_current(&forward_cluster_used) || companion_records_present() ||
+           list_current(companion_cluster.used);
+}
+
+int fallback_insert(int moved, int p, uint8_t tag, int32_t history) {
+    FallbackNode* const table = fallback_table();
+    int result = 0;
+    FallbackNode* n = bidir_probe(table, FALLBACK_SLOTS, p, tag, history, fallback_expanding != nullptr, moved,
+                                  &fallback_found, &result);
+    if (result != 0) return result;
+    if (bidir_node_count >= fallback_node_limit) return 9;
+    ++bidir_node_count;
+    cluster::used_slots_note(&fallback_used, static_cast<uint32_t>(n - table));
+    for (int i = 0; i < bidir_box_count; ++i) n->box_square[i] = static_cast<int16_t>(bidir_boxes[i]);
+    n->player = static_cast<int16_t>(p);
+    n->moved_box = static_cast<int8_t>(moved);
+    n->tag = tag;
+    n->history = history;
+    n->parent = fallback_expanding;
+    n->bucket_next = nullptr;
+
+    int priority;
+    if (tag == TAG_BACKWARD) {
+        int sum = 0;
+        for (int i = 0; i < bidir_box_count; ++i) {
+            const int c = bidir_boxes[i];
+            ++backward_occupancy[c];
+            sum += goal_distance_rank[c] + heat_rank7[c];
+        }
+        priority = sum;
+    } else {
+        int heat = 0, distance = 0, fine_heat = 0;
+        for (int i = 0; i < bidir_box_count; ++i) {
+            const int c = bidir_boxes[i];
+            ++forward_occupancy[c];
+            heat += heat_rank7[c];
+            distance += goal_distance_rank[c];
+            fine_heat += heat_rank14[c];
+        }
+        priority = heat <= distance ? heat + distance : fine_heat;
+    }
+    if (priority < 0) priority = 0;
+    if (priority > FALLBACK_BUCKETS - 1) priority = FALLBACK_BUCKETS - 1;
+    if (tag == TAG_BACKWARD) {
+        fallback_backward_open.append(n, priority);
+        ++open_count_backward;
+    } else {
+        fallback_forward_open.append(n, priority);
+        ++open_count_forward;
+    }
+    return 1;
+}
+
+void fallback_init_ranks() {
+    // Every rank table starts empty, so no level sees the one before.
+    const size_t bytes = sizeof(int32_t) * static_cast<size_t>(cell_count);
+    std::memset(goal_distance_rank, 0, bytes);
+    std::memset(heat_rank7, 0, bytes);
+    std::memset(heat_rank14, 0, bytes);
+    static int32_t walls[MAX_CELLS];
+    static int32_t dist[MAX_CELLS];
+    for (int s = 0; s < cell_count; ++s) walls[s] = search_map[s] == MAP_WALL ? MAP_WALL : MAP_FREE;
+    for (int g = 0; g < box_count; ++g) {
+        distance_fill(walls, dist, goal_squares[g]);
+        for (int s = 0; s < cell_count; ++s) {
+            if (square_box_mask[s] != 0) goal_distance_rank[s] += dist[s];
+        }
+    }
+    int32_t smallest = 0;
+    for (int s = 0; s < cell_count; ++s) {
+        const int32_t v = goal_distance_rank[s];
+        if (v != 0 && (smallest == 0 || v < smallest)) smallest = v;
+    }
+    int32_t largest = 0;
+    for (int s = 0; s < cell_count; ++s) {
+        if (goal_distance_rank[s] == 0) continue;
+        goal_distance_rank[s] -= smallest;
+        if (goal_distance_rank[s] > largest) largest = goal_distance_rank[s];
+    }
+    // All sums equal: every square ranks alike, 0.
+    for (int s = 0; s < cell_count; ++s) {
+        if (largest == 0) {
+            goal_distance_rank[s] = 0;
+            continue;
+        }
+        const int32_t r = static_cast<int32_t>(goal_distance_rank[s] * 7.5 / largest);
+        goal_distance_rank[s] = r > 7 ? 7 : r;
+    }
+}
+
+void rescale_heat(const int32_t* occupancy) {
+    const int count = resting_square_count;
+    if (count == 0) return;
+    int32_t smallest = occupancy[resting_squares[0]];
+    for (int j = 1; j < count; ++j) {
+        if (occupancy[resting_squares[j]] < smallest) smallest = occupancy[resting_squares[j]];
+    }
+    int32_t largest = 0;
+    for (int j = 0; j < count; ++j) {
+        const int s = resting_squares[j];
+        heat_rank7[s] = occupancy[s] - smallest;
+        if (heat_rank7[s] > largest) largest = heat_rank7[s];
+    }
+    for (int j = 0; j < count; ++j) {
+        const int s = resting_squares[j];
+        if (largest == 0) {  // all alike: no square is hotter than another
+            heat_rank7[s] = 0;
+            heat_rank14[s] = 0;
+            continue;
+        }
+        const int32_t v = heat_rank7[s];
+        const int32_t fine = static_cast<int32_t>(v * 14.5 / largest);
+        const int32_t coarse = static_cast<int32_t>(v * 7.5 / largest);
+        heat_rank14[s] = fine > 14 ? 14 : fine;
+        heat_rank7[s] = coarse > 7 ? 7 : coarse;
+    }
+}
+
+void fallback_finish() {
+    bidir_finish(fallback_expanding, fallback_found, meeting_box, bidir_boxes, bidir_box_count);
+}
+
+int fallback_search() {
+    // A search that could not take a single step is a stopped search.
+    if (run::must_stop()) return STATUS_TIME_UP;
+
+    analysis::analyse_level(obstacle_map, player_square);
+
+    resting_square_count = 0;
+    for (int s = 0; s < cell_count; ++s) {
+        bidir_box_mask[s] = square_box_mask[s];
+        bidir_board[s] = search_map[s];
+        bidir_goal_mask[s] = square_goal_mask[s];
+        bidir_square_class[s] = analysis::square_class[s];
+        if (square_goal_mask[s] != 0 && analysis::square_class[s] != analysis::SQUARE_TUNNEL)
+            resting_squares[resting_square_count++] = s;
+    }
+    bidir_box_count = box_count;
+    for (int i = 0; i < box_count; ++i) bidir_boxes[i] = box_squares[i];
+
+    // The tables lie over every other table of the arena.
+    if (other_records_present()) zero_arena_a();
+    reset_fallback_cluster();
+    start_records<FallbackNode>(fallback_table_bytes(), FALLBACK_SLOTS);
+    bidir_clear_used(&fallback_used, fallback_table());
+    bidir_node_count = 0;
+    fallback_forward_open.clear();
+    fallback_backward_open.clear();
+    std::memset(forward_occupancy, 0, sizeof(int32_t) * static_cast<size_t>(cell_count));
+    std::memset(backward_occupancy, 0, sizeof(int32_t) * static_cast<size_t>(cell_count));
+    open_count_forward = 0;
+    open_count_backward = 0;
+
+    fallback_init_ranks();
+
+    // Forward roots: the start, and the end of every forward search's path in
+    // the incremental solve's history (its stored entries only).
+    fallback_expanding = nullptr;
+    fallback_insert(-1, analysis::start_player_norm, 0, 0);
+    int32_t region[MAX_CELLS];
+    for (int32_t i = 0; i < macro_move_count && i < MAX_MACRO_MOVES; ++i) {
+        bidir_apply_move(move_from[i], move_to[i]);
+        if (move_end[i] == 0) continue;
+        const int h = bidir_flood(region, move_player[i]);
+        fallback_insert(-1, h, root_tag(i + 1), i + 1);
+    }
+
+    // Backward roots: the solved position, once per region of the player.
+    bidir_backward_roots([](int s) { fallback_insert(-1, s, TAG_BACKWARD, 0); });
+
+    // Three backward steps to one forward step.
+    while (!run::must_stop()) {
+        int r = fallback_step_back();
+        if (r == 1) r = fallback_step_back();
+        if (r == 1) r = fallback_step_back();
+        if (r == 1) r = fallback_step_forward();
+        if (r == 1) continue;
+        if (r == 8) fallback_finish();
+        return r;
+    }
+    return STATUS_TIME_UP;
+}
 
 }  // namespace search_a

@@ -1,13 +1,68 @@
 #pragma once
-// The fallback search: a two-sided search on a cleared arena that thread A
-// runs when the incremental solve (and the companion) gave up.
+// The fallback search: thread A's last resort, a two-sided search on a zeroed
+// arena run when the incremental solve (and the companion) gave up. Its
+// backward side pulls boxes from every solved position; its forward side
+// pushes boxes from the start position and from the positions that ended the
+// incremental solve's forward searches. Up to 64 boxes; priorities mix a fixed
+// distance rank with a heat rank recomputed before every expansion.
 
 #include <cstdint>
 
+#include "board/board.h"
+#include "search_a/companion.h"
+#include "search_a/node_stores.h"
+
 namespace search_a {
 
-// 8 solved (the solution text holds the moves), 9 no solution found,
-// 10 stop flag or deadline; other values are reported as they are.
+constexpr int32_t FALLBACK_NODE_LIMIT = 9700000;  // nodes stored before an insert fails
+constexpr int FALLBACK_BUCKETS = 897;             // priorities 0 to 896
+
+// One position of the fallback search; fields as in CompanionNode.
+struct FallbackNode {
+    int16_t box_square[board::MAX_BOXES];
+    int16_t player;  // 0 marks an empty slot
+    int8_t moved_box;
+    uint8_t tag;
+    int32_t history;  // a forward root's exact history position (the padding)
+    FallbackNode* parent;
+    FallbackNode* bucket_next;
+};
+static_assert(sizeof(FallbackNode) == FALLBACK_NODE_SIZE, "the arena carving rests on 152-byte fallback nodes");
+
+extern int32_t fallback_node_limit;           // FALLBACK_NODE_LIMIT; the bench tool lowers it
+extern FallbackNode* fallback_expanding;      // node being expanded; null while roots are stored
+extern FallbackNode* fallback_found;          // slot the last insert looked at
+extern BidirBuckets<FallbackNode, FALLBACK_BUCKETS> fallback_forward_open;
+extern BidirBuckets<FallbackNode, FALLBACK_BUCKETS> fallback_backward_open;
+// Priority tables, per square.
+extern int32_t goal_distance_rank[board::MAX_CELLS];  // 0..7: summed goal distances, scaled
+extern int32_t heat_rank7[board::MAX_CELLS];          // 0..7: the other side's occupancy, scaled
+extern int32_t heat_rank14[board::MAX_CELLS];         // 0..14: the same, finer
+extern int32_t resting_squares[board::MAX_CELLS];     // squares with a goal set, not tunnel squares
+extern int32_t resting_square_count;
+
+inline FallbackNode* fallback_table() { return reinterpret_cast<FallbackNode*>(fallback_table_bytes()); }
+
+// 8 solved (the solution text holds the moves), 9 a side's open list ran
+// empty (unsolvable_flag is set) or the node table is full, 10 stop flag or
+// deadline.
 int fallback_search();
+// Stores the position on bidir_boxes / bidir_board: 1 stored or known on the
+// same side, 8 the other side has it, 9 the table is full.
+int fallback_insert(int moved, int p, uint8_t tag, int32_t history);
+// The fixed distance ranks; the heat ranks from one side's occupancy.
+void fallback_init_ranks();
+void rescale_heat(const int32_t* occupancy);
+// Writes the fallback's solution into the solution text.
+void fallback_finish();
+// Whether fallback records lie in arena A since it was last zeroed (they
+// cover every other table there).
+bool fallback_records_present();
+
+// The expansion steps (fallback_expand.cpp): 1 node expanded, 8 met the
+// other side, 9 the side's open list is empty (unsolvable_flag set) or the
+// table is full, 10 stop flag or deadline.
+int fallback_step_back();
+int fallback_step_forward();
 
 }  // namespace search_a

@@ -1,0 +1,119 @@
+#include "search_a/companion_expand.h"
+
+#include <cstring>
+
+#include "analysis/analysis.h"
+#include "board/board_utils.h"
+#include "search_a/cluster_tests.h"
+#include "search_a/companion.h"
+
+namespace search_a {
+
+using namespace board;
+
+int32_t hall_rows[MAX_BOXES][64];
+int32_t hall_rows_saved[MAX_BOXES][64];
+MoveQueue move_queue;
+int32_t move_visited[MAX_CELLS];
+int32_t move_region[MAX_CELLS];
+
+void hall_row_fill(int32_t (*rows)[64], int i, uint64_t set) {
+    const int n = bidir_box_count;
+    for (int k = 0; k < n; ++k) rows[i][k] = static_cast<int32_t>((set >> (n - 1 - k)) & uint64_t{1});
+}
+
+int bidir_flood(int32_t* region, int from) {
+    std::memset(region, 0, sizeof(int32_t) * static_cast<size_t>(cell_count));
+    return reach_fill(bidir_board, region, from);
+}
+
+namespace {
+
+// Whether the boxes can still be given different targets with box i's row
+// set to `set`.
+bool matching_holds(int i, uint64_t set) {
+    hall_row_fill(hall_rows, i, set);
+    return matching_feasible(hall_rows, bidir_box_count, 0) != 0;
+}
+
+// The step's node, taken from `open`; its boxes go on the board, their
+// occupancy is taken back and the matrix rows are filled from `sets`. Null
+// when the open list is empty (no bucket is read once it was found empty).
+CompanionNode* take_node(BidirBuckets<CompanionNode, COMPANION_BUCKETS>* open, int32_t* open_count) {
+    if (open->top < 0) return nullptr;
+    CompanionNode* n = open->pop();
+    if (n == nullptr) return nullptr;
+    companion_expanding = n;
+    --*open_count;
+    return n;
+}
+
+void load_node(const CompanionNode* n, int32_t* occupancy, const uint64_t* sets) {
+    for (int i = 0; i < bidir_box_count; ++i) {
+        const int c = n->box_square[i];
+        bidir_boxes[i] = c;
+        --occupancy[c];
+        bidir_board[c] = MAP_BOX;
+        hall_row_fill(hall_rows, i, sets[c]);
+        hall_row_fill(hall_rows_saved, i, sets[c]);
+    }
+}
+
+template <int (*Moves)(const int32_t*, int)>
+int expand(const CompanionNode* n) {
+    int32_t region[MAX_CELLS];
+    bidir_flood(region, n->player);
+    for (int i = 0; i < bidir_box_count; ++i) {
+        if (i == n->moved_box) continue;
+        const int r = Moves(region, i);
+        if (r != 1) return r;
+        std::memcpy(hall_rows[i], hall_rows_saved[i], sizeof(hall_rows[i]));
+    }
+    for (int i = 0; i < bidir_box_count; ++i) bidir_board[bidir_boxes[i]] = MAP_FREE;
+    return 1;
+}
+
+}  // namespace
+
+int backward_moves(const int32_t* region, int i) {
+    const int s = bidir_boxes[i];
+    // A move between squares with the same reach set needs no test: its source passed.
+    const bool lifted = walk_box_moves<true>(region, i, bidir_box_mask, [i](int c, int t, int) {
+        return bidir_box_mask[t] == bidir_box_mask[c] || matching_holds(i, bidir_box_mask[t]);
+    });
+    if (!lifted) return 1;
+    return store_box_moves(i, s, [i](int h) { return companion_insert(i, h, TAG_BACKWARD, 0); });
+}
+
+int forward_moves(const int32_t* region, int i) {
+    const int s = bidir_boxes[i];
+    const bool lifted = walk_box_moves<false>(region, i, bidir_goal_mask, [i](int c, int t, int h) {
+        if (check_frozen_box(bidir_board, t) == 1) return false;
+        if (bidir_goal_mask[t] != bidir_goal_mask[c] && !matching_holds(i, bidir_goal_mask[t])) return false;
+        return companion_cluster_test(bidir_board, bidir_goal_mask, bidir_boxes, bidir_box_count, t, h) != 1;
+    });
+    if (!lifted) return 1;
+    return store_box_moves(i, s, [i](int h) { return companion_insert(i, h, TAG_FORWARD, 0); });
+}
+
+int companion_step_a() {
+    CompanionNode* n = take_node(&companion_backward_open, &open_count_backward);
+    if (n == nullptr) return 0;
+    bidir_expanding_backward = true;
+    heat_threshold = static_cast<int32_t>(open_count_forward * backward_heat_factor);
+    load_node(n, backward_occupancy, bidir_box_mask);
+    return expand<backward_moves>(n);
+}
+
+int companion_step_b() {
+    // The forward side, with its costly tests, waits for a large backward side.
+    if (open_count_backward < FORWARD_STEP_MIN_OPEN || (open_count_backward & FORWARD_STEP_MASK) == 0) return 1;
+    CompanionNode* n = take_node(&companion_forward_open, &open_count_forward);
+    if (n == nullptr) return 0;
+    bidir_expanding_backward = false;
+    heat_threshold = static_cast<int32_t>(open_count_backward * forward_heat_factor);
+    load_node(n, forward_occupancy, bidir_goal_mask);
+    return expand<forward_moves>(n);
+}
+
+}  // namespace search_a

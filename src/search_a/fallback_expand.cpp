@@ -1,0 +1,114 @@
+#include "search_a/fallback_expand.h"
+
+#include <cstring>
+
+#include "analysis/analysis.h"
+#include "board/board_utils.h"
+#include "run/control.h"
+#include "search_a/cluster_tests.h"
+#include "search_a/companion_expand.h"
+#include "search_a/fallback.h"
+#include "search_a/thread_a.h"
+
+namespace search_a {
+
+using namespace board;
+
+int frozen_goal_check(int t, int h) {
+    const int frozen = check_frozen_box(bidir_board, t);
+    if (frozen == 0) return 0;
+    if (frozen == 1) return 1;
+    if (bidir_square_class[t] == analysis::SQUARE_OPEN) return 0;
+
+    // The box on t is as good as a wall on a square that matters: can the
+    // other boxes, each alone, still reach different goals?
+    static int32_t reduced[MAX_CELLS];
+    static int32_t reach[MAX_CELLS];
+    static int32_t matrix[MAX_BOXES][64];
+    int32_t boxes[MAX_BOXES];
+    int32_t goals[MAX_CELLS];
+    int box_total = 0, goal_total = 0;
+    for (int s = 0; s < cell_count; ++s) {
+        reduced[s] = (bidir_board[s] == MAP_WALL || s == t) ? MAP_WALL : MAP_FREE;
+        if (bidir_board[s] == MAP_BOX && s != t && box_total < MAX_BOXES) boxes[box_total++] = s;
+    }
+    for (int s = 0; s < cell_count; ++s) {
+        if (goal_map[s] != 0 && reduced[s] != MAP_WALL) goals[goal_total++] = s;
+    }
+    const int columns = goal_total < 64 ? goal_total : 64;
+    for (int r = 0; r < box_total; ++r) {
+        const int b = boxes[r];
+        reduced[b] = MAP_BOX;
+        analysis::push_reach(reduced, reach, b, h);
+        reduced[b] = MAP_FREE;
+        reach[b] = 1;  // a box already on a goal has reached it
+        for (int j = 0; j < 64; ++j) matrix[r][j] = j < columns && reach[goals[j]] != 0 ? 1 : 0;
+    }
+    return matching_feasible(matrix, box_total, 0) == 0 ? 1 : 0;
+}
+
+int fallback_backward_moves(const int32_t* region, int i) {
+    const int s = bidir_boxes[i];
+    if (!walk_box_moves<true>(region, i, bidir_box_mask, [](int, int, int) { return true; })) return 1;
+    return store_box_moves(i, s, [i](int h) { return fallback_insert(i, h, TAG_BACKWARD, 0); });
+}
+
+int fallback_forward_moves(const int32_t* region, int i) {
+    const int s = bidir_boxes[i];
+    const bool lifted = walk_box_moves<false>(region, i, bidir_goal_mask, [](int, int t, int h) {
+        if (frozen_goal_check(t, h) == 1) return false;
+        return fallback_cluster_test(bidir_board, bidir_goal_mask, bidir_boxes, bidir_box_count, t, h) != 1;
+    });
+    if (!lifted) return 1;
+    return store_box_moves(i, s, [i](int h) { return fallback_insert(i, h, TAG_FORWARD, 0); });
+}
+
+namespace {
+
+// One expansion: the head of the side's highest bucket with its boxes on the
+// board, the heat ranks taken from the other side, every box but the one
+// moved last carried. The clock and the stop word are read before each box:
+// one box's tests can take long on a large level.
+template <int (*Moves)(const int32_t*, int)>
+int fallback_step(BidirBuckets<FallbackNode, FALLBACK_BUCKETS>* open, int32_t* open_count, int32_t* occupancy,
+                  const int32_t* other_occupancy) {
+    FallbackNode* n = open->pop();
+    if (n == nullptr) {
+        unsolvable_flag = 1;
+        return 9;
+    }
+    fallback_expanding = n;
+    bidir_expanding_backward = open == &fallback_backward_open;
+    --*open_count;
+    rescale_heat(other_occupancy);
+    for (int i = 0; i < bidir_box_count; ++i) {
+        const int c = n->box_square[i];
+        bidir_boxes[i] = c;
+        --occupancy[c];
+        bidir_board[c] = MAP_BOX;
+    }
+    int32_t region[MAX_CELLS];
+    bidir_flood(region, n->player);
+    for (int i = 0; i < bidir_box_count; ++i) {
+        if (i == n->moved_box) continue;
+        if (run::must_stop()) return STATUS_TIME_UP;
+        const int r = Moves(region, i);
+        if (r != 1) return r;
+    }
+    for (int i = 0; i < bidir_box_count; ++i) bidir_board[bidir_boxes[i]] = MAP_FREE;
+    return 1;
+}
+
+}  // namespace
+
+int fallback_step_back() {
+    return fallback_step<fallback_backward_moves>(&fallback_backward_open, &open_count_backward,
+                                                  backward_occupancy, forward_occupancy);
+}
+
+int fallback_step_forward() {
+    return fallback_step<fallback_forward_moves>(&fallback_forward_open, &open_count_forward, forward_occupancy,
+                                                 backward_occupancy);
+}
+
+}  // namespace search_a

@@ -1,0 +1,221 @@
+// The companion search on small hand-drawn levels: its start and step counts,
+// resynchronisation from the incremental solve's history, the forward side's
+// throttle, empty open lists, and solutions that replay.
+
+#include "search_a/companion.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "board/solution.h"
+#include "level_setup.h"
+#include "search_a/macro_moves.h"
+
+using namespace board;
+using namespace search_a;
+using search_a_test::open_room;
+
+namespace {
+
+class Companion : public search_a_test::LevelTest {
+  protected:
+    void SetUp() override {
+        LevelTest::SetUp();
+        companion_mode = COMPANION_IDLE;
+    }
+    void TearDown() override {
+        companion_mode = COMPANION_IDLE;
+        LevelTest::TearDown();
+    }
+
+    // Steps the companion alone as thread A's body does once the incremental
+    // solve gave up; the step result that ended it.
+    static int run_alone() {
+        int c = 1;
+        while (c == 1) {
+            c = companion_step_a();
+            if (c == 1) c = companion_step_a();
+            if (c == 1) c = companion_step_b();
+        }
+        if (c == 8) {
+            companion_finish();
+            companion_mode = COMPANION_SOLVED;
+        }
+        return c;
+    }
+};
+
+TEST_F(Companion, StartsOnlyUpToTwentyBoxes) {
+    prepare(open_room(22, 4, 21));
+    ASSERT_EQ(box_count, 21);
+    EXPECT_EQ(companion_start_or_resync(), 1);
+    EXPECT_EQ(companion_mode, COMPANION_IDLE);
+    EXPECT_EQ(companion_advance(), 1);
+    EXPECT_EQ(companion_poll(), 1);
+
+    prepare(open_room(22, 4, 20));
+    EXPECT_EQ(companion_start_or_resync(), 1);
+    EXPECT_EQ(companion_mode, COMPANION_RUNNING);
+}
+
+TEST_F(Companion, StepCountFollowsBoxesAndDensity) {
+    struct Case {
+        int width, height, boxes, steps;
+    };
+    const std::vector<Case> cases = {
+        {12, 8, 8, 4},    // eight boxes or fewer
+        {12, 8, 10, 2},   // sparse, at most twelve boxes
+        {16, 8, 15, 1},   // sparse, more than twelve
+        {10, 3, 10, 4},   // dense
+    };
+    for (const Case& c : cases) {
+        prepare(open_room(c.width, c.height, c.boxes));
+        companion_mode = COMPANION_IDLE;
+        ASSERT_EQ(companion_start_or_resync(), 1);
+        EXPECT_EQ(companion_steps, c.steps) << c.width << "x" << c.height << " " << c.boxes;
+    }
+}
+
+TEST_F(Companion, OverflowedHistoryNeverStarts) {
+    prepare(open_room(6, 4, 2));
+    macro_move_count = MAX_MACRO_MOVES + 1;
+    move_list_overflow = 1;
+    EXPECT_EQ(companion_start_or_resync(), 1);
+    EXPECT_EQ(companion_mode, COMPANION_IDLE);
+}
+
+TEST_F(Companion, SolvesSmallLevelsAloneWithSolutionsThatReplay) {
+    const std::vector<std::string> levels = {
+        "#######\n"
+        "#@    #\n"
+        "# $ . #\n"
+        "#######\n",
+
+        "#########\n"
+        "#   #   #\n"
+        "# $ $ . #\n"
+        "#  @#.  #\n"
+        "#########\n",
+
+        "##########\n"
+        "#  .  #  #\n"
+        "# $$  $  #\n"
+        "#. #  #. #\n"
+        "#  @     #\n"
+        "##########\n",
+    };
+    for (const std::string& level : levels) {
+        prepare(level);
+        companion_mode = COMPANION_IDLE;
+        ASSERT_EQ(companion_start_or_resync(), 1);
+        EXPECT_EQ(run_alone(), 8) << level;
+        EXPECT_EQ(companion_mode, COMPANION_SOLVED);
+        EXPECT_EQ(replay_check(), 1) << level << solution_text;
+    }
+}
+
+// A restart after a search that filled many slots (their pages are given
+// back) searches exactly as the first start did.
+TEST_F(Companion, RestartAfterLargeSearchRepeatsIt) {
+    prepare("##########\n"
+            "#      #@#\n"
+            "## #    $#\n"
+            "#* #* .#.#\n"
+            "##  ##   #\n"
+            "#        #\n"
+            "#  .$# * #\n"
+            "###     .#\n"
+            "#     $$ #\n"
+            "# #      #\n"
+            "##########\n");
+    int32_t nodes[2];
+    std::string solutions[2];
+    for (int k = 0; k < 2; ++k) {
+        companion_mode = COMPANION_IDLE;
+        ASSERT_EQ(companion_start_or_resync(), 1);
+        ASSERT_EQ(run_alone(), 8);
+        nodes[k] = bidir_node_count;
+        solutions[k] = solution_text;
+        EXPECT_EQ(replay_check(), 1);
+    }
+    EXPECT_GT(nodes[0], 2048);
+    EXPECT_EQ(nodes[0], nodes[1]);
+    EXPECT_EQ(solutions[0], solutions[1]);
+}
+
+// A history position from 254 on is kept exactly: a root taken in there that
+// meets the backward side gives a solution replaying the whole prefix.
+TEST_F(Companion, ResyncedRootBeyondTagRangeMeetsBackwardSide) {
+    prepare("########\n"
+            "#      #\n"
+            "# $  . #\n"
+            "# $  . #\n"
+            "#  @   #\n"
+            "########\n");
+    ASSERT_EQ(companion_start_or_resync(), 1);
+    ASSERT_EQ(companion_step_a(), 1);  // the solved position's pulls
+    // Box B back and forth 300 times, both boxes off their goals; then box A
+    // home, one pull from the solved position.
+    for (int k = 0; k < 150; ++k) {
+        record(sq(3, 2), sq(3, 3), sq(3, 2), 0);
+        record(sq(3, 3), sq(3, 2), sq(3, 3), 0);
+    }
+    record(sq(2, 2), sq(2, 5), sq(2, 4), 1);
+    EXPECT_EQ(companion_start_or_resync(), 8);
+    EXPECT_EQ(companion_mode, COMPANION_SOLVED);
+    EXPECT_EQ(macro_move_count, 301);
+    EXPECT_EQ(replay_check(), 1) << solution_text;
+}
+
+TEST_F(Companion, ResyncTakesInNewHistoryOnce) {
+    prepare("########\n"
+            "#      #\n"
+            "# $  . #\n"
+            "# $  . #\n"
+            "#  @   #\n"
+            "########\n");
+    ASSERT_EQ(companion_start_or_resync(), 1);
+    const int32_t before = bidir_node_count;
+    record(sq(2, 2), sq(2, 3), sq(2, 2), 1);
+    EXPECT_EQ(companion_start_or_resync(), 1);
+    EXPECT_EQ(bidir_node_count, before + 1);
+    EXPECT_EQ(resync_position, 1);
+    EXPECT_EQ(companion_start_or_resync(), 1);
+    EXPECT_EQ(bidir_node_count, before + 1);
+}
+
+TEST_F(Companion, ForwardSideWaitsForLargeBackwardSide) {
+    prepare(open_room(6, 4, 2));
+    ASSERT_EQ(companion_start_or_resync(), 1);
+    ASSERT_EQ(open_count_forward, 1);
+    CompanionNode* const root = companion_forward_open.head[companion_forward_open.top];
+    ASSERT_NE(root, nullptr);
+    for (int32_t count : {100, FORWARD_STEP_MIN_OPEN - 1, 16384}) {
+        open_count_backward = count;
+        EXPECT_EQ(companion_step_b(), 1) << count;
+        EXPECT_EQ(open_count_forward, 1) << count;
+        EXPECT_EQ(companion_expanding, nullptr) << count;
+    }
+    open_count_backward = FORWARD_STEP_MIN_OPEN;
+    EXPECT_EQ(companion_step_b(), 1);
+    EXPECT_EQ(companion_expanding, root);
+}
+
+TEST_F(Companion, EmptyOpenListsAnswerZeroAgainAndAgain) {
+    prepare(open_room(6, 4, 2));
+    ASSERT_EQ(companion_start_or_resync(), 1);
+    companion_backward_open.clear();
+    companion_forward_open.clear();
+    open_count_backward = FORWARD_STEP_MIN_OPEN;
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(companion_step_a(), 0);
+        EXPECT_EQ(companion_step_b(), 0);
+    }
+    EXPECT_EQ(companion_backward_open.top, -1);
+    EXPECT_EQ(companion_mode, COMPANION_RUNNING);
+}
+
+}  // namespace

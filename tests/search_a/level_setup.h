@@ -1,0 +1,76 @@
+#pragma once
+// Thread A's two-sided searches on real levels: the arenas mapped once per
+// test binary, a level parsed and prepared as the orchestration does before
+// the threads start, and the history of the incremental solve written by hand.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "board/board.h"
+#include "board/parser.h"
+#include "run/control.h"
+#include "driver/orchestration.h"
+#include "search_a/macro_moves.h"
+#include "search_a/node_stores.h"
+
+namespace search_a_test {
+
+class LevelTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (run::arena_ready != 1) {
+            ASSERT_EQ(run::allocate_arenas(), 1);
+        }
+    }
+    void SetUp() override {
+        run::stop_flag.store(0);
+        run::deadline.store(run::clock_seconds() + 3600);
+        search_a::reset_macro_moves();
+    }
+    void TearDown() override { run::stop_flag.store(0); }
+
+    // Parses and prepares a level; the arena starts zeroed as thread A's body leaves it.
+    static void prepare(const std::string& text) {
+        ASSERT_EQ(board::parse_level(text.c_str(), text.size(), 1), board::STATUS_OK);
+        ASSERT_EQ(driver::prepare_level(), 1);
+        search_a::zero_arena_a();
+        search_a::reset_macro_moves();
+    }
+
+    static int sq(int row, int col) { return row * board::board_width + col; }
+
+    // Appends a history entry: the box on `from` came to rest on `to`, the
+    // player then at `player`; `end` marks the last move of a forward search.
+    static void record(int from, int to, int player, int end) {
+        using namespace search_a;
+        const int i = macro_move_count;
+        move_from[i] = static_cast<int16_t>(from);
+        move_to[i] = static_cast<int16_t>(to);
+        move_player[i] = static_cast<int16_t>(player);
+        move_end[i] = static_cast<uint8_t>(end);
+        ++macro_move_count;
+    }
+};
+
+// A room of `width` x `height` floor squares with `boxes` boxes (at most
+// `width`) on the second row and as many goals on the last row, the player in
+// the top left corner.
+inline std::string open_room(int width, int height, int boxes) {
+    std::string text(static_cast<size_t>(width + 2), '#');
+    text += '\n';
+    for (int r = 0; r < height; ++r) {
+        std::string row = "#" + std::string(static_cast<size_t>(width), ' ') + "#";
+        for (int c = 0; c < boxes && c < width; ++c) {
+            if (r == 1) row[static_cast<size_t>(1 + c)] = '$';
+            if (r == height - 1) row[static_cast<size_t>(1 + c)] = '.';
+        }
+        if (r == 0) row[1] = '@';
+        text += row + "\n";
+    }
+    text += std::string(static_cast<size_t>(width + 2), '#') + "\n";
+    return text;
+}
+
+}  // namespace search_a_test
