@@ -22,23 +22,10 @@ constexpr ClusterParams FORWARD_CLUSTER_PARAMS = {
     .hash_seed = 0,
     .goal_mask_test = true,
 };
-// The inner check's tests stop on the stop word and the deadline as the
-// forward ones do: one store of the check may run many tests between two of
-// its own stop checks.
-constexpr ClusterParams INNER_CLUSTER_PARAMS = {
-    .box_limit = MAX_CLUSTER_BOXES,
-    .slots = CLUSTER_TABLE_SLOTS,
-    .budget = CLUSTER_BUDGET,
-    .stores_per_test = CLUSTER_STORES_PER_TEST,
-    .freeze = cluster::FREEZE_OFF_GOAL,
-    .stop = cluster::STOP_PAST_DEADLINE,
-    .stop_result = CLUSTER_STOPPED,
-    .crowded_result = CLUSTER_CROWDED,
-    .areas = cluster::AREAS_AND_PAIRS_UNLESS_CROWDED,
-    .key = cluster::KEY_NORMALIZED,
-    .hash_seed = 0,
-    .goal_mask_test = true,
-};
+// The inner check's tests are the forward ones on another board and table;
+// they stop on the stop word and the deadline as the forward ones do: one
+// store of the check may run many tests between two of its own stop checks.
+constexpr ClusterParams INNER_CLUSTER_PARAMS = FORWARD_CLUSTER_PARAMS;
 // A stopped companion or fallback test answers 1: the caller stops at the same check.
 constexpr ClusterParams COMPANION_CLUSTER_PARAMS = {
     .box_limit = COMPANION_CLUSTER_BOXES,

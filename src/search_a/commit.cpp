@@ -103,31 +103,15 @@ void prune_by_check_nodes() {
         std::memset(prune_region, 0, sizeof(int32_t) * cells);
         board::reach_fill(prune_board, prune_region, check.player);
 
-        ForwardNode* head = nullptr;
-        ForwardNode* tail = nullptr;
-        for (ForwardNode* node = fwd_head; node != nullptr;) {
-            ForwardNode* next = node->queue_next;
-            bool covered = k == 0;
-            if (!covered && prune_region[node->player] != 0) {
-                int on = 0;
-                for (int i = 0; i < fwd_box_count; ++i)
-                    if (prune_board[node->box_square[i]] == MAP_BOX) ++on;
-                covered = on == k;
-            }
-            if (!covered) {
-                node->queue_next = nullptr;
-                if (tail != nullptr) {
-                    tail->queue_next = node;
-                } else {
-                    head = node;
-                }
-                tail = node;
-            }
-            node = next;
-        }
-        fwd_head = head;
-        fwd_tail = tail;
-        if (head == nullptr) return;
+        filter_forward_open([k](const ForwardNode* node) {
+            if (k == 0) return false;
+            if (prune_region[node->player] == 0) return true;
+            int on = 0;
+            for (int i = 0; i < fwd_box_count; ++i)
+                if (prune_board[node->box_square[i]] == MAP_BOX) ++on;
+            return on != k;
+        });
+        if (fwd_head == nullptr) return;
     }
 }
 

@@ -164,27 +164,14 @@ int forward_restart() {
     if (pick[0] >= 0 && pick[1] >= 0 && count[pick[0]] + count[pick[1]] < prune_pair_limit())
         pick[2] = least(pick[0], pick[1]);
 
-    ForwardNode* head = nullptr;
-    ForwardNode* tail = nullptr;
-    for (ForwardNode* node = fwd_head; node != nullptr;) {
-        ForwardNode* next = node->queue_next;
+    filter_forward_open([&pick](ForwardNode* node) {
         const int b = node->moved_box;
-        if (b >= 0 && (b == pick[0] || b == pick[1] || b == pick[2])) {
-            for (ForwardNode* up = node; up != nullptr && up->kept == 0; up = up->parent)
-                up->kept = 1;
-            node->queue_next = nullptr;
-            if (tail != nullptr) {
-                tail->queue_next = node;
-            } else {
-                head = node;
-            }
-            tail = node;
-        }
-        node = next;
-    }
-    fwd_head = head;
-    fwd_tail = tail;
-    if (head == nullptr) {
+        if (b < 0 || (b != pick[0] && b != pick[1] && b != pick[2])) return false;
+        // A kept node keeps its way back to the root.
+        for (ForwardNode* up = node; up != nullptr && up->kept == 0; up = up->parent) up->kept = 1;
+        return true;
+    });
+    if (fwd_head == nullptr) {
         // Nothing stays: the marks set on the way are dropped with the table.
         for (int32_t k = 0; k < forward_used.count; ++k) table[forward_used.slot[k]].kept = 0;
         return 0;

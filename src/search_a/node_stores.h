@@ -231,6 +231,29 @@ void clear_forward_table();
 // (fwd_found points at the node either way); 2 when the table holds
 // FORWARD_STORE_LIMIT nodes and the position is new (the budget is used up).
 int store_forward_node(int moved_box, int player);
+// Walks the open list from its head, keeps in their order the nodes for which
+// keep(node) is true and unlinks the others; the first and last kept nodes
+// become the head and the tail. keep may mark the node it is asked about.
+template <class Keep>
+void filter_forward_open(Keep keep) {
+    ForwardNode* head = nullptr;
+    ForwardNode* tail = nullptr;
+    for (ForwardNode* node = fwd_head; node != nullptr;) {
+        ForwardNode* next = node->queue_next;
+        if (keep(node)) {
+            node->queue_next = nullptr;
+            if (tail != nullptr) {
+                tail->queue_next = node;
+            } else {
+                head = node;
+            }
+            tail = node;
+        }
+        node = next;
+    }
+    fwd_head = head;
+    fwd_tail = tail;
+}
 // The restart sweep: every used slot marked `kept` loses the mark and stays;
 // every other used slot is freed and fwd_node_count drops by one for it.
 void release_unkept_forward_nodes();

@@ -19,6 +19,7 @@
 #include "search_b/cluster_b.h"
 #include "search_b/node_store.h"
 #include "search_b/thread_b.h"
+#include "../support/run_window.h"
 
 using namespace board;
 using namespace search_a;
@@ -143,13 +144,10 @@ int box_limit_of(Instance which) {
 class ClusterTests : public ::testing::TestWithParam<Instance> {
    protected:
     static void SetUpTestSuite() {
-        if (run::arena_ready != 1) {
-            ASSERT_EQ(run::allocate_arenas(), 1);
-        }
+        test_support::map_arenas_once();
     }
     void SetUp() override {
-        run::stop_flag.store(0);
-        run::deadline.store(run::clock_seconds() + 3600);
+        test_support::open_run_window();
         search_b::goal_room_mode = 0;
         reset();
     }

@@ -22,6 +22,7 @@
 #include "search_a/placement_state.h"
 #include "search_a/plan.h"
 #include "search_a/thread_a.h"
+#include "../support/run_window.h"
 
 using namespace board;
 using namespace search_a;
@@ -33,14 +34,11 @@ namespace {
 class IncrementalSolve : public ::testing::Test {
    protected:
     static void SetUpTestSuite() {
-        if (run::arena_ready != 1) {
-            ASSERT_EQ(run::allocate_arenas(), 1);
-        }
+        test_support::map_arenas_once();
     }
     void SetUp() override {
         zero_arena_a();
-        run::stop_flag.store(0);
-        run::deadline.store(run::clock_seconds() + 3600);
+        test_support::open_run_window();
         companion_mode = COMPANION_IDLE;
         reset_macro_moves();
     }

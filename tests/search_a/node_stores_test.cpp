@@ -9,6 +9,7 @@
 #include "run/control.h"
 #include "search_a/forward_state.h"
 #include "search_a/placement_state.h"
+#include "../support/run_window.h"
 
 using namespace board;
 using namespace search_a;
@@ -18,9 +19,7 @@ namespace {
 class NodeStores : public ::testing::Test {
    protected:
     static void SetUpTestSuite() {
-        if (run::arena_ready != 1) {
-            ASSERT_EQ(run::allocate_arenas(), 1);
-        }
+        test_support::map_arenas_once();
     }
     void SetUp() override {
         zero_arena_a();

@@ -19,6 +19,7 @@
 #include "search_a/placement.h"
 #include "search_a/plan.h"
 #include "search_a/plan_report.h"
+#include "../support/run_window.h"
 
 using namespace board;
 using namespace search_a;
@@ -28,13 +29,10 @@ namespace {
 class Planner : public ::testing::Test {
    protected:
     static void SetUpTestSuite() {
-        if (run::arena_ready != 1) {
-            ASSERT_EQ(run::allocate_arenas(), 1);
-        }
+        test_support::map_arenas_once();
     }
     void SetUp() override {
-        run::stop_flag.store(0);
-        run::deadline.store(run::clock_seconds() + 3600);
+        test_support::open_run_window();
         companion_mode = COMPANION_IDLE;
     }
 };

@@ -17,19 +17,17 @@
 #include "search_a/forward_search.h"
 #include "search_a/macro_moves.h"
 #include "search_a/node_stores.h"
+#include "../support/run_window.h"
 
 namespace {
 
 class ThreadA : public ::testing::Test {
    protected:
     static void SetUpTestSuite() {
-        if (run::arena_ready != 1) {
-            ASSERT_EQ(run::allocate_arenas(), 1);
-        }
+        test_support::map_arenas_once();
     }
     void SetUp() override {
-        run::stop_flag.store(0);
-        run::deadline.store(run::clock_seconds() + 3600);
+        test_support::open_run_window();
         run::solve_start_time = run::clock_seconds();
     }
     void TearDown() override { run::stop_flag.store(0); }

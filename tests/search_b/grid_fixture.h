@@ -12,6 +12,7 @@
 
 #include "board/board.h"
 #include "run/control.h"
+#include "../support/run_window.h"
 
 namespace search_b_test {
 
@@ -19,14 +20,11 @@ namespace search_b_test {
 class ArenaTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (run::arena_ready != 1) {
-            ASSERT_EQ(run::allocate_arenas(), 1);
-        }
+        test_support::map_arenas_once();
     }
     // A stop word and a deadline under which a search runs to its own end.
     static void allow_search() {
-        run::stop_flag.store(0);
-        run::deadline.store(run::clock_seconds() + 3600);
+        test_support::open_run_window();
     }
 };
 
