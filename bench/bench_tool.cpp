@@ -452,18 +452,22 @@ int64_t run_incremental() {
     return search_a::forward_nodes_total + search_a::placement_nodes_total;
 }
 
-// Runs one method on every level of a text; returns the nodes stored over all of them.
-int64_t run_levels(const char* label, const char* text, bool goal_room, bool incremental = false) {
+// Walks every level of a text: prints `prefix label level N `, then the
+// parse or analysis status of a level that cannot be searched, or lets `run`
+// search the prepared level and print the rest of the line. The nodes that
+// the runs return, summed.
+template <class Run>
+int64_t over_levels(const char* prefix, const char* label, const char* text, Run run) {
     int64_t total = 0;
     driver::load_input_text(text, std::strlen(text));
     for (bool more = driver::open_first_level(); more;) {
-        std::printf("%s level %d ", label, driver::level_number);
+        std::printf("%s%s level %d ", prefix, label, driver::level_number);
         if (driver::parse_status != board::STATUS_OK) {
             std::printf("parse %d\n", driver::parse_status);
         } else if (const int analysis = driver::prepare_level(); analysis != 1) {
             std::printf("analysis %d\n", analysis);
         } else {
-            total += incremental ? run_incremental() : run_method(goal_room);
+            total += run();
         }
         if (driver::next_level_pos < 0) break;
         driver::advance_level();
@@ -471,32 +475,27 @@ int64_t run_levels(const char* label, const char* text, bool goal_room, bool inc
     return total;
 }
 
+// Runs one method on every level of a text; returns the nodes stored over all of them.
+int64_t run_levels(const char* label, const char* text, bool goal_room, bool incremental = false) {
+    return over_levels("", label, text, [&]() -> int64_t {
+        return incremental ? run_incremental() : run_method(goal_room);
+    });
+}
+
 // Makes thread A's first plan on every level of a text; returns the placement nodes stored.
 int64_t run_placement(const char* label, const char* text) {
-    int64_t total = 0;
-    driver::load_input_text(text, std::strlen(text));
-    for (bool more = driver::open_first_level(); more;) {
-        std::printf("placement %s level %d ", label, driver::level_number);
-        if (driver::parse_status != board::STATUS_OK) {
-            std::printf("parse %d\n", driver::parse_status);
-        } else if (const int analysis = driver::prepare_level(); analysis != 1) {
-            std::printf("analysis %d\n", analysis);
-        } else {
-            int64_t nodes = 0;
-            const int result = search_a::make_first_plan(&nodes);
-            std::printf("result %d nodes %lld kind %d targets", result, static_cast<long long>(nodes),
-                        search_a::plan_kind);
-            for (int k = 0; k < search_a::target_count; ++k) {
-                const int s = search_a::target_squares[k];
-                std::printf(" (%d,%d)", s / board::board_width, s % board::board_width);
-            }
-            std::printf("\n");
-            total += nodes;
+    return over_levels("placement ", label, text, []() -> int64_t {
+        int64_t nodes = 0;
+        const int result = search_a::make_first_plan(&nodes);
+        std::printf("result %d nodes %lld kind %d targets", result, static_cast<long long>(nodes),
+                    search_a::plan_kind);
+        for (int k = 0; k < search_a::target_count; ++k) {
+            const int s = search_a::target_squares[k];
+            std::printf(" (%d,%d)", s / board::board_width, s % board::board_width);
         }
-        if (driver::next_level_pos < 0) break;
-        driver::advance_level();
-    }
-    return total;
+        std::printf("\n");
+        return nodes;
+    });
 }
 
 // Thread A's two-sided searches alone, each with its own node limit: the
@@ -544,21 +543,7 @@ int64_t run_fallback_alone() {
 
 // Runs one of thread A's two-sided searches on every level of a text.
 int64_t run_levels_a(const char* label, const char* text, int64_t (*method)()) {
-    int64_t total = 0;
-    driver::load_input_text(text, std::strlen(text));
-    for (bool more = driver::open_first_level(); more;) {
-        std::printf("%s level %d ", label, driver::level_number);
-        if (driver::parse_status != board::STATUS_OK) {
-            std::printf("parse %d\n", driver::parse_status);
-        } else if (const int analysis = driver::prepare_level(); analysis != 1) {
-            std::printf("analysis %d\n", analysis);
-        } else {
-            total += method();
-        }
-        if (driver::next_level_pos < 0) break;
-        driver::advance_level();
-    }
-    return total;
+    return over_levels("", label, text, method);
 }
 
 // Runs every cluster-test instance over the drawn positions in order, with one
