@@ -88,25 +88,8 @@ TEST_F(Companion, OverflowedHistoryNeverStarts) {
 }
 
 TEST_F(Companion, SolvesSmallLevelsAloneWithSolutionsThatReplay) {
-    const std::vector<std::string> levels = {
-        "#######\n"
-        "#@    #\n"
-        "# $ . #\n"
-        "#######\n",
-
-        "#########\n"
-        "#   #   #\n"
-        "# $ $ . #\n"
-        "#  @#.  #\n"
-        "#########\n",
-
-        "##########\n"
-        "#  .  #  #\n"
-        "# $$  $  #\n"
-        "#. #  #. #\n"
-        "#  @     #\n"
-        "##########\n",
-    };
+    const std::vector<std::string>& all = search_a_test::small_solvable_levels();
+    const std::vector<std::string> levels = {all[0], all[2], all[3]};
     for (const std::string& level : levels) {
         prepare(level);
         companion_mode = COMPANION_IDLE;

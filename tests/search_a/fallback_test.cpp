@@ -26,32 +26,7 @@ namespace {
 
 class Fallback : public search_a_test::LevelTest {};
 
-const std::vector<std::string> kSolvable = {
-    "#######\n"
-    "#@    #\n"
-    "# $ . #\n"
-    "#######\n",
-
-    "########\n"
-    "#      #\n"
-    "# $  . #\n"
-    "# $  . #\n"
-    "#  @   #\n"
-    "########\n",
-
-    "#########\n"
-    "#   #   #\n"
-    "# $ $ . #\n"
-    "#  @#.  #\n"
-    "#########\n",
-
-    "##########\n"
-    "#  .  #  #\n"
-    "# $$  $  #\n"
-    "#. #  #. #\n"
-    "#  @     #\n"
-    "##########\n",
-};
+const std::vector<std::string>& kSolvable = search_a_test::small_solvable_levels();
 
 TEST_F(Fallback, SolvesSmallLevelsWithSolutionsThatReplay) {
     for (const std::string& level : kSolvable) {

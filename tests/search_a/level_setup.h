@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "board/board.h"
 #include "board/parser.h"
@@ -69,6 +70,38 @@ inline std::string open_room(int width, int height, int boxes) {
     }
     text += std::string(static_cast<size_t>(width + 2), '#') + "\n";
     return text;
+}
+
+// Small levels that the two-sided searches solve alone: one box, two boxes in
+// a room, two boxes beside a pillar, three boxes with walls between the goals.
+inline const std::vector<std::string>& small_solvable_levels() {
+    static const std::vector<std::string> levels = {
+        "#######\n"
+        "#@    #\n"
+        "# $ . #\n"
+        "#######\n",
+
+        "########\n"
+        "#      #\n"
+        "# $  . #\n"
+        "# $  . #\n"
+        "#  @   #\n"
+        "########\n",
+
+        "#########\n"
+        "#   #   #\n"
+        "# $ $ . #\n"
+        "#  @#.  #\n"
+        "#########\n",
+
+        "##########\n"
+        "#  .  #  #\n"
+        "# $$  $  #\n"
+        "#. #  #. #\n"
+        "#  @     #\n"
+        "##########\n",
+    };
+    return levels;
 }
 
 }  // namespace search_a_test
