@@ -571,10 +571,22 @@ int64_t run_cluster_instances() {
 int main(int argc, char** argv) {
     static const char* const key_lines[] = {
         "(no operand) run the fixed levels and print the node-count signature last",
+        "-b           thread B's searches only (bidirectional and goal-room), their total last",
         "-h, --help   print this help and exit", "--version    print the version line and exit",
         nullptr};
     if (const int request = driver::help_request(argc, argv, nullptr))
-        return driver::print_help(request, {"boxsolver-bench", "boxsolver-bench", key_lines});
+        return driver::print_help(request, {"boxsolver-bench", "boxsolver-bench [-b]", key_lines});
+    // Thread B's part alone lets its speed be timed against builds from before
+    // thread A joined the tool; its total is not the signature.
+    bool thread_b_only = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-b") == 0) {
+            thread_b_only = true;
+        } else {
+            std::fprintf(stderr, "boxsolver-bench: unknown operand %s\n", argv[i]);
+            return 2;
+        }
+    }
     if (!run::allocate_arenas()) {
         std::printf("out of memory\n");
         return 1;
@@ -586,6 +598,11 @@ int main(int argc, char** argv) {
 
     int64_t total = run_levels("bidirectional", kLevels, false);
     for (const auto& level : bench::goal_room_levels) total += run_levels(level.name, level.text, true);
+    if (thread_b_only) {
+        std::printf("Thread B nodes: %lld\n", static_cast<long long>(total));
+        run::free_arenas();
+        return 0;
+    }
     total += run_placement("fixed", kLevels);
     for (const auto& level : bench::goal_room_levels) total += run_placement(level.name, level.text);
     total += run_levels("incremental", kLevels, false, true);
