@@ -87,12 +87,15 @@ int prepare_level() {
 
 namespace {
 
+// Named threads tell the two searches apart in a profile.
 void* thread_a_entry(void*) {
+    pthread_setname_np(pthread_self(), "boxsolver-a");
     thread_a_body();
     return nullptr;
 }
 
 void* thread_b_entry(void*) {
+    pthread_setname_np(pthread_self(), "boxsolver-b");
     thread_b_body();
     return nullptr;
 }
