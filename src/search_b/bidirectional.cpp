@@ -177,6 +177,7 @@ int push_children(SearchNode* r, int player, int skip, bool start_level) {
     const int n = box_count_b;
     int off_goal = 0;
     for (int i = 0; i < n; ++i) off_goal += goal_map[box_squares_b[i]] == 0 ? 1 : 0;
+    const uint32_t key_sum = box_key_sum();
     for (int j = 0; j < n; ++j) {
         if (j == skip) continue;
         const int g = box_squares_b[j];
@@ -184,6 +185,7 @@ int push_children(SearchNode* r, int player, int skip, bool start_level) {
         if (!box_first_move(search_map_b, node_areas.label, g, 0)) continue;
         // With every other box on a goal, a push of this one onto a goal solves the level.
         const bool others_on_goals = off_goal - (goal_map[g] == 0 ? 1 : 0) == 0;
+        const uint32_t others_sum = key_sum - square_key(g);
         search_map_b[g] = MAP_FREE;
         walk_lifted_box_area(g);
         const int count = lifted_push_list(g, player, !start_level, push_sides, push_squares, push_links);
@@ -209,15 +211,15 @@ int push_children(SearchNode* r, int player, int skip, bool start_level) {
                  boxes_goals_matchable(square_goal_mask_b, n) != 0)) {
                 const ChildArea child = child_area(t, o);
                 if (!child_closes_area(child) || cluster_test_closed_lifted_b(t, o) != 1) {
-                    const uint32_t h = state_hash(child.player);
+                    const uint32_t h = hash_of_key_sum(others_sum + square_key(t), child.player);
                     prefetch_index(h);
                     survivors[kept++] = {child, h};
                 }
             }
             search_map_b[t] = MAP_FREE;
         }
+        for (int k = 0; k < kept; ++k) prefetch_candidate(survivors[k].hash);
         for (int k = 0; k < kept; ++k) {
-            if (k + 1 < kept) prefetch_candidate(survivors[k + 1].hash);
             const ChildArea& child = survivors[k].child;
             const int t = child.t;
             const int p = child.player;
@@ -307,9 +309,11 @@ int expand_backward() {
     const int n = box_count_b;
     put_boxes_of(r);
     label_node_areas(r->player);
+    const uint32_t key_sum = box_key_sum();
     for (int j = 0; j < n; ++j) {
         if (j == r->moved_box) continue;
         const int e = box_squares_b[j];
+        const uint32_t others_sum = key_sum - square_key(e);
         if (!box_first_move(search_map_b, node_areas.label, e, 1)) continue;
         search_map_b[e] = MAP_FREE;
         walk_lifted_box_area(e);
@@ -325,12 +329,12 @@ int expand_backward() {
                 boxes_goals_matchable(square_box_mask_b, n) == 0)
                 continue;
             const ChildArea child = child_area(h, q);
-            const uint32_t hash = state_hash(child.player);
+            const uint32_t hash = hash_of_key_sum(others_sum + square_key(h), child.player);
             prefetch_index(hash);
             survivors[kept++] = {child, hash};
         }
+        for (int k = 0; k < kept; ++k) prefetch_candidate(survivors[k].hash);
         for (int k = 0; k < kept; ++k) {
-            if (k + 1 < kept) prefetch_candidate(survivors[k + 1].hash);
             const ChildArea& child = survivors[k].child;
             const int h = child.t;
             const int v = child.player;

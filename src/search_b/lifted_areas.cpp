@@ -140,21 +140,6 @@ void walk_lifted_box_area(int g) {
     walk_area(first, 1, 0);
 }
 
-int lifted_piece(int t, int x) {
-    const LiftedAreas& a = lifted;
-    // No subtree cut off: everything but t is the piece of the first square.
-    if (a.cut_children[t] == 0) return -1;
-    const bool root = a.parent[t] < 0;
-    for (int d = 0; d < 4; ++d) {
-        const int c = t + dir_offset[d];
-        if (a.label[c] == 0 || a.parent[c] != t) continue;
-        if (a.order[x] < a.order[c] || a.order[x] >= a.finish[c]) continue;
-        // A subtree hanging below t is cut off unless it reaches above t.
-        return root || a.low[c] >= a.order[t] ? c : -1;
-    }
-    return -1;
-}
-
 int lifted_player_square(int t, int from) {
     const int piece = lifted_piece(t, from);
     // The piece that holds the area's first square starts there (t is not that

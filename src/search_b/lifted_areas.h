@@ -55,7 +55,7 @@ void walk_lifted_box_area(int g);
 // With a box on t: the piece of t's area that x (free, same area, not t) lies in;
 // a child square of t whose subtree is cut off, or -1 for the piece that holds
 // the area's first square.
-int lifted_piece(int t, int x);
+inline int lifted_piece(int t, int x);
 // Normalized square of the player on `from` with a box on t (from in t's area).
 int lifted_player_square(int t, int from);
 // Side bits of a box on n whose neighbour the player on `from` reaches.
@@ -68,5 +68,21 @@ int lifted_area_count(int t);
 // false gives box_push_reach_b's variant. Lists need 4 * cell_count entries.
 int lifted_push_list(int s, int q, bool record_start, int32_t* sides, int32_t* squares, int32_t* links);
 int lifted_pull_list(int s, int q, int32_t* sides, int32_t* squares, int32_t* links);
+
+// Asked for every list entry and its ring squares: inline.
+inline int lifted_piece(int t, int x) {
+    const LiftedAreas& a = lifted;
+    // No subtree cut off: everything but t is the piece of the first square.
+    if (a.cut_children[t] == 0) return -1;
+    const bool root = a.parent[t] < 0;
+    for (int d = 0; d < 4; ++d) {
+        const int c = t + board::dir_offset[d];
+        if (a.label[c] == 0 || a.parent[c] != t) continue;
+        if (a.order[x] < a.order[c] || a.order[x] >= a.finish[c]) continue;
+        // A subtree hanging below t is cut off unless it reaches above t.
+        return root || a.low[c] >= a.order[t] ? c : -1;
+    }
+    return -1;
+}
 
 }  // namespace search_b

@@ -22,14 +22,10 @@ int32_t node_limit = NODE_LIMIT;
 
 int32_t nodes_used = 0;
 
-// Index entries: 0 empty, else the node number + 1 in the low 25 bits and the
-// top 7 bits of the node's hash, which spare most mismatching node reads.
-constexpr uint32_t ENTRY_NODE_BITS = 25;
-constexpr uint32_t ENTRY_NODE_MASK = (1u << ENTRY_NODE_BITS) - 1;
 static_assert(NODE_CAPACITY < ENTRY_NODE_MASK, "node numbers must fit an index entry");
 
-static uint32_t* node_index = nullptr;
-static uint32_t index_slots = 0;
+uint32_t* node_index = nullptr;
+uint32_t index_slots = 0;
 static uint32_t pending_slot = 0;   // where the last missed lookup would enter its node
 static uint32_t pending_hash = 0;
 // Arena whose region the store last wrote; a new arena arrives as zero pages.
@@ -68,31 +64,20 @@ uint32_t node_hash(int player, const int32_t* boxes, int count) {
     return set_hash(player, boxes, count) % NODE_TABLE_SIZE;
 }
 
-static constexpr uint32_t mix32(uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7feb352du;
-    x ^= x >> 15;
-    x *= 0x846ca68bu;
-    x ^= x >> 16;
-    return x;
-}
-
-// Per-square keys of the slot hash, fixed at compile time.
-static constexpr std::array<uint32_t, MAX_CELLS> make_square_keys() {
-    std::array<uint32_t, MAX_CELLS> keys{};
-    for (int s = 0; s < MAX_CELLS; ++s) keys[s] = mix32(static_cast<uint32_t>(s) * 0x9e3779b9u + HASH_SEED);
-    return keys;
-}
-static constexpr std::array<uint32_t, MAX_CELLS> square_keys = make_square_keys();
-
 uint32_t node_slot_hash(int player, const int32_t* boxes, int count) {
     uint32_t sum = 0;
     for (int i = 0; i < count; ++i) {
         if (boxes[i] != 0) sum += square_keys[boxes[i]];
     }
-    // Unreduced: the index takes its home slot from the low bits and its entry
-    // tag from the high bits, so all 32 must stay spread.
-    return mix32(sum ^ mix32(static_cast<uint32_t>(player) + HASH_SEED));
+    return hash_of_key_sum(sum, player);
+}
+
+uint32_t box_key_sum() {
+    uint32_t sum = 0;
+    for (int i = 0; i < box_count_b; ++i) {
+        if (box_squares_b[i] != 0) sum += square_keys[box_squares_b[i]];
+    }
+    return sum;
 }
 
 static uint32_t hash_of_node(const SearchNode* node) {
@@ -155,13 +140,6 @@ SearchNode* find_node(int player) { return probe(player, -1, state_hash(player))
 SearchNode* find_partial_node(int player, int present) { return probe(player, present, state_hash(player)); }
 
 uint32_t state_hash(int player) { return node_slot_hash(player, box_squares_b, box_count_b); }
-
-void prefetch_index(uint32_t hash) { __builtin_prefetch(&node_index[hash & (index_slots - 1)]); }
-
-void prefetch_candidate(uint32_t hash) {
-    const uint32_t e = node_index[hash & (index_slots - 1)];
-    if (e != 0) __builtin_prefetch(&node_table[(e & ENTRY_NODE_MASK) - 1]);
-}
 
 SearchNode* find_node_hashed(int player, uint32_t hash) { return probe(player, -1, hash); }
 

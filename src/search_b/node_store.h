@@ -3,6 +3,7 @@
 // the two lookups, the per-level reset and the bucket priority queues threaded
 // through the same records.
 
+#include <array>
 #include <cstdint>
 
 #include "board/board.h"
@@ -67,6 +68,33 @@ uint32_t node_hash(int player, const int32_t* boxes, int count);
 // All 32 bits: the index's home slot is the low bits, its entry tag the high bits.
 uint32_t node_slot_hash(int player, const int32_t* boxes, int count);
 
+// node_slot_hash in two steps, for callers that move one box at a time: the
+// sum of the boxes' square keys (wrapping) and the final mix with the player.
+// A box moved from g to t changes the sum by square_key(t) - square_key(g).
+constexpr uint32_t mix32(uint32_t x) {
+    x ^= x >> 16;
+    x *= 0x7feb352du;
+    x ^= x >> 15;
+    x *= 0x846ca68bu;
+    x ^= x >> 16;
+    return x;
+}
+// Per-square keys of the slot hash, fixed at compile time.
+constexpr std::array<uint32_t, board::MAX_CELLS> make_square_keys() {
+    std::array<uint32_t, board::MAX_CELLS> keys{};
+    for (int s = 0; s < board::MAX_CELLS; ++s) keys[s] = mix32(static_cast<uint32_t>(s) * 0x9e3779b9u + HASH_SEED);
+    return keys;
+}
+inline constexpr std::array<uint32_t, board::MAX_CELLS> square_keys = make_square_keys();
+inline uint32_t square_key(int s) { return square_keys[s]; }
+inline uint32_t hash_of_key_sum(uint32_t sum, int player) {
+    // Unreduced: the index takes its home slot from the low bits and its entry
+    // tag from the high bits, so all 32 must stay spread.
+    return mix32(sum ^ mix32(static_cast<uint32_t>(player) + HASH_SEED));
+}
+// Sum of the keys of box_squares_b (absent boxes, 0, add nothing).
+uint32_t box_key_sum();
+
 // The node holding (player, box_squares_b), or an empty node (player 0) where it
 // is to be written. The caller has the state's boxes, and only those, as 2 on
 // search_map_b. To insert, the caller fills the empty node (all fields but
@@ -80,8 +108,8 @@ SearchNode* find_partial_node(int player, int present);
 // prefetch of the first node that slot names, and the lookup itself, which must
 // see the same boxes as the hash.
 uint32_t state_hash(int player);
-void prefetch_index(uint32_t hash);
-void prefetch_candidate(uint32_t hash);
+inline void prefetch_index(uint32_t hash);
+inline void prefetch_candidate(uint32_t hash);
 SearchNode* find_node_hashed(int player, uint32_t hash);
 // Enters the node just filled into the index. Every insertion calls it.
 void note_node_filled(const SearchNode* slot);
@@ -92,6 +120,21 @@ void fill_node(SearchNode* slot, int player, int moved, int tag, SearchNode* par
 // what was written since the last reset is cleared (arena pages never touched
 // are zero already), so the cost follows the previous use.
 void reset_node_store();
+
+// The index itself, read by the inline prefetches. Entries: 0 empty, else the
+// node number + 1 in the low 25 bits and the top 7 bits of the node's hash,
+// which spare most mismatching node reads.
+constexpr uint32_t ENTRY_NODE_BITS = 25;
+constexpr uint32_t ENTRY_NODE_MASK = (1u << ENTRY_NODE_BITS) - 1;
+extern uint32_t* node_index;
+extern uint32_t index_slots;
+
+inline void prefetch_index(uint32_t hash) { __builtin_prefetch(&node_index[hash & (index_slots - 1)]); }
+
+inline void prefetch_candidate(uint32_t hash) {
+    const uint32_t e = node_index[hash & (index_slots - 1)];
+    if (e != 0) __builtin_prefetch(&node_table[(e & ENTRY_NODE_MASK) - 1]);
+}
 
 void queue_push(BucketQueue* queue, SearchNode* node, int priority);
 SearchNode* queue_pop(BucketQueue* queue);

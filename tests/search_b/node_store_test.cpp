@@ -53,6 +53,19 @@ TEST_F(NodeStore, HashesIgnoreBoxOrderAndAbsentBoxes) {
     EXPECT_NE(node_slot_hash(10, a, 4), node_slot_hash(9, a, 4));
 }
 
+TEST_F(NodeStore, OneBoxMovedUpdatesTheKeySumToTheFullHash) {
+    // The expansion hashes a child from the parent's key sum with one box
+    // moved; that must be the hash of the child's whole box set.
+    const uint32_t sum = box_key_sum();
+    const int from = box_squares_b[1];
+    for (const int to : {sq(1, 1), sq(1, 5), sq(3, 5)}) {
+        box_squares_b[1] = to;
+        for (const int player : {sq(1, 2), sq(3, 1)}) {
+            EXPECT_EQ(hash_of_key_sum(sum - square_key(from) + square_key(to), player), state_hash(player));
+        }
+    }
+}
+
 TEST_F(NodeStore, FindNodeMatchesTheBoxSetWhateverItsOrder) {
     const int player = sq(1, 1);
     SearchNode* stored = store(player, 2);
