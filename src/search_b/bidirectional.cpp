@@ -93,6 +93,9 @@ ChildArea child_area(int t, int o) {
 // Some floor square next to t lies outside the player's area: only then can the
 // cluster test find a closed area to examine.
 bool child_closes_area(const ChildArea& c) {
+    // With one area on the board and t cutting nothing off, every free ring
+    // square lies in the player's area and piece.
+    if (lifted.count == 1 && lifted.cut_children[c.t] == 0) return false;
     for (int k = 0; k < 8; ++k) {
         const int q = c.t + ring_offset[k];
         if (search_map_b[q] != MAP_FREE) continue;

@@ -1,5 +1,6 @@
 #include "search_b/lifted_areas.h"
 
+#include <bit>
 #include <cstring>
 
 #include "board/board_utils.h"
@@ -14,24 +15,54 @@ NodeAreas node_areas;
 
 namespace {
 
+// Bits (1 << d) of the free neighbours of s on `map`; a neighbour outside the
+// tables is no floor.
+uint32_t free_sides_of(const int32_t* map, int s) {
+    const unsigned cells = static_cast<unsigned>(cell_count);
+    uint32_t sides = 0;
+    for (int d = 0; d < 4; ++d) {
+        const int n = s + dir_offset[d];
+        sides |= static_cast<uint32_t>(static_cast<unsigned>(n) < cells && map[n] == MAP_FREE) << d;
+    }
+    return sides;
+}
+
+// free_sides_of for every square of search_map_b, in straight loops over the
+// rows off the border and the bounded reads only on the first and last row.
+void mark_free_sides(uint8_t* sides) {
+    const int cells = cell_count;
+    const int w = board_width;
+    uint8_t is_free[MAX_CELLS];
+    for (int s = 0; s < cells; ++s) is_free[s] = search_map_b[s] == MAP_FREE;
+    for (int s = w; s < cells - w; ++s) {
+        sides[s] = static_cast<uint8_t>(is_free[s - w] | is_free[s + 1] << 1 | is_free[s + w] << 2 |
+                                        is_free[s - 1] << 3);
+    }
+    for (int s = 0; s < w && s < cells; ++s) sides[s] = static_cast<uint8_t>(free_sides_of(search_map_b, s));
+    for (int s = cells - w > w ? cells - w : w; s < cells; ++s)
+        sides[s] = static_cast<uint8_t>(free_sides_of(search_map_b, s));
+}
+
 // Depth-first walk of the free squares connected to s (free, unlabelled) as
 // area `area`, discovery numbers from `discovered`; returns the next number.
-// The stack is the chain of parents: the square on top keeps its walk state
-// (next direction, low link, subtree minimum, cut children) in locals and
-// writes it back when it steps down or finishes.
+// Neighbours are taken from lifted.free_sides, lowest direction first, so the
+// walk meets them in direction order. The stack is the chain of parents: the
+// square on top keeps its walk state (directions left, low link, subtree
+// minimum, cut children) in locals and writes it back when it steps down or
+// finishes.
 int32_t walk_area(int s, int32_t area, int32_t discovered) {
     LiftedAreas& a = lifted;
-    const int32_t* map = search_map_b;
+    const uint8_t* const free_sides = a.free_sides;
     int32_t* const label = a.label;
     int32_t* const order = a.order;
     int32_t* const low = a.low;
     int32_t* const parent = a.parent;
     int32_t* const sub_min = a.sub_min;
-    int32_t* const next_dir = a.next_dir;
+    int32_t* const sides_left = a.next_dir;
     int32_t* const cut_children = a.cut_children;
     const int off[4] = {dir_offset[0], dir_offset[1], dir_offset[2], dir_offset[3]};
     int v = s;
-    int dir = 0;
+    uint32_t left = free_sides[s];
     int32_t v_low = discovered;
     int32_t v_min = s;
     int32_t v_cuts = 0;
@@ -40,11 +71,11 @@ int32_t walk_area(int s, int32_t area, int32_t discovered) {
     order[s] = discovered++;
     parent[s] = -1;
     for (;;) {
-        if (dir < 4) {
-            const int n = v + off[dir++];
-            if (map[n] != MAP_FREE) continue;
+        if (left != 0) {
+            const int n = v + off[std::countr_zero(left)];
+            left &= left - 1;
             if (label[n] == 0) {
-                next_dir[v] = dir;
+                sides_left[v] = static_cast<int32_t>(left);
                 low[v] = v_low;
                 sub_min[v] = v_min;
                 cut_children[v] = v_cuts;
@@ -56,7 +87,7 @@ int32_t walk_area(int s, int32_t area, int32_t discovered) {
                 v_cuts = 0;
                 v_parent = v;
                 v = n;
-                dir = 0;
+                left = free_sides[n];
             } else if (n != v_parent && order[n] < v_low) {
                 v_low = order[n];
             }
@@ -77,7 +108,7 @@ int32_t walk_area(int s, int32_t area, int32_t discovered) {
         // Every subtree of the first square is cut off from the others.
         if (v_low >= order[u] || u_parent < 0) ++u_cuts;
         v = u;
-        dir = next_dir[u];
+        left = static_cast<uint32_t>(sides_left[u]);
         v_low = u_low;
         v_min = u_min;
         v_cuts = u_cuts;
@@ -91,6 +122,7 @@ void walk_lifted_areas() {
     LiftedAreas& a = lifted;
     const int cells = cell_count;
     std::memset(a.label, 0, sizeof(int32_t) * cells);
+    mark_free_sides(a.free_sides);
     a.count = 0;
     int32_t discovered = 0;
     for (int s = 0; s < cells; ++s) {
@@ -106,6 +138,7 @@ int label_node_areas(int player) {
     const int cells = cell_count;
     std::memset(n.label, 0, sizeof(int32_t) * cells);
     n.first[1] = reach_fill(search_map_b, n.label, player);
+    mark_free_sides(n.free_sides);
     int32_t next = 2;
     for (int s = 0; s < cells; ++s) {
         if (search_map_b[s] != MAP_FREE || n.label[s] != 0) continue;
@@ -135,6 +168,10 @@ void walk_lifted_box_area(int g) {
         if (n.first[l] < first) first = n.first[l];
     }
     std::memset(a.label, 0, sizeof(int32_t) * cell_count);
+    // The node's free sides, with g free: g's neighbours gain their side
+    // towards g.
+    std::memcpy(a.free_sides, n.free_sides, cell_count);
+    for (int d = 0; d < 4; ++d) a.free_sides[g + dir_offset[d]] |= static_cast<uint8_t>(1u << ((d + 2) & 3));
     a.count = n.count - joined_count + 1;
     a.first[1] = first;
     walk_area(first, 1, 0);
@@ -151,14 +188,10 @@ int lifted_sides(int n, int from) {
     const LiftedAreas& a = lifted;
     const int32_t area = a.label[from];
     if (area == 0 || a.label[n] != area) return 0;
+    // A box on n splits nothing: every free neighbour is reached (a free
+    // neighbour of n lies in n's area).
+    if (a.cut_children[n] == 0 || (a.parent[n] < 0 && a.cut_children[n] == 1)) return a.free_sides[n];
     int sides = 0;
-    if (a.cut_children[n] == 0 || (a.parent[n] < 0 && a.cut_children[n] == 1)) {
-        // A box on n splits nothing: every free neighbour in the area is reached.
-        for (int d = 0; d < 4; ++d) {
-            if (a.label[n + dir_offset[d]] == area) sides |= 1 << d;
-        }
-        return sides;
-    }
     const int piece = lifted_piece(n, from);
     for (int d = 0; d < 4; ++d) {
         const int m = n + dir_offset[d];
@@ -191,20 +224,24 @@ int lifted_list(int s, int q, bool record_start, int32_t* sides, int32_t* square
     int count = 1;
     for (int i = 0; i < count; ++i) {
         const int at = squares[i];
-        const int t = state_sides[i];
-        for (int d = 0; d < 4; ++d) {
+        // The sides the player stands on that have floor to move the box
+        // onto: for a pull the square on the side itself, for a push the
+        // square opposite (the walked area's squares are exactly the free
+        // squares next to its squares). Taken in direction order.
+        const uint32_t free_at = a.free_sides[at];
+        uint32_t dirs = state_sides[i] & (Pull ? free_at : ((free_at >> 2) | (free_at << 2)));
+        for (; dirs != 0; dirs &= dirs - 1) {
+            const int d = std::countr_zero(dirs);
             const int bit = 1 << d;
-            if (!(t & bit)) continue;
             const int off = dir_offset[d];
             int n, player;
             if (Pull) {
                 n = at + off;
                 player = n + off;
-                if (a.label[player] == 0 || a.label[n] == 0) continue;
+                if (!(a.free_sides[n] & bit)) continue;
             } else {
                 n = at - off;
                 player = at;
-                if (a.label[n] == 0) continue;
             }
             if (sides[n] & bit) continue;
             const int u = lifted_sides(n, player);

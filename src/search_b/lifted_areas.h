@@ -23,7 +23,8 @@ struct LiftedAreas {
     int32_t low[board::MAX_CELLS];        // lowest discovery number reached from the subtree
     int32_t parent[board::MAX_CELLS];     // -1 at the area's first (smallest) square
     int32_t sub_min[board::MAX_CELLS];    // smallest square of the subtree
-    int32_t next_dir[board::MAX_CELLS];   // walk state
+    int32_t next_dir[board::MAX_CELLS];   // walk state: directions not yet tried
+    uint8_t free_sides[board::MAX_CELLS];  // bits (1 << d) of the free neighbours, on the walked board
     int32_t first[board::MAX_CELLS + 1];  // smallest square of each area, where its walk began
     int32_t cut_children[board::MAX_CELLS];  // subtrees cut off when a box stands on the square
     int32_t count;                        // number of areas
@@ -36,6 +37,7 @@ extern LiftedAreas lifted;
 // squares, which `first` holds.
 struct NodeAreas {
     int32_t label[board::MAX_CELLS];
+    uint8_t free_sides[board::MAX_CELLS];  // bits (1 << d) of the free neighbours, every square but walls
     int32_t first[board::MAX_CELLS + 1];
     int32_t count;
 };
