@@ -46,7 +46,7 @@ void mark_free_sides(uint8_t* sides) {
 // Depth-first walk of the free squares connected to s (free, unlabelled) as
 // area `area`, discovery numbers from `discovered`; returns the next number.
 // Neighbours are taken from lifted.free_sides, lowest direction first, so the
-// walk meets them in direction order. The stack is the chain of parents: the
+// walk meets them in direction order; a square's parent is left out. The stack is the chain of parents: the
 // square on top keeps its walk state (directions left, low link, subtree
 // minimum, cut children) in locals and writes it back when it steps down or
 // finishes.
@@ -72,7 +72,8 @@ int32_t walk_area(int s, int32_t area, int32_t discovered) {
     parent[s] = -1;
     for (;;) {
         if (left != 0) {
-            const int n = v + off[std::countr_zero(left)];
+            const int d = std::countr_zero(left);
+            const int n = v + off[d];
             left &= left - 1;
             if (label[n] == 0) {
                 sides_left[v] = static_cast<int32_t>(left);
@@ -87,8 +88,9 @@ int32_t walk_area(int s, int32_t area, int32_t discovered) {
                 v_cuts = 0;
                 v_parent = v;
                 v = n;
-                left = free_sides[n];
-            } else if (n != v_parent && order[n] < v_low) {
+                // The side back to the parent is no back edge: never tried.
+                left = free_sides[n] & ~(1u << ((d + 2) & 3));
+            } else if (order[n] < v_low) {
                 v_low = order[n];
             }
             continue;
