@@ -107,6 +107,48 @@ TEST(LiftedAreas, ChildAreasEqualFills) {
     }
 }
 
+// The expansion's shortcut: on a board of one area, a box on a square that cuts
+// nothing off leaves every free square around it (diagonals too) in the player's
+// area, whichever side the player stands on. Checked against fills.
+TEST(LiftedAreas, ABoxThatCutsNothingOffInOneAreaClosesNone) {
+    static int32_t mark[MAX_CELLS];
+    std::vector<std::vector<std::string>> boards = kBoards;
+    boards.push_back({"########",
+                      "#      #",
+                      "# $ #$ #",
+                      "#  $   #",
+                      "# #  # #",
+                      "#      #",
+                      "########"});
+    int checked = 0;
+    for (const auto& rows : boards) {
+        load_grid(rows);
+        for (int j = 0; j < box_count_b; ++j) {
+            const int s = box_squares_b[j];
+            search_map_b[s] = MAP_FREE;
+            walk_lifted_areas();
+            for (int t = 0; t < cell_count; ++t) {
+                if (search_map_b[t] != MAP_FREE || lifted.count != 1 || lifted.cut_children[t] != 0) continue;
+                search_map_b[t] = MAP_BOX;
+                for (int d = 0; d < 4; ++d) {
+                    const int o = t + dir_offset[d];
+                    if (search_map_b[o] != MAP_FREE) continue;
+                    std::memset(mark, 0, sizeof(mark));
+                    reach_fill(search_map_b, mark, o);
+                    for (int k = 0; k < 8; ++k) {
+                        const int q = t + ring_offset[k];
+                        if (search_map_b[q] == MAP_FREE) EXPECT_NE(mark[q], 0) << t << " " << o << " " << q;
+                    }
+                    ++checked;
+                }
+                search_map_b[t] = MAP_FREE;
+            }
+            search_map_b[s] = MAP_BOX;
+        }
+    }
+    EXPECT_GT(checked, 100);
+}
+
 // The walk of the lifted box's area alone, started from the position's own areas,
 // answers every question about that area as the walk of the whole board does:
 // the lists from every square of the area, the player's square and the number of
