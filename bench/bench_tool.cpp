@@ -20,7 +20,9 @@
 // positions (cluster_positions.h): one line per instance with its verdicts and
 // the records it stored, which join the total.
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "analysis/analysis.h"
@@ -568,20 +570,66 @@ int64_t run_cluster_instances() {
     return total;
 }
 
+// Thread B alone, as the program runs it, on every level of a file with a time
+// limit per level: one line per level (result, nodes, milliseconds) and the
+// number solved. Measures thread B's reach on a collection apart from thread A.
+int run_thread_b_on_file(const char* path, int seconds) {
+    if (driver::load_input_file(path) != 1) {
+        std::fprintf(stderr, "boxsolver-bench: cannot read %s\n", path);
+        return -1;
+    }
+    search_b::node_limit = search_b::NODE_LIMIT;
+    search_b::phase_switch_nodes = search_b::PHASE_SWITCH_NODES;
+    int levels = 0, solved = 0;
+    int64_t total_ms = 0;
+    for (bool more = driver::open_first_level(); more;) {
+        ++levels;
+        std::printf("thread-b level %d ", driver::level_number);
+        if (driver::parse_status != board::STATUS_OK) {
+            std::printf("parse %d\n", driver::parse_status);
+        } else if (const int analysis = driver::prepare_level(); analysis != 1) {
+            std::printf("analysis %d\n", analysis);
+        } else {
+            const auto start = std::chrono::steady_clock::now();
+            run::deadline.store(run::clock_seconds() + seconds);
+            const int result = search_b::run_method_b();
+            const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now() - start)
+                                   .count();
+            total_ms += ms;
+            if (result == board::STATUS_SOLVED) ++solved;
+            std::printf("result %d nodes %lld ms %lld\n", result,
+                        static_cast<long long>(search_b::nodes_searched_b), static_cast<long long>(ms));
+        }
+        std::fflush(stdout);
+        if (driver::next_level_pos < 0) break;
+        driver::advance_level();
+    }
+    std::printf("Thread B solved %d of %d levels in %lld ms\n", solved, levels, static_cast<long long>(total_ms));
+    return solved;
+}
+
 int main(int argc, char** argv) {
     static const char* const key_lines[] = {
         "(no operand) run the fixed levels and print the node-count signature last",
         "-b           thread B's searches only (bidirectional and goal-room), their total last",
+        "-b LEVELS [SECONDS]  thread B alone on every level of a file, SECONDS each (default 10)",
         "-h, --help   print this help and exit", "--version    print the version line and exit",
         nullptr};
     if (const int request = driver::help_request(argc, argv, nullptr))
-        return driver::print_help(request, {"boxsolver-bench", "boxsolver-bench [-b]", key_lines});
+        return driver::print_help(request, {"boxsolver-bench", "boxsolver-bench [-b [LEVELS [SECONDS]]]", key_lines});
     // Thread B's part alone lets its speed be timed against builds from before
     // thread A joined the tool; its total is not the signature.
     bool thread_b_only = false;
+    const char* level_file = nullptr;
+    int seconds = 10;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-b") == 0) {
             thread_b_only = true;
+        } else if (thread_b_only && level_file == nullptr) {
+            level_file = argv[i];
+        } else if (level_file != nullptr && i == argc - 1 && std::atoi(argv[i]) > 0) {
+            seconds = std::atoi(argv[i]);
         } else {
             std::fprintf(stderr, "boxsolver-bench: unknown operand %s\n", argv[i]);
             return 2;
@@ -592,6 +640,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     run::stop_flag.store(0);
+    if (level_file != nullptr) {
+        const int solved = run_thread_b_on_file(level_file, seconds);
+        run::free_arenas();
+        return solved < 0 ? 1 : 0;
+    }
     run::deadline.store(run::clock_seconds() + (int64_t{1} << 40));
     search_b::node_limit = BENCH_NODE_LIMIT;
     search_b::phase_switch_nodes = BENCH_PHASE_SWITCH;
