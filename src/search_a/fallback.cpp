@@ -45,9 +45,13 @@ static bool other_records_present() {
 
 int fallback_insert(int moved, int p, uint8_t tag, int32_t history) {
     FallbackNode* const table = fallback_table();
+    uint32_t slot = 0;
     int result = 0;
-    FallbackNode* n = bidir_probe(table, FALLBACK_SLOTS, p, tag, history, fallback_expanding != nullptr, moved,
-                                  &fallback_found, &result);
+    FallbackNode* const met = bidir_probe<FallbackNode>(
+        [table](uint32_t s) { return table[s].player != 0 ? &table[s] : nullptr; }, FALLBACK_SLOTS, p, tag, history,
+        fallback_expanding != nullptr, moved, &slot, &result);
+    FallbackNode* const n = result == 0 ? &table[slot] : met;
+    fallback_found = n;
     if (result != 0) return result;
     if (bidir_node_count >= fallback_node_limit) return 9;
     ++bidir_node_count;

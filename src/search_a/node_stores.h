@@ -44,6 +44,7 @@ constexpr int32_t FORWARD_STORE_LIMIT = static_cast<int32_t>(FORWARD_TABLE_SLOTS
 constexpr uint32_t COMPANION_SLOTS = 24878263;
 constexpr size_t COMPANION_NODE_SIZE = 64;
 constexpr uint32_t COMPANION_CLUSTER_SLOTS = 24001;
+constexpr uint32_t COMPANION_RECORD_LIMIT = 20897740;  // the companion's node limit
 constexpr uint32_t FALLBACK_SLOTS = 11628667;
 constexpr size_t FALLBACK_NODE_SIZE = 152;
 constexpr uint32_t FALLBACK_CLUSTER_SLOTS = 1868107;
@@ -101,6 +102,16 @@ constexpr size_t COMPANION_TABLE_OFFSET =
 // starts the fallback's cluster table, which never lives beside the companion.
 constexpr size_t COMPANION_CLUSTER_OFFSET =
     COMPANION_TABLE_OFFSET + static_cast<size_t>(COMPANION_SLOTS) * COMPANION_NODE_SIZE;
+// Inside that room the companion keeps its records densely from the start, up
+// to its node limit, and its slot map (dense_table.h) in the rest, from a
+// page boundary on.
+constexpr size_t COMPANION_MAP_OFFSET =
+    (COMPANION_TABLE_OFFSET + static_cast<size_t>(COMPANION_RECORD_LIMIT) * COMPANION_NODE_SIZE + 4095) /
+    4096 * 4096;
+constexpr uint32_t COMPANION_MAP_ENTRIES =
+    static_cast<uint32_t>((COMPANION_CLUSTER_OFFSET - COMPANION_MAP_OFFSET) / 8);
+static_assert(COMPANION_MAP_ENTRIES > COMPANION_RECORD_LIMIT + COMPANION_RECORD_LIMIT / 4,
+              "the slot map keeps free entries at the node limit");
 constexpr size_t COMPANION_CLUSTER_END =
     COMPANION_CLUSTER_OFFSET + COMPANION_CLUSTER_SLOTS * sizeof(CompanionClusterNode);
 // The fallback search uses the whole arena after it has been zeroed.
