@@ -160,18 +160,6 @@ bool companion_records_present();
 
 // --- Shared by both two-sided searches ---
 
-// Empties a node table: the slots listed in `used` (when the list belongs to
-// the arena as it is now) get player 0 and no bucket link.
-template <class Node>
-void bidir_clear_used(UsedSlots* used, Node* table) {
-    used_slots_sync_a(used);
-    for (int32_t i = 0; i < used->count; ++i) {
-        table[used->slot[i]].player = 0;
-        table[used->slot[i]].bucket_next = nullptr;
-    }
-    used->count = 0;
-}
-
 // The hash of the position on bidir_boxes with normalized player square p.
 inline uint32_t bidir_hash(int p) {
     const uint32_t h = static_cast<uint32_t>(p);

@@ -30,8 +30,9 @@ static_assert(sizeof(SlotMapEntry) == 8);
 // half full, up to the room it was given.
 constexpr uint32_t SLOT_MAP_FIRST_CAPACITY = 1024;
 // Records and map bytes from which emptying gives the pages back to the
-// system instead of clearing the map: resident memory follows the level.
-constexpr size_t DENSE_RELEASE_BYTES = size_t{4} << 20;
+// system instead of clearing the map, so that a large level's memory does not
+// stay resident; below it the next level reuses the pages without a fault.
+constexpr size_t DENSE_RELEASE_BYTES = size_t{32} << 20;
 
 // Zeroes [begin, begin + bytes): whole pages go back to the system (they read
 // as zero afterwards), the parts of pages shared with neighbours are cleared

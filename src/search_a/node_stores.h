@@ -48,6 +48,7 @@ constexpr uint32_t COMPANION_RECORD_LIMIT = 20897740;  // the companion's node l
 constexpr uint32_t FALLBACK_SLOTS = 11628667;
 constexpr size_t FALLBACK_NODE_SIZE = 152;
 constexpr uint32_t FALLBACK_CLUSTER_SLOTS = 1868107;
+constexpr uint32_t FALLBACK_RECORD_LIMIT = 9700000;  // the fallback's node limit
 
 // One position of the forward macro-push search.
 struct ForwardNode {
@@ -120,6 +121,14 @@ constexpr size_t FALLBACK_CLUSTER_OFFSET =
     FALLBACK_TABLE_OFFSET + static_cast<size_t>(FALLBACK_SLOTS) * FALLBACK_NODE_SIZE;
 constexpr size_t FALLBACK_CLUSTER_END =
     FALLBACK_CLUSTER_OFFSET + static_cast<size_t>(FALLBACK_CLUSTER_SLOTS) * sizeof(ClusterNode);
+// Its records lie densely from the start up to its node limit, its slot map
+// in the rest of its table's room, from a page boundary on.
+constexpr size_t FALLBACK_MAP_OFFSET =
+    (FALLBACK_TABLE_OFFSET + static_cast<size_t>(FALLBACK_RECORD_LIMIT) * FALLBACK_NODE_SIZE + 4095) / 4096 * 4096;
+constexpr uint32_t FALLBACK_MAP_ENTRIES =
+    static_cast<uint32_t>((FALLBACK_CLUSTER_OFFSET - FALLBACK_MAP_OFFSET) / 8);
+static_assert(FALLBACK_MAP_ENTRIES > FALLBACK_RECORD_LIMIT + FALLBACK_RECORD_LIMIT / 4,
+              "the slot map keeps free entries at the node limit");
 // Placement slots that share bytes with the check cluster table.
 constexpr uint32_t CHECK_OVERLAY_FIRST_SLOT = CHECK_TABLE_SLOTS;
 constexpr uint32_t CHECK_OVERLAY_END_SLOT =

@@ -22,7 +22,7 @@ namespace {
 
 struct TestNode {
     uint64_t key;
-    uint64_t filler[7];
+    uint64_t filler[63];  // 512 bytes: the large round passes the release threshold
 };
 
 constexpr uint32_t SLOTS = 200003;
@@ -101,7 +101,8 @@ TEST_F(DenseTableTest, AnswersLikePlainTableThroughGrowthAndEmptying) {
         uint32_t seed;
     };
     // Small rounds clear the map by hand; the 90,000-insert round fills the
-    // map's whole room and its pages go back when it is emptied.
+    // map's whole room, and its pages and the records' go back when it is
+    // emptied.
     const std::vector<Round> rounds = {{300, 1}, {5000, 2}, {90000, 3}, {40, 4}, {3000, 5}};
     for (const Round& r : rounds) {
         const std::vector<uint64_t> stored = insert_drawn(r.inserts, r.seed);
@@ -110,7 +111,10 @@ TEST_F(DenseTableTest, AnswersLikePlainTableThroughGrowthAndEmptying) {
         EXPECT_LE(table.capacity, MAP_LIMIT);
         EXPECT_GE(table.capacity, static_cast<uint32_t>(used.count));
         expect_same_everywhere();
+        const TestNode* const middle = table.records() + used.count / 2;
         table.empty();
+        // Released pages read as zero; small rounds leave their records.
+        EXPECT_EQ(middle->key == 0, r.inserts == 90000) << "round " << r.seed;
         EXPECT_EQ(used.count, 0);
         EXPECT_EQ(table.capacity, SLOT_MAP_FIRST_CAPACITY);
         plain.assign(SLOTS, 0);
