@@ -10,7 +10,10 @@
 // table keeps a list of its used slots), which leaves the table exactly as a
 // full clear would. Regions that change use (the check cluster table over the
 // placement store, the fallback search over the whole arena) are emptied by the
-// same lists before their new records are started.
+// same lists before their new records are started. The two largest tables, the
+// companion's and the fallback's, keep their records densely behind a slot map
+// (dense_table.h): they probe the same slots, but a small search touches few
+// pages.
 
 #include <cstddef>
 #include <cstdint>
