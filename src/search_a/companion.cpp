@@ -1,8 +1,5 @@
 #include "search_a/companion.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstring>
 
@@ -45,24 +42,31 @@ int32_t companion_resting_count = 0;
 int32_t resync_position = 0;
 int32_t saved_boxes[MAX_BOXES];
 
-// The slots the companion has filled since its table was last emptied; the
-// node limit keeps the list below the slot count.
-static int32_t companion_used_slots[COMPANION_SLOTS];
+// The slots the companion has filled since its table was last emptied, in
+// the order its records were stored: room for the records up to the node
+// limit.
+static int32_t companion_used_slots[COMPANION_RECORD_LIMIT];
 static UsedSlots companion_used = {companion_used_slots, 0, nullptr, 0};
+
+DenseTable<CompanionNode> companion_nodes = {COMPANION_TABLE_OFFSET, COMPANION_MAP_OFFSET, COMPANION_RECORD_LIMIT,
+                                             COMPANION_MAP_ENTRIES, SLOT_MAP_FIRST_CAPACITY, &companion_used};
 
 bool companion_records_present() {
     return companion_used.count > 0 && companion_used.arena == run::arena_a && companion_used.epoch == arena_a_epoch;
 }
 
 int companion_insert(int moved, int p, uint8_t tag, int32_t history) {
-    CompanionNode* const table = companion_table();
+    uint32_t slot = 0;
     int result = 0;
-    CompanionNode* n = bidir_probe(table, COMPANION_SLOTS, p, tag, history, companion_expanding != nullptr,
-                                   moved, &companion_found, &result);
+    CompanionNode* const met =
+        bidir_probe<CompanionNode>([](uint32_t s) { return companion_nodes.at(s); }, COMPANION_SLOTS, p, tag,
+                                   history, companion_expanding != nullptr, moved, &slot, &result);
+    companion_found = met;
     if (result != 0) return result;
     if (bidir_node_count >= companion_node_limit) return 9;
     ++bidir_node_count;
-    cluster::used_slots_note(&companion_used, static_cast<uint32_t>(n - table));
+    CompanionNode* const n = companion_nodes.fill(slot);
+    companion_found = n;
     for (int i = 0; i < bidir_box_count; ++i) n->box_square[i] = static_cast<int16_t>(bidir_boxes[i]);
     n->player = static_cast<int16_t>(p);
     n->moved_box = static_cast<int8_t>(moved);
@@ -89,37 +93,6 @@ int companion_insert(int moved, int p, uint8_t tag, int32_t history) {
         ++open_count_forward;
     }
     return 1;
-}
-
-// Stored nodes lie scattered over the table, one page each while it is
-// sparse; beyond this many the table's pages go back to the system instead,
-// so that resident memory follows what the running level uses.
-constexpr int32_t COMPANION_RELEASE_SLOTS = 2048;
-
-// Empties the node table: player 0 and no bucket link in every slot, as a
-// full clear would leave it, at a cost that follows the slots used.
-static void empty_companion_table() {
-    CompanionNode* const table = companion_table();
-    used_slots_sync_a(&companion_used);
-    if (companion_used.count < COMPANION_RELEASE_SLOTS) {
-        bidir_clear_used(&companion_used, table);
-        return;
-    }
-    const uintptr_t first = reinterpret_cast<uintptr_t>(table);
-    const uintptr_t end = first + static_cast<uintptr_t>(COMPANION_SLOTS) * sizeof(CompanionNode);
-    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    const uintptr_t lo = (first + page - 1) / page * page;
-    const uintptr_t hi = end / page * page;
-    const bool released = madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_DONTNEED) == 0;
-    // The slots on the pages shared with the neighbouring tables stay.
-    for (int32_t i = 0; i < companion_used.count; ++i) {
-        CompanionNode* const n = &table[companion_used.slot[i]];
-        const uintptr_t at = reinterpret_cast<uintptr_t>(n);
-        if (released && at >= lo && at + sizeof(CompanionNode) <= hi) continue;
-        n->player = 0;
-        n->bucket_next = nullptr;
-    }
-    companion_used.count = 0;
 }
 
 // The fallback search lays its records over the whole arena; once it has
@@ -155,8 +128,7 @@ static int companion_start() {
     forward_heat_factor = resting > 0 ? n * 5.0 / resting : 0.0;
 
     reset_companion_cluster();
-    start_records<CompanionNode>(companion_table_bytes(), COMPANION_SLOTS);
-    empty_companion_table();
+    companion_nodes.empty();
     bidir_node_count = 0;
     companion_forward_open.clear();
     companion_backward_open.clear();

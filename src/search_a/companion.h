@@ -15,6 +15,7 @@
 
 #include "board/board.h"
 #include "board/solution.h"
+#include "search_a/dense_table.h"
 #include "search_a/macro_moves.h"
 #include "search_a/node_stores.h"
 
@@ -44,7 +45,7 @@ inline uint8_t root_tag(int32_t position) {
 // One position of the companion search.
 struct CompanionNode {
     int16_t box_square[COMPANION_MAX_BOXES];  // forward side: box_squares order; backward: goal_squares order
-    int16_t player;                           // normalized player square; 0 marks an empty slot
+    int16_t player;                           // normalized player square
     int8_t moved_box;                         // box of the move that produced the node; -1 for roots
     uint8_t tag;                              // TAG_BACKWARD, TAG_FORWARD, or root_tag() of a forward root
     int32_t history;                          // a forward root's exact history position (the padding)
@@ -52,6 +53,8 @@ struct CompanionNode {
     CompanionNode* bucket_next;               // next node of the same open-list bucket
 };
 static_assert(sizeof(CompanionNode) == COMPANION_NODE_SIZE, "the arena carving rests on 64-byte companion nodes");
+static_assert(COMPANION_NODE_LIMIT <= static_cast<int32_t>(COMPANION_RECORD_LIMIT),
+              "the records stored up to the node limit fit before the slot map");
 
 // --- Open lists: first-in first-out buckets served highest first ---
 template <class Node, int Count>
@@ -107,7 +110,7 @@ extern int32_t companion_mode;   // one of the values above; thread A writes it
 extern int32_t companion_steps;  // step pairs run per companion_advance (1, 2 or 4)
 extern int32_t companion_node_limit;        // COMPANION_NODE_LIMIT; the bench tool lowers it
 extern CompanionNode* companion_expanding;  // node being expanded; null while roots are stored
-extern CompanionNode* companion_found;      // slot the last insert looked at
+extern CompanionNode* companion_found;      // node the last insert met or stored
 extern BidirBuckets<CompanionNode, COMPANION_BUCKETS> companion_forward_open;
 extern BidirBuckets<CompanionNode, COMPANION_BUCKETS> companion_backward_open;
 extern int32_t heat_threshold;         // occupancy from which a square is hot; set by every step
@@ -117,10 +120,9 @@ extern int32_t companion_resting_count;  // R: squares with a goal set that are 
 extern int32_t resync_position;          // history entries taken in so far
 extern int32_t saved_boxes[board::MAX_BOXES];  // the incremental solve's boxes at resync_position
 
-// The companion's node table (valid once the arenas are mapped).
-inline CompanionNode* companion_table() {
-    return reinterpret_cast<CompanionNode*>(companion_table_bytes());
-}
+// The companion's node table: COMPANION_SLOTS slots, its records kept
+// densely in the order they were stored (dense_table.h).
+extern DenseTable<CompanionNode> companion_nodes;
 
 // Stores the position on bidir_boxes / bidir_board (its boxes, and only they,
 // hold 2 there) with the moved box, normalized player square p and tag (and,
@@ -158,18 +160,6 @@ bool companion_records_present();
 
 // --- Shared by both two-sided searches ---
 
-// Empties a node table: the slots listed in `used` (when the list belongs to
-// the arena as it is now) get player 0 and no bucket link.
-template <class Node>
-void bidir_clear_used(UsedSlots* used, Node* table) {
-    used_slots_sync_a(used);
-    for (int32_t i = 0; i < used->count; ++i) {
-        table[used->slot[i]].player = 0;
-        table[used->slot[i]].bucket_next = nullptr;
-    }
-    used->count = 0;
-}
-
 // The hash of the position on bidir_boxes with normalized player square p.
 inline uint32_t bidir_hash(int p) {
     const uint32_t h = static_cast<uint32_t>(p);
@@ -184,20 +174,21 @@ inline uint32_t bidir_hash(int p) {
 }
 
 // Probes for the position on bidir_boxes / bidir_board with player p, tag
-// `tag`: returns the empty slot where it belongs (*result 0), or the slot of
-// the same position with the insert's answer in *result (1 same side, 8 the
-// other side: a meeting). `found` is left at the slot last looked at; null
-// when the table has no empty slot.
-template <class Node>
-Node* bidir_probe(Node* table, uint32_t slots, int p, uint8_t tag, int32_t history, bool expanding,
-                  int moved, Node** found, int* result) {
+// `tag`, over a table of `slots` slots whose record at a slot `record_at`
+// gives (null for an empty slot): returns the record of the same position
+// with the insert's answer in *result (1 same side, 8 the other side: a
+// meeting), or null with *result 0 and *empty the empty slot where the
+// position belongs, or null with *result 9 when the table has no empty slot.
+template <class Node, class RecordAt>
+Node* bidir_probe(RecordAt record_at, uint32_t slots, int p, uint8_t tag, int32_t history, bool expanding,
+                  int moved, uint32_t* empty, int* result) {
     uint32_t slot = bidir_hash(p) % slots;
     for (uint32_t looked = 0; looked < slots; ++looked) {
-        Node* n = &table[slot];
-        *found = n;
-        if (n->player == 0) {
+        Node* const n = record_at(slot);
+        if (n == nullptr) {
+            *empty = slot;
             *result = 0;
-            return n;
+            return nullptr;
         }
         if (n->player == p) {
             bool same = true;
@@ -229,7 +220,6 @@ Node* bidir_probe(Node* table, uint32_t slots, int p, uint8_t tag, int32_t histo
         }
         slot = next_slot(slot, slots);
     }
-    *found = nullptr;
     *result = 9;
     return nullptr;
 }

@@ -25,9 +25,13 @@ int32_t heat_rank14[MAX_CELLS];
 int32_t resting_squares[MAX_CELLS];
 int32_t resting_square_count = 0;
 
-// The slots the fallback has filled since its table was last emptied.
-static int32_t fallback_used_slots[FALLBACK_SLOTS];
+// The slots the fallback has filled since its table was last emptied, in the
+// order its records were stored.
+static int32_t fallback_used_slots[FALLBACK_RECORD_LIMIT];
 static UsedSlots fallback_used = {fallback_used_slots, 0, nullptr, 0};
+
+DenseTable<FallbackNode> fallback_nodes = {FALLBACK_TABLE_OFFSET, FALLBACK_MAP_OFFSET, FALLBACK_RECORD_LIMIT,
+                                           FALLBACK_MAP_ENTRIES, SLOT_MAP_FIRST_CAPACITY, &fallback_used};
 
 // Whether `list` names records written into arena A as it is now.
 static bool list_current(const UsedSlots* list) {
@@ -44,14 +48,17 @@ static bool other_records_present() {
 }
 
 int fallback_insert(int moved, int p, uint8_t tag, int32_t history) {
-    FallbackNode* const table = fallback_table();
+    uint32_t slot = 0;
     int result = 0;
-    FallbackNode* n = bidir_probe(table, FALLBACK_SLOTS, p, tag, history, fallback_expanding != nullptr, moved,
-                                  &fallback_found, &result);
+    FallbackNode* const met =
+        bidir_probe<FallbackNode>([](uint32_t s) { return fallback_nodes.at(s); }, FALLBACK_SLOTS, p, tag, history,
+                                  fallback_expanding != nullptr, moved, &slot, &result);
+    fallback_found = met;
     if (result != 0) return result;
     if (bidir_node_count >= fallback_node_limit) return 9;
     ++bidir_node_count;
-    cluster::used_slots_note(&fallback_used, static_cast<uint32_t>(n - table));
+    FallbackNode* const n = fallback_nodes.fill(slot);
+    fallback_found = n;
     for (int i = 0; i < bidir_box_count; ++i) n->box_square[i] = static_cast<int16_t>(bidir_boxes[i]);
     n->player = static_cast<int16_t>(p);
     n->moved_box = static_cast<int8_t>(moved);
@@ -182,8 +189,7 @@ int fallback_search() {
     // The tables lie over every other table of the arena.
     if (other_records_present()) zero_arena_a();
     reset_fallback_cluster();
-    start_records<FallbackNode>(fallback_table_bytes(), FALLBACK_SLOTS);
-    bidir_clear_used(&fallback_used, fallback_table());
+    fallback_nodes.empty();
     bidir_node_count = 0;
     fallback_forward_open.clear();
     fallback_backward_open.clear();

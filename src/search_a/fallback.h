@@ -10,6 +10,7 @@
 
 #include "board/board.h"
 #include "search_a/companion.h"
+#include "search_a/dense_table.h"
 #include "search_a/node_stores.h"
 
 namespace search_a {
@@ -20,7 +21,7 @@ constexpr int FALLBACK_BUCKETS = 897;             // priorities 0 to 896
 // One position of the fallback search; fields as in CompanionNode.
 struct FallbackNode {
     int16_t box_square[board::MAX_BOXES];
-    int16_t player;  // 0 marks an empty slot
+    int16_t player;
     int8_t moved_box;
     uint8_t tag;
     int32_t history;  // a forward root's exact history position (the padding)
@@ -28,10 +29,12 @@ struct FallbackNode {
     FallbackNode* bucket_next;
 };
 static_assert(sizeof(FallbackNode) == FALLBACK_NODE_SIZE, "the arena carving rests on 152-byte fallback nodes");
+static_assert(FALLBACK_NODE_LIMIT <= static_cast<int32_t>(FALLBACK_RECORD_LIMIT),
+              "the records stored up to the node limit fit before the slot map");
 
 extern int32_t fallback_node_limit;           // FALLBACK_NODE_LIMIT; the bench tool lowers it
 extern FallbackNode* fallback_expanding;      // node being expanded; null while roots are stored
-extern FallbackNode* fallback_found;          // slot the last insert looked at
+extern FallbackNode* fallback_found;          // node the last insert met or stored
 extern BidirBuckets<FallbackNode, FALLBACK_BUCKETS> fallback_forward_open;
 extern BidirBuckets<FallbackNode, FALLBACK_BUCKETS> fallback_backward_open;
 // Priority tables, per square.
@@ -41,7 +44,9 @@ extern int32_t heat_rank14[board::MAX_CELLS];         // 0..14: the same, finer
 extern int32_t resting_squares[board::MAX_CELLS];     // squares with a goal set, not tunnel squares
 extern int32_t resting_square_count;
 
-inline FallbackNode* fallback_table() { return reinterpret_cast<FallbackNode*>(fallback_table_bytes()); }
+// The fallback's node table: FALLBACK_SLOTS slots, its records kept densely
+// in the order they were stored (dense_table.h).
+extern DenseTable<FallbackNode> fallback_nodes;
 
 // 8 solved (the solution text holds the moves), 9 a side's open list ran
 // empty (unsolvable_flag is set) or the node table is full, 10 stop flag or

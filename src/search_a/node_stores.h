@@ -10,7 +10,10 @@
 // table keeps a list of its used slots), which leaves the table exactly as a
 // full clear would. Regions that change use (the check cluster table over the
 // placement store, the fallback search over the whole arena) are emptied by the
-// same lists before their new records are started.
+// same lists before their new records are started. The two largest tables, the
+// companion's and the fallback's, keep their records densely behind a slot map
+// (dense_table.h): they probe the same slots, but a small search touches few
+// pages.
 
 #include <cstddef>
 #include <cstdint>
@@ -44,9 +47,11 @@ constexpr int32_t FORWARD_STORE_LIMIT = static_cast<int32_t>(FORWARD_TABLE_SLOTS
 constexpr uint32_t COMPANION_SLOTS = 24878263;
 constexpr size_t COMPANION_NODE_SIZE = 64;
 constexpr uint32_t COMPANION_CLUSTER_SLOTS = 24001;
+constexpr uint32_t COMPANION_RECORD_LIMIT = 20897740;  // the companion's node limit
 constexpr uint32_t FALLBACK_SLOTS = 11628667;
 constexpr size_t FALLBACK_NODE_SIZE = 152;
 constexpr uint32_t FALLBACK_CLUSTER_SLOTS = 1868107;
+constexpr uint32_t FALLBACK_RECORD_LIMIT = 9700000;  // the fallback's node limit
 
 // One position of the forward macro-push search.
 struct ForwardNode {
@@ -101,6 +106,16 @@ constexpr size_t COMPANION_TABLE_OFFSET =
 // starts the fallback's cluster table, which never lives beside the companion.
 constexpr size_t COMPANION_CLUSTER_OFFSET =
     COMPANION_TABLE_OFFSET + static_cast<size_t>(COMPANION_SLOTS) * COMPANION_NODE_SIZE;
+// Inside that room the companion keeps its records densely from the start, up
+// to its node limit, and its slot map (dense_table.h) in the rest, from a
+// page boundary on.
+constexpr size_t COMPANION_MAP_OFFSET =
+    (COMPANION_TABLE_OFFSET + static_cast<size_t>(COMPANION_RECORD_LIMIT) * COMPANION_NODE_SIZE + 4095) /
+    4096 * 4096;
+constexpr uint32_t COMPANION_MAP_ENTRIES =
+    static_cast<uint32_t>((COMPANION_CLUSTER_OFFSET - COMPANION_MAP_OFFSET) / 8);
+static_assert(COMPANION_MAP_ENTRIES > COMPANION_RECORD_LIMIT + COMPANION_RECORD_LIMIT / 4,
+              "the slot map keeps free entries at the node limit");
 constexpr size_t COMPANION_CLUSTER_END =
     COMPANION_CLUSTER_OFFSET + COMPANION_CLUSTER_SLOTS * sizeof(CompanionClusterNode);
 // The fallback search uses the whole arena after it has been zeroed.
@@ -109,6 +124,14 @@ constexpr size_t FALLBACK_CLUSTER_OFFSET =
     FALLBACK_TABLE_OFFSET + static_cast<size_t>(FALLBACK_SLOTS) * FALLBACK_NODE_SIZE;
 constexpr size_t FALLBACK_CLUSTER_END =
     FALLBACK_CLUSTER_OFFSET + static_cast<size_t>(FALLBACK_CLUSTER_SLOTS) * sizeof(ClusterNode);
+// Its records lie densely from the start up to its node limit, its slot map
+// in the rest of its table's room, from a page boundary on.
+constexpr size_t FALLBACK_MAP_OFFSET =
+    (FALLBACK_TABLE_OFFSET + static_cast<size_t>(FALLBACK_RECORD_LIMIT) * FALLBACK_NODE_SIZE + 4095) / 4096 * 4096;
+constexpr uint32_t FALLBACK_MAP_ENTRIES =
+    static_cast<uint32_t>((FALLBACK_CLUSTER_OFFSET - FALLBACK_MAP_OFFSET) / 8);
+static_assert(FALLBACK_MAP_ENTRIES > FALLBACK_RECORD_LIMIT + FALLBACK_RECORD_LIMIT / 4,
+              "the slot map keeps free entries at the node limit");
 // Placement slots that share bytes with the check cluster table.
 constexpr uint32_t CHECK_OVERLAY_FIRST_SLOT = CHECK_TABLE_SLOTS;
 constexpr uint32_t CHECK_OVERLAY_END_SLOT =

@@ -100,8 +100,8 @@ TEST_F(Companion, SolvesSmallLevelsAloneWithSolutionsThatReplay) {
     }
 }
 
-// A restart after a search that filled many slots (their pages are given
-// back) searches exactly as the first start did.
+// A restart after a search that stored thousands of nodes (the slot map grew
+// and is cleared) searches exactly as the first start did.
 TEST_F(Companion, RestartAfterLargeSearchRepeatsIt) {
     prepare("##########\n"
             "#      #@#\n"
