@@ -1,6 +1,8 @@
 #include "driver/orchestration.h"
 
 #include <pthread.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <chrono>
 
@@ -100,11 +102,36 @@ void* thread_b_entry(void*) {
     return nullptr;
 }
 
-// Starts a joinable search thread with a large stack; false when it could not start.
-bool start_search_thread(pthread_t* thread, void* (*entry)(void*)) {
+// Each search thread's stack, mapped once and handed to the thread of every
+// level in turn (a level's threads are joined before the next level starts).
+// A stack the system made afresh for every thread came back as new zero pages
+// for every level, so each small level paid again for the pages its deep
+// tests touch; these stay. The lowest page is a guard. Null until mapped, or
+// when mapping failed (the thread then gets a stack of the system's own).
+unsigned char* search_stacks[2] = {nullptr, nullptr};
+
+unsigned char* search_stack(int which) {
+    if (search_stacks[which] == nullptr) {
+        void* p = mmap(nullptr, SEARCH_STACK_SIZE, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+        if (p == MAP_FAILED) return nullptr;
+        if (mprotect(p, static_cast<size_t>(sysconf(_SC_PAGESIZE)), PROT_NONE) != 0) {
+            munmap(p, SEARCH_STACK_SIZE);
+            return nullptr;
+        }
+        search_stacks[which] = static_cast<unsigned char*>(p);
+    }
+    return search_stacks[which];
+}
+
+// Starts joinable search thread `which` (0 for A, 1 for B) on its large stack;
+// false when it could not start.
+bool start_search_thread(pthread_t* thread, int which, void* (*entry)(void*)) {
     pthread_attr_t attr;
     if (pthread_attr_init(&attr) != 0) return false;
-    bool ok = pthread_attr_setstacksize(&attr, SEARCH_STACK_SIZE) == 0 &&
+    unsigned char* stack = search_stack(which);
+    bool ok = (stack != nullptr ? pthread_attr_setstack(&attr, stack, SEARCH_STACK_SIZE)
+                                : pthread_attr_setstacksize(&attr, SEARCH_STACK_SIZE)) == 0 &&
               pthread_create(thread, &attr, entry, nullptr) == 0;
     pthread_attr_destroy(&attr);
     return ok;
@@ -176,10 +203,10 @@ int solve_level() {
     } else {
         pthread_t thread_a{}, thread_b{};
         run::status_a.store(STATUS_OK);
-        const bool a_started = start_search_thread(&thread_a, thread_a_entry);
+        const bool a_started = start_search_thread(&thread_a, 0, thread_a_entry);
         if (!a_started) run::status_a.store(STATUS_NO_SOLUTION);
         run::status_b.store(STATUS_OK);
-        const bool b_started = start_search_thread(&thread_b, thread_b_entry);
+        const bool b_started = start_search_thread(&thread_b, 1, thread_b_entry);
         if (!b_started) run::status_b.store(STATUS_NO_SOLUTION);
 
         int a, b;
