@@ -1,0 +1,112 @@
+#include "board/bit_flood.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "board/board.h"
+#include "board/board_utils.h"
+
+using namespace board;
+
+namespace {
+
+// Random boards of walls, boxes and floor, with no wall rim, so that fills
+// reach the border columns (where left and right steps wrap into the next row)
+// and the first and last rows (where up and down steps leave the tables).
+void draw_board(std::mt19937& rng, int32_t* b, int floor_percent) {
+    std::uniform_int_distribution<int> pct(0, 99);
+    for (int s = 0; s < cell_count; ++s) {
+        const int roll = pct(rng);
+        b[s] = roll < floor_percent ? MAP_FREE : (roll % 2 == 0 ? MAP_BOX : MAP_WALL);
+    }
+}
+
+}  // namespace
+
+// The bit fill marks exactly the squares reach_fill marks and finds the same
+// smallest square, from any start (floor or not), on zeroed and on partly
+// marked tables. Widths 1 to 50 put rows across word boundaries and rows of
+// one square; sizes up to the largest board run over many words.
+TEST(BitFlood, SameAreaAsReachFill) {
+    struct Shape {
+        int width, height;
+    };
+    const Shape shapes[] = {{1, 40}, {2, 33}, {5, 13}, {8, 8}, {7, 19}, {10, 12},
+                            {13, 5}, {31, 9}, {50, 3}, {50, 50}, {33, 47}};
+    std::mt19937 rng(15);
+    static int32_t b[MAX_CELLS];
+    static int32_t mark[MAX_CELLS];
+    static int32_t before[MAX_CELLS];
+    for (const Shape& shape : shapes) {
+        set_geometry(shape.width, shape.height);
+        const int cells = cell_count;
+        const int words = bit_word_count(cells);
+        for (int trial = 0; trial < 60; ++trial) {
+            draw_board(rng, b, 45 + trial % 5 * 10);
+            std::uniform_int_distribution<int> square(0, cells - 1);
+            // Half the trials start on a table that already holds marks.
+            std::uniform_int_distribution<int> pct(0, 99);
+            const int mark_percent = trial % 2 == 0 ? 0 : 15;
+            for (int s = 0; s < cells; ++s) before[s] = pct(rng) < mark_percent ? 1 : 0;
+            const int start = square(rng);
+
+            for (int s = 0; s < cells; ++s) mark[s] = before[s];
+            const int smallest = reach_fill(b, mark, start);
+
+            uint64_t open[BIT_WORDS];
+            uint64_t marked[BIT_WORDS];
+            uint64_t area[BIT_WORDS];
+            bits_of_value(b, cells, MAP_FREE, open);
+            bits_of_marks(before, cells, marked);
+            for (int i = 0; i < words; ++i) open[i] &= ~marked[i];
+            EXPECT_EQ(bit_fill(open, area, start, words, shape.width), smallest)
+                << shape.width << "x" << shape.height << " trial " << trial;
+            for (int s = 0; s < cells; ++s) {
+                const bool in_area = bit_has(area, s);
+                ASSERT_EQ(mark[s] != 0, in_area || before[s] != 0)
+                    << shape.width << "x" << shape.height << " trial " << trial << " square " << s;
+                // Only squares the fill entered, the start included, are in the area.
+                if (in_area) {
+                    ASSERT_TRUE(s == start || before[s] == 0);
+                }
+            }
+            for (int s = cells; s < words * 64; ++s) ASSERT_FALSE(bit_has(area, s));
+        }
+    }
+}
+
+// Seeds of several squares grow together, and an area grown further after
+// more squares opened equals a fill from scratch on the opened board.
+TEST(BitFlood, GrowingAnAreaAfterSquaresOpenEqualsAFreshFill) {
+    std::mt19937 rng(7);
+    static int32_t b[MAX_CELLS];
+    static int32_t mark[MAX_CELLS];
+    const int widths[] = {6, 11, 50};
+    for (int width : widths) {
+        set_geometry(width, 2500 / width < 30 ? 2500 / width : 30);
+        const int cells = cell_count;
+        const int words = bit_word_count(cells);
+        for (int trial = 0; trial < 40; ++trial) {
+            draw_board(rng, b, 60);
+            std::uniform_int_distribution<int> square(0, cells - 1);
+            const int start = square(rng);
+            uint64_t open[BIT_WORDS];
+            uint64_t area[BIT_WORDS];
+            bits_of_value(b, cells, MAP_FREE, open);
+            bit_fill(open, area, start, words, width);
+            // Open a few boxes, then grow the old area over the new floor.
+            for (int k = 0; k < 6; ++k) {
+                const int s = square(rng);
+                if (b[s] == MAP_BOX) {
+                    b[s] = MAP_FREE;
+                    bit_set(open, s);
+                }
+            }
+            bit_flood(open, area, words, width);
+            for (int s = 0; s < cells; ++s) mark[s] = 0;
+            EXPECT_EQ(bits_lowest(area, words), reach_fill(b, mark, start));
+            for (int s = 0; s < cells; ++s) ASSERT_EQ(bit_has(area, s), mark[s] != 0);
+        }
+    }
+}
