@@ -6,6 +6,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+
+#include "board/bit_flood.h"
 #include "cluster_positions.h"
 #include "run/control.h"
 
@@ -67,7 +70,52 @@ void BM_ClusterTestCachedVerdicts(benchmark::State& state) {
     state.SetLabel(bench::cluster_instance_names[which]);
 }
 
+// The player's area of a cluster board, as the test fills it for every
+// position it stores: a zeroed mark table and the queue fill (0), or the bit
+// fill over the board's free squares (1). The drawn positions, and a room of
+// the size of the bench tool's levels, whose free squares span two words.
+const char* const FILL_ROOM =
+    "############\n"
+    "#    #     #\n"
+    "# $$ # ##  #\n"
+    "#  $   #   #\n"
+    "## ##  p $ #\n"
+    "#   #####  #\n"
+    "# $ d      #\n"
+    "#   #  ##$##\n"
+    "### $      #\n"
+    "#     ##   #\n"
+    "############\n";
+
+// Arguments: the fill, and the board (a drawn position, or the room last).
+void BM_PlayerAreaFill(benchmark::State& state) {
+    const bool bits = state.range(0) == 1;
+    const int which = static_cast<int>(state.range(1));
+    static bench::ClusterScene scene;
+    bench::load_cluster_position(
+        which < bench::cluster_position_count ? bench::cluster_positions[which] : FILL_ROOM, &scene);
+    const int cells = board::cell_count;
+    const int words = board::bit_word_count(cells);
+    uint64_t open[board::BIT_WORDS];
+    board::bits_of_value(scene.board, cells, board::MAP_FREE, open);
+    int32_t mark[board::MAX_CELLS];
+    uint64_t area[board::BIT_WORDS];
+    for (auto _ : state) {
+        if (bits) {
+            benchmark::DoNotOptimize(
+                board::bit_fill(open, area, scene.player, words, board::board_width));
+            benchmark::ClobberMemory();
+        } else {
+            std::memset(mark, 0, sizeof(int32_t) * cells);
+            benchmark::DoNotOptimize(board::reach_fill(scene.board, mark, scene.player));
+            benchmark::ClobberMemory();
+        }
+    }
+    state.SetLabel(bits ? "bits" : "queue");
+}
+
 BENCHMARK(BM_ClusterTestEmptyTable)->DenseRange(0, bench::cluster_instance_count - 1);
 BENCHMARK(BM_ClusterTestCachedVerdicts)->DenseRange(0, bench::cluster_instance_count - 1);
+BENCHMARK(BM_PlayerAreaFill)->ArgsProduct({{0, 1}, {0, 5, bench::cluster_position_count}});
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "analysis/analysis.h"
+#include "board/bit_flood.h"
 #include "board/board.h"
 #include "board/board_utils.h"
 #include "run/control.h"
@@ -224,6 +225,9 @@ struct ClusterInstance {
     UsedSlots* used;
     // Working state.
     int32_t cluster_board[board::MAX_CELLS];  // walls, plus 2 under the cluster position at hand
+    // The squares free on cluster_board while no box is on it, as bits: with
+    // the boxes of the position at hand taken off, the floor its fills cross.
+    uint64_t floor_bits[board::BIT_WORDS];
     int32_t cluster_boxes[BoxLimit];
     int32_t cluster_box_count;
     ClusterBuckets<BoxLimit> buckets;
@@ -279,6 +283,14 @@ inline uint32_t cluster_key_hash(const ClusterParams& p, int player, const int32
     return sum + product + mix;
 }
 
+// The squares free on cluster_board: the floor less the boxes of cluster_boxes,
+// which are exactly the boxes on it whenever the test fills.
+template <int BoxLimit>
+void cluster_open_bits(const ClusterInstance<BoxLimit>* c, uint64_t* open, int words) {
+    for (int i = 0; i < words; ++i) open[i] = c->floor_bits[i];
+    for (int i = 0; i < c->cluster_box_count; ++i) board::bit_clear(open, c->cluster_boxes[i]);
+}
+
 // The position on cluster_board / cluster_boxes, with the player at p:
 // 0 it frees its area (or a limit was met, or a cached free verdict),
 // 1 a cached dead verdict, 2 stored now or earlier in this test.
@@ -287,9 +299,19 @@ int cluster_store(ClusterInstance<BoxLimit>* c, int p) {
     using namespace board;
     int32_t* cb = c->cluster_board;
     const int n = c->cluster_box_count;
-    int32_t reach[MAX_CELLS];
-    std::memset(reach, 0, sizeof(int32_t) * cell_count);
-    reach_fill(cb, reach, p);
+    // With a seeded key the slot is known before the fill when every box
+    // stays, as most do: its line is fetched while the fill runs.
+    const bool seeded = c->params.key == KEY_SEEDED;
+    const uint32_t guess =
+        seeded ? cluster_key_hash(c->params, p, c->cluster_boxes, n) % c->params.slots : 0;
+    if (seeded) __builtin_prefetch(&c->table[guess]);
+    const int words = bit_word_count(cell_count);
+    uint64_t open[BIT_WORDS];
+    uint64_t reach[BIT_WORDS];
+    uint64_t hidden[BIT_WORDS];  // floor the player cannot reach
+    cluster_open_bits(c, open, words);
+    bit_fill(open, reach, p, words, board_width);
+    for (int i = 0; i < words; ++i) hidden[i] = open[i] & ~reach[i];
 
     // A box stays while it borders floor the player cannot reach.
     int32_t kept[BoxLimit];
@@ -299,13 +321,7 @@ int cluster_store(ClusterInstance<BoxLimit>* c, int p) {
     for (int i = 0; i < n; ++i) {
         const int b = c->cluster_boxes[i];
         bool borders = false;
-        for (int k = 0; k < 8; ++k) {
-            const int q = b + ring_offset[k];
-            if (cb[q] == MAP_FREE && reach[q] == 0) {
-                borders = true;
-                break;
-            }
-        }
+        for (int k = 0; k < 8 && !borders; ++k) borders = bit_has(hidden, b + ring_offset[k]);
         if (borders) {
             kept[kept_count++] = b;
             if (goal_map[b] == 0) off_goal = true;
@@ -318,10 +334,17 @@ int cluster_store(ClusterInstance<BoxLimit>* c, int p) {
     for (int i = 0; i < released_count; ++i) cb[released[i]] = MAP_FREE;
     int player = p;
     if (c->params.key == KEY_NORMALIZED) {
-        std::memset(reach, 0, sizeof(int32_t) * cell_count);
-        player = reach_fill(cb, reach, p);
+        // The player's area with the released boxes off grows out of the one
+        // with them on; with none released it is that area.
+        if (released_count > 0) {
+            for (int i = 0; i < released_count; ++i) bit_set(open, released[i]);
+            bit_flood(open, reach, words, board_width);
+        }
+        player = bits_lowest(reach, words);
     }
-    const uint32_t start = cluster_key_hash(c->params, player, kept, kept_count) % c->params.slots;
+    const uint32_t start = seeded && released_count == 0
+                               ? guess
+                               : cluster_key_hash(c->params, player, kept, kept_count) % c->params.slots;
     bool match = false;
     ClusterNode<BoxLimit>* rec = cluster_probe(c->table, c->params.slots, start, c->generation, cb,
                                                kept_count, player, &match);
@@ -388,6 +411,8 @@ int cluster_search(ClusterInstance<BoxLimit>* c, int p) {
     c->cluster_test_stores = 0;
     c->generation_counter = g + 1;
     c->buckets.clear();
+    const int words = bit_word_count(cell_count);
+    bits_of_value(cb, cell_count, MAP_FREE, c->floor_bits);
     for (int i = 0; i < c->cluster_box_count; ++i) cb[c->cluster_boxes[i]] = MAP_BOX;
 
     const int r = cluster_store(c, p);
@@ -401,7 +426,8 @@ int cluster_search(ClusterInstance<BoxLimit>* c, int p) {
     if (c->cluster_budget >= c->params.budget) return 0;
     for (int i = 0; i < c->cluster_box_count; ++i) cb[c->cluster_boxes[i]] = MAP_FREE;
 
-    int32_t reach[MAX_CELLS];
+    uint64_t open[BIT_WORDS];
+    uint64_t reach[BIT_WORDS];
     for (;;) {
         if (cluster_must_stop(c->params.stop)) return c->params.stop_result;
         ClusterNode<BoxLimit>* rec = c->buckets.pop();
@@ -416,8 +442,8 @@ int cluster_search(ClusterInstance<BoxLimit>* c, int p) {
             c->cluster_boxes[i] = rec->box_square[i];
             cb[c->cluster_boxes[i]] = MAP_BOX;
         }
-        std::memset(reach, 0, sizeof(int32_t) * cell_count);
-        reach_fill(cb, reach, rec->player);
+        cluster_open_bits(c, open, words);
+        bit_fill(open, reach, rec->player, words, board_width);
 
         for (int i = 0; i < count; ++i) {
             const int e = c->cluster_boxes[i];
@@ -425,7 +451,7 @@ int cluster_search(ClusterInstance<BoxLimit>* c, int p) {
             for (int d = 0; d < 4; ++d) {
                 const int from = e + dir_offset[d];
                 const int to = e - dir_offset[d];
-                if (reach[from] == 0 || cb[to] != MAP_FREE) continue;
+                if (!bit_has(reach, from) || cb[to] != MAP_FREE) continue;
                 if (c->params.goal_mask_test && c->goal_mask[to] == 0) continue;
                 cb[to] = MAP_BOX;
                 c->cluster_boxes[i] = to;

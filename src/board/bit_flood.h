@@ -13,6 +13,9 @@
 
 #include <bit>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "board/board.h"
 
@@ -34,28 +37,45 @@ inline void bits_zero(uint64_t* set, int words) {
     for (int i = 0; i < words; ++i) set[i] = 0;
 }
 
+// Bit k: whether b[k] equals `value`, for the 16 squares from b.
+inline uint32_t equal_mask16(const int32_t* b, int32_t value) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi32(value);
+    const __m128i* p = reinterpret_cast<const __m128i*>(b);
+    const __m128i e0 = _mm_cmpeq_epi32(_mm_loadu_si128(p), v);
+    const __m128i e1 = _mm_cmpeq_epi32(_mm_loadu_si128(p + 1), v);
+    const __m128i e2 = _mm_cmpeq_epi32(_mm_loadu_si128(p + 2), v);
+    const __m128i e3 = _mm_cmpeq_epi32(_mm_loadu_si128(p + 3), v);
+    const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(e0, e1), _mm_packs_epi32(e2, e3));
+    return static_cast<uint32_t>(_mm_movemask_epi8(bytes));
+#else
+    uint32_t m = 0;
+    for (int k = 0; k < 16; ++k) m |= uint32_t{b[k] == value} << k;
+    return m;
+#endif
+}
+
+// Squares 0 .. cells - 1 of `b` that hold `value` (Equal) or do not (!Equal).
+template <bool Equal>
+inline void bits_where(const int32_t* b, int cells, int32_t value, uint64_t* set) {
+    const int words = bit_word_count(cells);
+    for (int i = 0; i < words; ++i) set[i] = 0;
+    int s = 0;
+    for (; s + 16 <= cells; s += 16) {
+        const uint32_t m = Equal ? equal_mask16(b + s, value) : ~equal_mask16(b + s, value) & 0xFFFFu;
+        set[s >> 6] |= uint64_t{m} << (s & 63);
+    }
+    for (; s < cells; ++s) set[s >> 6] |= uint64_t{(b[s] == value) == Equal} << (s & 63);
+}
+
 // The squares of `b` (cells squares) that hold `value`.
 inline void bits_of_value(const int32_t* b, int cells, int32_t value, uint64_t* set) {
-    const int words = bit_word_count(cells);
-    for (int i = 0; i < words; ++i) {
-        const int base = i << 6;
-        const int end = base + 64 < cells ? base + 64 : cells;
-        uint64_t w = 0;
-        for (int s = base; s < end; ++s) w |= uint64_t{b[s] == value} << (s - base);
-        set[i] = w;
-    }
+    bits_where<true>(b, cells, value, set);
 }
 
 // The squares marked non-zero in `mark` (cells squares).
 inline void bits_of_marks(const int32_t* mark, int cells, uint64_t* set) {
-    const int words = bit_word_count(cells);
-    for (int i = 0; i < words; ++i) {
-        const int base = i << 6;
-        const int end = base + 64 < cells ? base + 64 : cells;
-        uint64_t w = 0;
-        for (int s = base; s < end; ++s) w |= uint64_t{mark[s] != 0} << (s - base);
-        set[i] = w;
-    }
+    bits_where<false>(mark, cells, 0, set);
 }
 
 // Smallest square of a non-empty set.
@@ -85,12 +105,17 @@ inline void bit_flood(const uint64_t* open, uint64_t* reach, int words, int widt
         uint64_t below = 0;  // the word before `first` is empty
         for (int i = first; i <= last; ++i) {
             const uint64_t r = reach[i];
+            const uint64_t o = open[i];
             const uint64_t above = i + 1 < words ? reach[i + 1] : 0;
-            const uint64_t step = (r << 1) | (below >> 63) | (r << width) | (below >> up) |
-                                  (r >> 1) | (above << 63) | (r >> width) | (above << up);
-            const uint64_t n = r | (step & open[i]);
-            // The grown word feeds the next one at once: a sweep carries an
-            // area forward across the words it passes.
+            uint64_t n = r | (((below >> 63) | (below >> up) | (above << 63) | (above << up)) & o);
+            // Within the word the area grows in registers until it stops;
+            // the grown word then feeds the next one at once, so a sweep
+            // carries an area forward across every word it passes.
+            for (;;) {
+                const uint64_t m = n | (((n << 1) | (n >> 1) | (n << width) | (n >> width)) & o);
+                if (m == n) break;
+                n = m;
+            }
             below = n;
             if (n != r) {
                 reach[i] = n;
@@ -106,8 +131,7 @@ inline void bit_flood(const uint64_t* open, uint64_t* reach, int words, int widt
 // reach_fill in bits: `area` becomes `start` and the squares reached from it
 // over `open`; returns the smallest square of the area.
 inline int bit_fill(const uint64_t* open, uint64_t* area, int start, int words, int width) {
-    bits_zero(area, words);
-    bit_set(area, start);
+    for (int i = 0; i < words; ++i) area[i] = i == start >> 6 ? uint64_t{1} << (start & 63) : 0;
     bit_flood(open, area, words, width);
     return bits_lowest(area, words);
 }

@@ -59,6 +59,10 @@ TEST(BitFlood, SameAreaAsReachFill) {
             uint64_t area[BIT_WORDS];
             bits_of_value(b, cells, MAP_FREE, open);
             bits_of_marks(before, cells, marked);
+            for (int s = 0; s < words * 64; ++s) {
+                ASSERT_EQ(bit_has(open, s), s < cells && b[s] == MAP_FREE) << s;
+                ASSERT_EQ(bit_has(marked, s), s < cells && before[s] != 0) << s;
+            }
             for (int i = 0; i < words; ++i) open[i] &= ~marked[i];
             EXPECT_EQ(bit_fill(open, area, start, words, shape.width), smallest)
                 << shape.width << "x" << shape.height << " trial " << trial;
