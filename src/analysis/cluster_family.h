@@ -299,12 +299,6 @@ int cluster_store(ClusterInstance<BoxLimit>* c, int p) {
     using namespace board;
     int32_t* cb = c->cluster_board;
     const int n = c->cluster_box_count;
-    // With a seeded key the slot is known before the fill when every box
-    // stays, as most do: its line is fetched while the fill runs.
-    const bool seeded = c->params.key == KEY_SEEDED;
-    const uint32_t guess =
-        seeded ? cluster_key_hash(c->params, p, c->cluster_boxes, n) % c->params.slots : 0;
-    if (seeded) __builtin_prefetch(&c->table[guess]);
     const int words = bit_word_count(cell_count);
     uint64_t open[BIT_WORDS];
     uint64_t reach[BIT_WORDS];
@@ -342,9 +336,7 @@ int cluster_store(ClusterInstance<BoxLimit>* c, int p) {
         }
         player = bits_lowest(reach, words);
     }
-    const uint32_t start = seeded && released_count == 0
-                               ? guess
-                               : cluster_key_hash(c->params, player, kept, kept_count) % c->params.slots;
+    const uint32_t start = cluster_key_hash(c->params, player, kept, kept_count) % c->params.slots;
     bool match = false;
     ClusterNode<BoxLimit>* rec = cluster_probe(c->table, c->params.slots, start, c->generation, cb,
                                                kept_count, player, &match);
@@ -470,19 +462,19 @@ int cluster_search(ClusterInstance<BoxLimit>* c, int p) {
     }
 }
 
-// The boxes of the caller's list that border `area` (non-zero marks) form the
+// The boxes of the caller's list that border `area` (a bit set) form the
 // cluster; with more than the box limit the answer is the crowded result.
 // Otherwise the cluster board is built from the search board's walls and the
 // search runs with the player at p.
 template <int BoxLimit>
-int cluster_collect(ClusterInstance<BoxLimit>* c, const int32_t* area, int p) {
+int cluster_collect(ClusterInstance<BoxLimit>* c, const uint64_t* area, int p) {
     using namespace board;
     const int limit = c->params.box_limit < BoxLimit ? c->params.box_limit : BoxLimit;
     c->cluster_box_count = 0;
     for (int j = 0; j < c->box_count; ++j) {
         const int b = c->boxes[j];
         bool borders = false;
-        for (int k = 0; k < 8 && !borders; ++k) borders = area[b + ring_offset[k]] != 0;
+        for (int k = 0; k < 8 && !borders; ++k) borders = bit_has(area, b + ring_offset[k]);
         if (!borders) continue;
         if (c->cluster_box_count == limit) return c->params.crowded_result;
         c->cluster_boxes[c->cluster_box_count++] = b;
@@ -496,55 +488,75 @@ int cluster_collect(ClusterInstance<BoxLimit>* c, const int32_t* area, int p) {
 // The test for a box just pushed onto d (2 on the search board) with the player
 // at pd: 1 when a closed area next to it is proven dead, else 0. `region`, when
 // given, is the player's region on the search board (non-zero marks);
-// otherwise it is flooded from pd.
+// otherwise it is flooded from pd. Areas are bit sets over the search board's
+// free squares.
 template <int BoxLimit>
 int cluster_test(ClusterInstance<BoxLimit>* c, int d, int pd, const int32_t* region = nullptr) {
     using namespace board;
     const int32_t* sb = c->search_board;
-    const size_t bytes = sizeof(int32_t) * static_cast<size_t>(cell_count);
-    int32_t done[MAX_CELLS];
-    if (region != nullptr) {
-        std::memcpy(done, region, bytes);
-    } else {
-        std::memset(done, 0, bytes);
-        reach_fill(sb, done, pd);
+    // Only a free square next to d outside the player's region can start an
+    // area; most pushes have none, and need no set at all.
+    bool any = false;
+    for (int k = 0; k < 8 && !any; ++k) {
+        const int b = d + ring_offset[k];
+        any = sb[b] == MAP_FREE && (region == nullptr || region[b] == 0);
     }
-    int32_t area[MAX_CELLS];
-    int32_t seen[MAX_CELLS];
-    int32_t pair[MAX_CELLS];
+    if (!any) return 0;
+
+    const int cells = cell_count;
+    const int words = bit_word_count(cells);
+    const int width = board_width;
+    uint64_t free_squares[BIT_WORDS];  // of the search board
+    uint64_t player[BIT_WORDS];
+    bits_of_value(sb, cells, MAP_FREE, free_squares);
+    if (region != nullptr) {
+        bits_of_marks(region, cells, player);
+    } else {
+        bit_fill(free_squares, player, pd, words, width);
+    }
+    uint64_t done[BIT_WORDS];
+    uint64_t area[BIT_WORDS];
+    uint64_t seen[BIT_WORDS];
+    uint64_t pair[BIT_WORDS];
+    for (int i = 0; i < words; ++i) done[i] = player[i];
     for (int k = 0; k < 8; ++k) {
         const int b = d + ring_offset[k];
-        if (sb[b] != MAP_FREE || done[b] != 0) continue;
-        std::memset(area, 0, bytes);
-        reach_fill(sb, area, b);
+        if (sb[b] != MAP_FREE || bit_has(done, b)) continue;
+        bit_fill(free_squares, area, b, words, width);
         const int r = cluster_collect(c, area, pd);
         if (r == 1) return 1;
-        reach_fill(sb, done, b);
+        // `done` takes b and what b reaches over free squares not yet done:
+        // the area itself unless the two meet (a region that is not a whole
+        // area of the board).
+        bool meets = false;
+        for (int i = 0; i < words; ++i) meets = meets || (area[i] & done[i]) != 0;
+        if (meets) {
+            uint64_t open[BIT_WORDS];
+            for (int i = 0; i < words; ++i) open[i] = free_squares[i] & ~done[i];
+            bit_fill(open, seen, b, words, width);
+            for (int i = 0; i < words; ++i) done[i] |= seen[i];
+        } else {
+            for (int i = 0; i < words; ++i) done[i] |= area[i];
+        }
         if (c->params.areas == AREAS_NEXT_TO_BOX) continue;
         if (c->params.areas == AREAS_AND_PAIRS_UNLESS_CROWDED && r == c->params.crowded_result)
             continue;
 
         // Pairs: this area with each closed area next to one of its border boxes.
-        if (region != nullptr) {
-            std::memcpy(seen, region, bytes);
-        } else {
-            std::memset(seen, 0, bytes);
-            reach_fill(sb, seen, pd);
-        }
-        const int cells = cell_count;
-        for (int s = 0; s < cells; ++s) seen[s] |= area[s];
+        for (int i = 0; i < words; ++i) seen[i] = player[i] | area[i];
         for (int j = 0; j < c->box_count; ++j) {
             const int x = c->boxes[j];
             bool borders = false;
-            for (int m = 0; m < 8 && !borders; ++m) borders = area[x + ring_offset[m]] != 0;
+            for (int m = 0; m < 8 && !borders; ++m) borders = bit_has(area, x + ring_offset[m]);
             if (!borders) continue;
             for (int m = 0; m < 8; ++m) {
                 const int f = x + ring_offset[m];
-                if (sb[f] != MAP_FREE || seen[f] != 0) continue;
-                std::memset(pair, 0, bytes);
-                reach_fill(sb, pair, f);
-                for (int s = 0; s < cells; ++s) seen[s] |= pair[s];
-                for (int s = 0; s < cells; ++s) pair[s] |= area[s];
+                if (sb[f] != MAP_FREE || bit_has(seen, f)) continue;
+                bit_fill(free_squares, pair, f, words, width);
+                for (int i = 0; i < words; ++i) {
+                    seen[i] |= pair[i];
+                    pair[i] |= area[i];
+                }
                 if (cluster_collect(c, pair, pd) == 1) return 1;
             }
         }
