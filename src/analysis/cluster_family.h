@@ -526,18 +526,8 @@ int cluster_test(ClusterInstance<BoxLimit>* c, int d, int pd, const int32_t* reg
         const int r = cluster_collect(c, area, pd);
         if (r == 1) return 1;
         // `done` takes b and what b reaches over free squares not yet done:
-        // the area itself unless the two meet (a region that is not a whole
-        // area of the board).
-        bool meets = false;
-        for (int i = 0; i < words; ++i) meets = meets || (area[i] & done[i]) != 0;
-        if (meets) {
-            uint64_t open[BIT_WORDS];
-            for (int i = 0; i < words; ++i) open[i] = free_squares[i] & ~done[i];
-            bit_fill(open, seen, b, words, width);
-            for (int i = 0; i < words; ++i) done[i] |= seen[i];
-        } else {
-            for (int i = 0; i < words; ++i) done[i] |= area[i];
-        }
+        // the area itself unless a caller's region is not a whole area.
+        bits_fill_into(free_squares, done, area, b, seen, words, width);
         if (c->params.areas == AREAS_NEXT_TO_BOX) continue;
         if (c->params.areas == AREAS_AND_PAIRS_UNLESS_CROWDED && r == c->params.crowded_result)
             continue;

@@ -22,20 +22,18 @@
 namespace board {
 
 constexpr int BIT_WORDS = (MAX_CELLS + 63) / 64;
+// A step by the width moves a bit at most into the next word.
+static_assert(MAX_SIDE < 64);
 
 inline int bit_word_count(int cells) { return (cells + 63) >> 6; }
 
 inline bool bit_has(const uint64_t* set, int s) {
-    // Outside the tables reads as absent, like a wall.
-    if (static_cast<unsigned>(s) >= static_cast<unsigned>(BIT_WORDS * 64)) return false;
+    // Outside [0, cell_count) reads as absent, like a wall.
+    if (static_cast<unsigned>(s) >= static_cast<unsigned>(cell_count)) return false;
     return (set[s >> 6] >> (s & 63)) & 1u;
 }
 inline void bit_set(uint64_t* set, int s) { set[s >> 6] |= uint64_t{1} << (s & 63); }
 inline void bit_clear(uint64_t* set, int s) { set[s >> 6] &= ~(uint64_t{1} << (s & 63)); }
-
-inline void bits_zero(uint64_t* set, int words) {
-    for (int i = 0; i < words; ++i) set[i] = 0;
-}
 
 // Bit k: whether b[k] equals `value`, for the 16 squares from b.
 inline uint32_t equal_mask16(const int32_t* b, int32_t value) {
@@ -134,6 +132,25 @@ inline int bit_fill(const uint64_t* open, uint64_t* area, int start, int words, 
     for (int i = 0; i < words; ++i) area[i] = i == start >> 6 ? uint64_t{1} << (start & 63) : 0;
     bit_flood(open, area, words, width);
     return bits_lowest(area, words);
+}
+
+// reach_fill(board, done, b) in bits, given `area`, b's whole area over
+// `open` (the board's free squares): `done` takes b and the squares b reaches
+// over free squares not yet in it. When the area misses `done` that is the
+// area itself; otherwise it is filled over what `done` leaves open, with
+// `scratch` as its table.
+inline void bits_fill_into(const uint64_t* open, uint64_t* done, const uint64_t* area, int b,
+                           uint64_t* scratch, int words, int width) {
+    bool meets = false;
+    for (int i = 0; i < words; ++i) meets = meets || (area[i] & done[i]) != 0;
+    if (!meets) {
+        for (int i = 0; i < words; ++i) done[i] |= area[i];
+        return;
+    }
+    uint64_t rest[BIT_WORDS];
+    for (int i = 0; i < words; ++i) rest[i] = open[i] & ~done[i];
+    bit_fill(rest, scratch, b, words, width);
+    for (int i = 0; i < words; ++i) done[i] |= scratch[i];
 }
 
 }  // namespace board

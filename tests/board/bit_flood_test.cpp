@@ -22,6 +22,9 @@ void draw_board(std::mt19937& rng, int32_t* b, int floor_percent) {
     }
 }
 
+// The stored bit, also past the cell count, where bit_has reads no further.
+bool raw_bit(const uint64_t* set, int s) { return (set[s >> 6] >> (s & 63)) & 1u; }
+
 }  // namespace
 
 // The bit fill marks exactly the squares reach_fill marks and finds the same
@@ -60,8 +63,8 @@ TEST(BitFlood, SameAreaAsReachFill) {
             bits_of_value(b, cells, MAP_FREE, open);
             bits_of_marks(before, cells, marked);
             for (int s = 0; s < words * 64; ++s) {
-                ASSERT_EQ(bit_has(open, s), s < cells && b[s] == MAP_FREE) << s;
-                ASSERT_EQ(bit_has(marked, s), s < cells && before[s] != 0) << s;
+                ASSERT_EQ(raw_bit(open, s), s < cells && b[s] == MAP_FREE) << s;
+                ASSERT_EQ(raw_bit(marked, s), s < cells && before[s] != 0) << s;
             }
             for (int i = 0; i < words; ++i) open[i] &= ~marked[i];
             EXPECT_EQ(bit_fill(open, area, start, words, shape.width), smallest)
@@ -75,7 +78,7 @@ TEST(BitFlood, SameAreaAsReachFill) {
                     ASSERT_TRUE(s == start || before[s] == 0);
                 }
             }
-            for (int s = cells; s < words * 64; ++s) ASSERT_FALSE(bit_has(area, s));
+            for (int s = cells; s < words * 64; ++s) ASSERT_FALSE(raw_bit(area, s));
         }
     }
 }
@@ -111,6 +114,41 @@ TEST(BitFlood, GrowingAnAreaAfterSquaresOpenEqualsAFreshFill) {
             for (int s = 0; s < cells; ++s) mark[s] = 0;
             EXPECT_EQ(bits_lowest(area, words), reach_fill(b, mark, start));
             for (int s = 0; s < cells; ++s) ASSERT_EQ(bit_has(area, s), mark[s] != 0);
+        }
+    }
+}
+
+// Adding an area to a table of marks as reach_fill does: the marks before may
+// be anything (a region that is not a whole area), so the area may meet them.
+TEST(BitFlood, FillIntoMarksAsReachFillOnAMarkedTable) {
+    std::mt19937 rng(3);
+    static int32_t b[MAX_CELLS];
+    static int32_t mark[MAX_CELLS];
+    const int widths[] = {4, 9, 50};
+    for (int width : widths) {
+        set_geometry(width, 2500 / width < 25 ? 2500 / width : 25);
+        const int cells = cell_count;
+        const int words = bit_word_count(cells);
+        std::uniform_int_distribution<int> square(0, cells - 1);
+        std::uniform_int_distribution<int> pct(0, 99);
+        for (int trial = 0; trial < 60; ++trial) {
+            draw_board(rng, b, 65);
+            const int mark_percent = trial % 3 * 10;  // none, some, many
+            for (int s = 0; s < cells; ++s) mark[s] = pct(rng) < mark_percent ? 1 : 0;
+            int start = square(rng);
+            while (b[start] != MAP_FREE || mark[start] != 0) start = (start + 1) % cells;
+
+            uint64_t open[BIT_WORDS];
+            uint64_t done[BIT_WORDS];
+            uint64_t area[BIT_WORDS];
+            uint64_t scratch[BIT_WORDS];
+            bits_of_value(b, cells, MAP_FREE, open);
+            bits_of_marks(mark, cells, done);
+            bit_fill(open, area, start, words, width);
+            bits_fill_into(open, done, area, start, scratch, words, width);
+            reach_fill(b, mark, start);
+            for (int s = 0; s < cells; ++s)
+                ASSERT_EQ(bit_has(done, s), mark[s] != 0) << width << " trial " << trial << " square " << s;
         }
     }
 }
