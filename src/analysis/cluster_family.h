@@ -495,7 +495,7 @@ int cluster_test(ClusterInstance<BoxLimit>* c, int d, int pd, const int32_t* reg
     using namespace board;
     const int32_t* sb = c->search_board;
     // Only a free square next to d outside the player's region can start an
-    // area; most pushes have none, and need no set at all.
+    // area; a push with none needs no set at all.
     bool any = false;
     for (int k = 0; k < 8 && !any; ++k) {
         const int b = d + ring_offset[k];
