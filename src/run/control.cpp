@@ -49,6 +49,11 @@ int allocate_arenas() {
     }
     for (int i = 0; i < 7; ++i) a_region[i] = arena_a + A_REGION_OFFSET[i];
     for (int i = 0; i < 2; ++i) b_region[i] = arena_b + B_REGION_OFFSET[i];
+    // Thread B's nodes and their index fill arena B from its start and are
+    // looked up at random: large pages spare most address-translation misses
+    // (and page faults) and cost no memory the nodes would not use anyway.
+    // Only a hint: where the system has none, nothing changes.
+    madvise(arena_b, ARENA_B_SIZE, MADV_HUGEPAGE);
     arena_ready = 1;
     return 1;
 }
