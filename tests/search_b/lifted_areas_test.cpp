@@ -73,10 +73,11 @@ TEST(LiftedAreas, ListsEqualThoseOfTheBoardUtilities) {
     EXPECT_GT(compared, 1000);
 }
 
-// The player's square and the number of areas with a box put on t, against fills.
-TEST(LiftedAreas, ChildAreasEqualFills) {
-    static int32_t mark[MAX_CELLS];
-    for (const auto& rows : kBoards) {
+// Every box of every board lifted and its areas walked, then put on every free
+// square t in turn: `visit(t)` sees the board with the box on t.
+template <class Visit>
+void for_each_lifted_box_square(const std::vector<std::vector<std::string>>& boards, Visit visit) {
+    for (const auto& rows : boards) {
         load_grid(rows);
         for (int j = 0; j < box_count_b; ++j) {
             const int s = box_squares_b[j];
@@ -85,26 +86,34 @@ TEST(LiftedAreas, ChildAreasEqualFills) {
             for (int t = 0; t < cell_count; ++t) {
                 if (search_map_b[t] != MAP_FREE) continue;
                 search_map_b[t] = MAP_BOX;
-                int areas = 0;
-                std::memset(mark, 0, sizeof(mark));
-                for (int x = 0; x < cell_count; ++x) {
-                    if (search_map_b[x] == MAP_FREE && mark[x] == 0) {
-                        reach_fill(search_map_b, mark, x);
-                        ++areas;
-                    }
-                }
-                EXPECT_EQ(lifted_area_count(t), areas) << t;
-                for (int d = 0; d < 4; ++d) {
-                    const int o = t + dir_offset[d];
-                    if (search_map_b[o] != MAP_FREE) continue;
-                    std::memset(mark, 0, sizeof(mark));
-                    EXPECT_EQ(lifted_player_square(t, o), reach_fill(search_map_b, mark, o)) << t << " " << o;
-                }
+                visit(t);
                 search_map_b[t] = MAP_FREE;
             }
             search_map_b[s] = MAP_BOX;
         }
     }
+}
+
+// The player's square and the number of areas with a box put on t, against fills.
+TEST(LiftedAreas, ChildAreasEqualFills) {
+    static int32_t mark[MAX_CELLS];
+    for_each_lifted_box_square(kBoards, [](int t) {
+        int areas = 0;
+        std::memset(mark, 0, sizeof(mark));
+        for (int x = 0; x < cell_count; ++x) {
+            if (search_map_b[x] == MAP_FREE && mark[x] == 0) {
+                reach_fill(search_map_b, mark, x);
+                ++areas;
+            }
+        }
+        EXPECT_EQ(lifted_area_count(t), areas) << t;
+        for (int d = 0; d < 4; ++d) {
+            const int o = t + dir_offset[d];
+            if (search_map_b[o] != MAP_FREE) continue;
+            std::memset(mark, 0, sizeof(mark));
+            EXPECT_EQ(lifted_player_square(t, o), reach_fill(search_map_b, mark, o)) << t << " " << o;
+        }
+    });
 }
 
 // The expansion's shortcut: on a board of one area, a box on a square that cuts
@@ -121,31 +130,20 @@ TEST(LiftedAreas, ABoxThatCutsNothingOffInOneAreaClosesNone) {
                       "#      #",
                       "########"});
     int checked = 0;
-    for (const auto& rows : boards) {
-        load_grid(rows);
-        for (int j = 0; j < box_count_b; ++j) {
-            const int s = box_squares_b[j];
-            search_map_b[s] = MAP_FREE;
-            walk_lifted_areas();
-            for (int t = 0; t < cell_count; ++t) {
-                if (search_map_b[t] != MAP_FREE || lifted.count != 1 || lifted.cut_children[t] != 0) continue;
-                search_map_b[t] = MAP_BOX;
-                for (int d = 0; d < 4; ++d) {
-                    const int o = t + dir_offset[d];
-                    if (search_map_b[o] != MAP_FREE) continue;
-                    std::memset(mark, 0, sizeof(mark));
-                    reach_fill(search_map_b, mark, o);
-                    for (int k = 0; k < 8; ++k) {
-                        const int q = t + ring_offset[k];
-                        if (search_map_b[q] == MAP_FREE) EXPECT_NE(mark[q], 0) << t << " " << o << " " << q;
-                    }
-                    ++checked;
-                }
-                search_map_b[t] = MAP_FREE;
+    for_each_lifted_box_square(boards, [&](int t) {
+        if (lifted.count != 1 || lifted.cut_children[t] != 0) return;
+        for (int d = 0; d < 4; ++d) {
+            const int o = t + dir_offset[d];
+            if (search_map_b[o] != MAP_FREE) continue;
+            std::memset(mark, 0, sizeof(mark));
+            reach_fill(search_map_b, mark, o);
+            for (int k = 0; k < 8; ++k) {
+                const int q = t + ring_offset[k];
+                if (search_map_b[q] == MAP_FREE) EXPECT_NE(mark[q], 0) << t << " " << o << " " << q;
             }
-            search_map_b[s] = MAP_BOX;
+            ++checked;
         }
-    }
+    });
     EXPECT_GT(checked, 100);
 }
 
