@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_setup.h"
+
 #include <cstring>
 
 #include "board/bit_flood.h"
@@ -14,14 +16,7 @@
 
 namespace {
 
-bool arenas() {
-    static const bool ok = run::allocate_arenas() == 1;
-    if (ok) {
-        run::stop_flag.store(0);
-        run::deadline.store(run::clock_seconds() + (int64_t{1} << 40));
-    }
-    return ok;
-}
+using bench::arenas;
 
 bench::ClusterScene scenes[bench::cluster_position_count];
 

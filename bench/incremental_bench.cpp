@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_setup.h"
+
 #include <string>
 
 #include "board/parser.h"
@@ -19,32 +21,11 @@
 
 namespace {
 
+using bench::arenas;
+using bench::prepare;
+using bench::kRoom;
+
 using namespace board;
-
-bool arenas() {
-    static const bool ok = run::allocate_arenas() == 1;
-    if (ok) {
-        run::stop_flag.store(0);
-        run::deadline.store(run::clock_seconds() + (int64_t{1} << 40));
-    }
-    return ok;
-}
-
-bool prepare(const char* text) {
-    const std::string level(text);
-    return parse_level(level.data(), level.size(), 1) == STATUS_OK && driver::prepare_level() == 1;
-}
-
-const char* const kRoom =
-    "############\n"
-    "#    #     #\n"
-    "# $  $     #\n"
-    "#  ##. #   #\n"
-    "#    .. $  #\n"
-    "#   #  #   #\n"
-    "#  $  .    #\n"
-    "#@     #   #\n"
-    "############\n";
 
 // The incremental solve of the level from its start, companion idle.
 void BM_IncrementalSolve(benchmark::State& state) {

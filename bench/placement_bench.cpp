@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_setup.h"
+
 #include <cstring>
 #include <string>
 
@@ -19,14 +21,7 @@
 
 namespace {
 
-bool arenas() {
-    static const bool ok = run::allocate_arenas() == 1;
-    if (ok) {
-        run::stop_flag.store(0);
-        run::deadline.store(run::clock_seconds() + (int64_t{1} << 40));
-    }
-    return ok;
-}
+using bench::arenas;
 
 // An open room of `width` x `height` floor squares with `boxes` boxes on a
 // grid of every other square of its upper half and as many goals on the

@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_setup.h"
+
 #include <cstring>
 #include <string>
 
@@ -15,29 +17,12 @@
 
 namespace {
 
+using bench::arenas;
+using bench::prepare;
+using bench::kRoom;
+
 using namespace board;
 using namespace search_b;
-
-bool arenas() {
-    static const bool ok = run::allocate_arenas() == 1;
-    return ok;
-}
-
-bool prepare(const char* text) {
-    const std::string level(text);
-    return parse_level(level.data(), level.size(), 1) == STATUS_OK && driver::prepare_level() == 1;
-}
-
-const char* const kRoom =
-    "############\n"
-    "#    #     #\n"
-    "# $  $     #\n"
-    "#  ##. #   #\n"
-    "#    .. $  #\n"
-    "#   #  #   #\n"
-    "#  $  .    #\n"
-    "#@     #   #\n"
-    "############\n";
 
 // Stores every placement of one box of a prepared level with four player
 // squares, then looks all of them up again.
