@@ -620,20 +620,13 @@ int main(int argc, char** argv) {
         return driver::print_help(request, {"boxsolver-bench", "boxsolver-bench [-b [LEVELS [SECONDS]]]", key_lines});
     // Thread B's part alone lets its speed be timed against builds from before
     // thread A joined the tool; its total is not the signature.
-    bool thread_b_only = false;
-    const char* level_file = nullptr;
-    int seconds = 10;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-b") == 0) {
-            thread_b_only = true;
-        } else if (thread_b_only && level_file == nullptr) {
-            level_file = argv[i];
-        } else if (level_file != nullptr && i == argc - 1 && std::atoi(argv[i]) > 0) {
-            seconds = std::atoi(argv[i]);
-        } else {
-            std::fprintf(stderr, "boxsolver-bench: unknown operand %s\n", argv[i]);
-            return 2;
-        }
+    // Operands: none, or -b, or -b LEVELS [SECONDS].
+    const bool thread_b_only = argc >= 2 && std::strcmp(argv[1], "-b") == 0;
+    const char* level_file = thread_b_only && argc >= 3 ? argv[2] : nullptr;
+    const int seconds = argc >= 4 ? std::atoi(argv[3]) : 10;
+    if (argc > (thread_b_only ? 4 : 1) || seconds <= 0) {
+        std::fprintf(stderr, "boxsolver-bench: unknown operand %s\n", argv[argc - 1]);
+        return 2;
     }
     if (!run::allocate_arenas()) {
         std::printf("out of memory\n");

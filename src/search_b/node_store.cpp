@@ -64,21 +64,19 @@ uint32_t node_hash(int player, const int32_t* boxes, int count) {
     return set_hash(player, boxes, count) % NODE_TABLE_SIZE;
 }
 
-uint32_t node_slot_hash(int player, const int32_t* boxes, int count) {
+static uint32_t key_sum(const int32_t* boxes, int count) {
     uint32_t sum = 0;
     for (int i = 0; i < count; ++i) {
         if (boxes[i] != 0) sum += square_keys[boxes[i]];
     }
-    return hash_of_key_sum(sum, player);
-}
-
-uint32_t box_key_sum() {
-    uint32_t sum = 0;
-    for (int i = 0; i < box_count_b; ++i) {
-        if (box_squares_b[i] != 0) sum += square_keys[box_squares_b[i]];
-    }
     return sum;
 }
+
+uint32_t node_slot_hash(int player, const int32_t* boxes, int count) {
+    return hash_of_key_sum(key_sum(boxes, count), player);
+}
+
+uint32_t box_key_sum() { return key_sum(box_squares_b, box_count_b); }
 
 static uint32_t hash_of_node(const SearchNode* node) {
     int32_t boxes[MAX_BOXES_B];

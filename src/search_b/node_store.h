@@ -107,9 +107,8 @@ SearchNode* find_partial_node(int player, int present);
 // state's hash (box_squares_b and `player`), a prefetch of its index slot, a
 // prefetch of the first node that slot names, and the lookup itself, which must
 // see the same boxes as the hash.
+// (prefetch_index and prefetch_candidate are inline, below the index.)
 uint32_t state_hash(int player);
-inline void prefetch_index(uint32_t hash);
-inline void prefetch_candidate(uint32_t hash);
 SearchNode* find_node_hashed(int player, uint32_t hash);
 // Enters the node just filled into the index. Every insertion calls it.
 void note_node_filled(const SearchNode* slot);
