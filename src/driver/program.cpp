@@ -9,6 +9,7 @@
 
 #include "board/parser.h"
 #include "board/solution.h"
+#include "driver/file_io.h"
 #include "driver/level_file.h"
 #include "driver/orchestration.h"
 #include "driver/program_help.h"
@@ -59,6 +60,28 @@ int fail(const char* what, const char* path) {
     fprintf(stderr, "boxsolver: %s %s\n", what, path);
     run::free_arenas();
     return EXIT_FAILED;
+}
+
+// The error line for an output that is the same file as another of the run.
+bool refuse_clash(const char* key, const char* path, const char* other_key,
+                  const char* other_path) {
+    fprintf(stderr, "boxsolver: %s %s is the same file as %s %s\n", key, path, other_key,
+            other_path);
+    return false;
+}
+
+// Refuses a report or statistics file that is the level file, or that is the
+// other output: writing it would wipe the file it shares. True when the files
+// are distinct; else one line on standard error names both paths.
+bool outputs_are_distinct(const CommandLine& cl) {
+    if (same_existing_file(cl.out_arg, cl.in_arg))
+        return refuse_clash("-out", cl.out_arg, "-in", cl.in_arg);
+    if (cl.stats_arg[0] == 0) return true;
+    if (same_existing_file(cl.stats_arg, cl.in_arg))
+        return refuse_clash("-stats", cl.stats_arg, "-in", cl.in_arg);
+    if (same_file_or_path(cl.stats_arg, cl.out_arg))
+        return refuse_clash("-stats", cl.stats_arg, "-out", cl.out_arg);
+    return true;
 }
 
 }  // namespace
@@ -113,6 +136,8 @@ int run_program(int argc, char** argv) {
         return EXIT_USAGE;
     }
     run::time_limit_s = parse_time_limit(cl.time_arg);
+    // Before anything is written, even the out-of-memory report.
+    if (!outputs_are_distinct(cl)) return EXIT_FAILED;
 
     if (!run::allocate_arenas()) {
         report_out_of_memory(cl.out_arg);

@@ -3,9 +3,10 @@
 
 namespace driver {
 
-constexpr int EXIT_DONE = 0;   // every level was worked through and reported
-constexpr int EXIT_FAILED = 1; // input unreadable or empty, report unwritable, out of memory
-constexpr int EXIT_USAGE = 2;  // a key's value is missing or too long
+constexpr int EXIT_DONE = 0;    // every level was worked through and reported
+constexpr int EXIT_FAILED = 1;  // input unreadable or empty, report unwritable, an output that
+                                // is the level file or the other output, out of memory
+constexpr int EXIT_USAGE = 2;   // a key's value is missing or too long
 
 // Command-line values as typed, with their capacities (NUL included).
 constexpr int PATH_CAPACITY = 260;

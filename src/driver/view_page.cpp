@@ -1,12 +1,12 @@
 #include "driver/view_page.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include "driver/file_io.h"
 #include "driver/program_help.h"
 #include "driver/report_reader.h"
 
@@ -196,9 +196,7 @@ int run_view(int argc, char** argv) {
         return 2;
     }
     if (page.empty()) page = default_page_path(report);
-    struct stat report_info, page_info;
-    if (stat(report, &report_info) == 0 && stat(page.c_str(), &page_info) == 0 &&
-        report_info.st_dev == page_info.st_dev && report_info.st_ino == page_info.st_ino) {
+    if (same_existing_file(report, page.c_str())) {
         fprintf(stderr, "boxsolver-view: %s: the page would replace the report; name it with -o\n",
                 page.c_str());
         return 1;
