@@ -213,7 +213,18 @@ void clear_placement_store() {
     PlacementNode* table =
         start_records<PlacementNode>(arena_a_at(PLACEMENT_STORE_OFFSET), PLACEMENT_TABLE_SLOTS);
     used_slots_sync_a(&placement_used);
-    for (int32_t i = 0; i < placement_used.count; ++i) table[placement_used.slot[i]].player = 0;
+    for (int32_t i = 0; i < placement_used.count; ++i) {
+        const int32_t slot = placement_used.slot[i];
+        if (slot >= static_cast<int32_t>(CHECK_OVERLAY_FIRST_SLOT) &&
+            slot < static_cast<int32_t>(CHECK_OVERLAY_END_SLOT)) {
+            // Once off the list, these bytes may next be read as cluster
+            // records by an inner check, which takes every unlisted byte of
+            // its table for zero: the whole record goes.
+            std::memset(static_cast<void*>(&table[slot]), 0, sizeof(PlacementNode));
+        } else {
+            table[slot].player = 0;
+        }
+    }
     placement_used.count = 0;
     place_open.clear();
     place_found = nullptr;

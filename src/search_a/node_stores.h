@@ -299,9 +299,11 @@ extern UsedSlots placement_used;        // used slots of the placement store (ch
 extern UsedSlots check_cluster_used;    // used slots of the check cluster table
 extern UsedSlots forward_cluster_used;  // used slots of the forward cluster table
 
-// Start of a placement search: empties every used slot of the placement store,
-// zeroes the records of the check cluster table lying over it, starts the
-// region as placement records, and empties place_open.
+// Start of a placement search: empties every used slot of the placement store
+// (a slot that shares bytes with the check cluster table is zeroed whole, so
+// that the placement store's unlisted bytes there always read as zero), zeroes
+// the records of the check cluster table lying over it, starts the region as
+// placement records, and empties place_open.
 void clear_placement_store();
 // Start of an inner check: empties the check table's slots (the first 1,433),
 // zeroes every placement record that shares bytes with the check cluster

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "analysis/analysis.h"
 #include "board/board.h"
@@ -311,6 +312,70 @@ TEST_F(Planner, InnerClusterTestSeesOnlyBoxesOnTheBoard) {
         place_map[beside] = c.standing ? MAP_BOX : MAP_FREE;
         EXPECT_EQ(cluster_check_inner(d, player), c.verdict);
     }
+}
+
+// The placement search as the incremental solve starts it, on the prepared level.
+int run_placement_search() {
+    companion_mode = COMPANION_IDLE;
+    plan_kind = PLAN_NONE;
+    target_count = 0;
+    build_fixed_map();
+    clear_reserved_squares();
+    strict_placement = 0;
+    return placement_search();
+}
+
+// The bytes of the check cluster table, which lies over placement slots.
+std::vector<unsigned char> check_cluster_bytes() {
+    const unsigned char* from = reinterpret_cast<const unsigned char*>(check_cluster_table());
+    return {from, from + CLUSTER_TABLE_SLOTS * sizeof(ClusterNode)};
+}
+
+// Eight boxes in two rows, each alone on its square with room around it: a
+// placement search whose nodes fall partly into the slots that the check
+// cluster table takes over.
+const char* kEightSpacedBoxes =
+    "############\n"
+    "#@         #\n"
+    "# $ $ $ $  #\n"
+    "#          #\n"
+    "# $ $ $ $  #\n"
+    "#          #\n"
+    "#. . . .   #\n"
+    "#          #\n"
+    "#. . . .   #\n"
+    "#          #\n"
+    "############\n";
+
+TEST_F(Planner, InnerCheckAfterTwoPlacementSearchesMatchesOneOnAZeroedArena) {
+    // The check on a zeroed arena, as the reference.
+    zero_arena_a();
+    ASSERT_EQ(prepare(kBoxedIn), 1);
+    const int alone = inner_check();
+    const std::vector<unsigned char> reference = check_cluster_bytes();
+
+    // A placement search that leaves nodes where the check cluster table lies,
+    // then one on another level (a new level, or a re-plan) that leaves none
+    // there: its start empties the first search's slots.
+    zero_arena_a();
+    ASSERT_EQ(prepare(kEightSpacedBoxes), 1);
+    run_placement_search();
+    int in_window = 0;
+    for (int32_t i = 0; i < placement_used.count; ++i) {
+        const int32_t slot = placement_used.slot[i];
+        in_window += slot >= static_cast<int32_t>(CHECK_OVERLAY_FIRST_SLOT) &&
+                     slot < static_cast<int32_t>(CHECK_OVERLAY_END_SLOT);
+    }
+    ASSERT_GT(in_window, 0) << "the first search must reach the overlaid slots";
+    ASSERT_EQ(prepare(kCorridorWithRoom), 1);
+    run_placement_search();
+
+    ASSERT_EQ(prepare(kBoxedIn), 1);
+    EXPECT_EQ(inner_check(), alone);
+    const std::vector<unsigned char> after = check_cluster_bytes();
+    size_t differing = 0;
+    for (size_t i = 0; i < after.size(); ++i) differing += after[i] != reference[i];
+    EXPECT_EQ(differing, 0u) << "bytes of the check cluster table left from the placement searches";
 }
 
 TEST_F(Planner, ChainLongerThanTheStepListGivesNoPlan) {
