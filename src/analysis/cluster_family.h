@@ -359,10 +359,7 @@ int cluster_store(ClusterInstance<BoxLimit>* c, int p) {
 
 inline bool cluster_must_stop(StopRule rule) {
     if (rule == STOP_NEVER) return false;
-    if (run::stop_flag.load(std::memory_order_relaxed) != 0) return true;
-    const int64_t now = run::clock_seconds();
-    const int64_t end = run::deadline.load(std::memory_order_relaxed);
-    return rule == STOP_AT_DEADLINE ? now >= end : now > end;
+    return rule == STOP_AT_DEADLINE ? run::must_stop_at_deadline() : run::must_stop_after_deadline();
 }
 
 // Whether the push that put box i on t (2 on the cluster board) is kept.

@@ -34,10 +34,28 @@ extern int32_t arena_ready;  // 1 once both arenas are mapped
 // Wall clock in whole seconds (monotonic, so a clock change cannot end a level).
 int64_t clock_seconds();
 
-// Searches call this once per unit of work: true when they must stop.
-inline bool must_stop() {
-    return stop_flag.load(std::memory_order_relaxed) != 0 ||
-           clock_seconds() > deadline.load(std::memory_order_relaxed);
+// The deadline is a whole second of the clock. The searches' loops follow one
+// of two rules, each its own test, and each loop uses the rule its search was
+// made with: a loop that runs "while the time is before the deadline" stops
+// as the deadline second begins (`deadline_reached`); one that runs "until the
+// time is later than the deadline" also works through the deadline second
+// (`deadline_passed`). Mixing them up lets the driver's watch stop a search
+// first, which then reads as a stop, not as the time limit.
+inline bool stop_requested() {
+    return stop_flag.load(std::memory_order_relaxed) != 0;
+}
+inline bool deadline_reached() {
+    return clock_seconds() >= deadline.load(std::memory_order_relaxed);
+}
+inline bool deadline_passed() {
+    return clock_seconds() > deadline.load(std::memory_order_relaxed);
+}
+// Searches call one of these once per unit of work: true when they must stop.
+inline bool must_stop_at_deadline() {
+    return stop_requested() || deadline_reached();
+}
+inline bool must_stop_after_deadline() {
+    return stop_requested() || deadline_passed();
 }
 
 // Maps both arenas (zero pages that cost nothing until touched); 0 when out of memory.

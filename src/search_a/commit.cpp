@@ -91,7 +91,7 @@ void prune_by_check_nodes() {
         if (node_of_check == nullptr) continue;
         const PlacementNode& check = *node_of_check;
         // A long prune must not hold up a stop.
-        if (run::must_stop()) return;
+        if (run::must_stop_at_deadline()) return;
         for (size_t s = 0; s < cells; ++s)
             prune_board[s] = board::search_map[s] == MAP_WALL ? MAP_WALL : 0;
         int k = 0;

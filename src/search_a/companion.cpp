@@ -1,5 +1,6 @@
 #include "search_a/companion.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -63,7 +64,9 @@ int companion_insert(int moved, int p, uint8_t tag, int32_t history) {
                                    history, companion_expanding != nullptr, moved, &slot, &result);
     companion_found = met;
     if (result != 0) return result;
-    if (bidir_node_count >= companion_node_limit) return 9;
+    // A limit set at run time never goes past the records the table has
+    // room for: the slot map's load rests on that bound.
+    if (bidir_node_count >= std::min(companion_node_limit, static_cast<int32_t>(COMPANION_RECORD_LIMIT))) return 9;
     ++bidir_node_count;
     CompanionNode* const n = companion_nodes.fill(slot);
     companion_found = n;
@@ -201,6 +204,10 @@ int companion_start_or_resync() {
 int companion_advance() {
     if (companion_mode != COMPANION_RUNNING) return 1;
     for (int32_t k = 0; k < companion_steps; ++k) {
+        // The steps between two polls of the host search can take long on a
+        // large level: a stop seen here answers 1, and the host's own poll,
+        // whichever deadline rule it follows, then reports it.
+        if (companion_stop_seen()) return 1;
         int c = companion_step_a();
         if (c == 1) c = companion_step_b();
         if (c == 1) continue;

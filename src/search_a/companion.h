@@ -56,6 +56,15 @@ static_assert(sizeof(CompanionNode) == COMPANION_NODE_SIZE, "the arena carving r
 static_assert(COMPANION_NODE_LIMIT <= static_cast<int32_t>(COMPANION_RECORD_LIMIT),
               "the records stored up to the node limit fit before the slot map");
 
+// The companion's own look at the stop word and the clock, between its steps
+// and before each box of a step. It takes the later of the two deadline rules,
+// so that every host loop, whichever rule it follows, sees the same stop at
+// its next poll and reports it; a companion that answers 1 on a stop thus
+// never lets a host go on with a half-done step.
+inline bool companion_stop_seen() {
+    return run::must_stop_after_deadline();
+}
+
 // --- Open lists: first-in first-out buckets served highest first ---
 template <class Node, int Count>
 struct BidirBuckets {
@@ -209,8 +218,10 @@ Node* bidir_probe(RecordAt record_at, uint32_t slots, int p, uint8_t tag, int32_
                     return n;
                 }
                 // A root meets the other side; the start root (history 0) is
-                // passed by, as a position of its own.
-                if (n->tag != 0) {
+                // passed by, as a position of its own. Its tag alone does not
+                // tell it: roots at history 254, 508, ... carry tag 0 too.
+                const bool start_root = n->tag != TAG_BACKWARD && n->tag != TAG_FORWARD && n->history == 0;
+                if (!start_root) {
                     n->tag = tag;
                     n->history = history;
                     *result = 8;

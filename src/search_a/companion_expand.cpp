@@ -65,6 +65,8 @@ int expand(const CompanionNode* n) {
     bidir_flood(region, n->player);
     for (int i = 0; i < bidir_box_count; ++i) {
         if (i == n->moved_box) continue;
+        // A stopped step is left half done: the level ends with it.
+        if (companion_stop_seen()) return 1;
         const int r = Moves(region, i);
         if (r != 1) return r;
         std::memcpy(hall_rows[i], hall_rows_saved[i], sizeof(hall_rows[i]));
@@ -97,6 +99,7 @@ int forward_moves(const int32_t* region, int i) {
 }
 
 int companion_step_a() {
+    if (companion_stop_seen()) return 1;
     CompanionNode* n = take_node(&companion_backward_open, &open_count_backward);
     if (n == nullptr) return 0;
     bidir_expanding_backward = true;
@@ -106,6 +109,7 @@ int companion_step_a() {
 }
 
 int companion_step_b() {
+    if (companion_stop_seen()) return 1;
     // The forward side, with its costly tests, waits for a large backward side.
     if (open_count_backward < FORWARD_STEP_MIN_OPEN || (open_count_backward & FORWARD_STEP_MASK) == 0) return 1;
     CompanionNode* n = take_node(&companion_forward_open, &open_count_forward);

@@ -1,5 +1,6 @@
 #include "search_a/fallback.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "analysis/analysis.h"
@@ -55,7 +56,9 @@ int fallback_insert(int moved, int p, uint8_t tag, int32_t history) {
                                   fallback_expanding != nullptr, moved, &slot, &result);
     fallback_found = met;
     if (result != 0) return result;
-    if (bidir_node_count >= fallback_node_limit) return 9;
+    // A limit set at run time never goes past the records the table has
+    // room for: the slot map's load rests on that bound.
+    if (bidir_node_count >= std::min(fallback_node_limit, static_cast<int32_t>(FALLBACK_RECORD_LIMIT))) return 9;
     ++bidir_node_count;
     FallbackNode* const n = fallback_nodes.fill(slot);
     fallback_found = n;
@@ -170,7 +173,7 @@ void fallback_finish() {
 
 int fallback_search() {
     // A search that could not take a single step is a stopped search.
-    if (run::must_stop()) return STATUS_TIME_UP;
+    if (run::must_stop_after_deadline()) return STATUS_TIME_UP;
 
     analysis::analyse_level(obstacle_map, player_square);
 
@@ -216,7 +219,7 @@ int fallback_search() {
     bidir_backward_roots([](int s) { fallback_insert(-1, s, TAG_BACKWARD, 0); });
 
     // Three backward steps to one forward step.
-    while (!run::must_stop()) {
+    while (!run::must_stop_after_deadline()) {
         int r = fallback_step_back();
         if (r == 1) r = fallback_step_back();
         if (r == 1) r = fallback_step_back();

@@ -91,7 +91,7 @@ int fallback_step(BidirBuckets<FallbackNode, FALLBACK_BUCKETS>* open, int32_t* o
     bidir_flood(region, n->player);
     for (int i = 0; i < bidir_box_count; ++i) {
         if (i == n->moved_box) continue;
-        if (run::must_stop()) return STATUS_TIME_UP;
+        if (run::must_stop_after_deadline()) return STATUS_TIME_UP;
         const int r = Moves(region, i);
         if (r != 1) return r;
     }

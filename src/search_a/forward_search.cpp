@@ -248,7 +248,7 @@ int forward_pass() {
         if (fwd_map[s] == MAP_BOX) fwd_map[s] = MAP_FREE;
     const int n = fwd_box_count;
     for (;;) {
-        if (run::must_stop()) return 10;
+        if (run::must_stop_after_deadline()) return 10;
         if (companion_poll() == 8) return 8;
         if (fwd_node_count >= FORWARD_NODE_BUDGET) return 2;
         ForwardNode* node = fwd_head;

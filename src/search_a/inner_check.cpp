@@ -261,7 +261,7 @@ int inner_check() {
     static int32_t push_square[analysis::REACH_QUEUE_SIZE];
     static int32_t push_player[analysis::REACH_QUEUE_SIZE];
     for (;;) {
-        if (run::must_stop()) return 10;
+        if (run::must_stop_at_deadline()) return 10;
         if (companion_poll() == 8) return 8;
         PlacementNode* node = place_open.pop();
         if (node == nullptr) return 0;

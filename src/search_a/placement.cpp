@@ -335,7 +335,7 @@ int placement_search() {
     for (int i = 0; i < n; ++i) place_map[pbox_square[i]] = MAP_FREE;
 
     for (;;) {
-        if (run::must_stop()) return 10;
+        if (run::must_stop_at_deadline()) return 10;
         if (companion_poll() == 8) return 8;
         PlacementNode* node = place_open.pop();
         if (node == nullptr) return 0;

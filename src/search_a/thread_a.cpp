@@ -44,10 +44,13 @@ void finish(int status) {
     run::notify_status_changed();
 }
 
-// The status for a method's result of 10: 3 when the driver stopped thread A.
+// The status for a method's result of 10: the time limit whenever the level
+// ran to its deadline, whoever noticed it first (the driver's watch sets the
+// stop word at the same second); 3 only when the driver stopped thread A
+// before that, i.e. because thread B had solved the level.
 int stopped_status() {
-    return run::stop_flag.load(std::memory_order_relaxed) != 0 ? board::STATUS_STOPPED
-                                                                  : board::STATUS_TIME_UP;
+    if (run::deadline_reached()) return board::STATUS_TIME_UP;
+    return run::stop_requested() ? board::STATUS_STOPPED : board::STATUS_TIME_UP;
 }
 
 // Goal f, with walls alone freezing a box on it: 2 when none of its four
@@ -168,6 +171,12 @@ int incremental_solve() {
     }
 }
 
+int solved_status() {
+    // The driver stops thread B as soon as thread A reports 8, so the text
+    // is replayed here first: a text that fails leaves thread B its chance.
+    return board::replay_check() == 1 ? board::STATUS_SOLVED : board::STATUS_NO_SOLUTION;
+}
+
 void thread_a_main() {
     if (board::starts_solved == 1) {
         finish(board::STATUS_NO_SOLUTION);
@@ -187,17 +196,19 @@ void thread_a_main() {
 
     int r = incremental_solve();
     refresh_elapsed();
-    if (r == 8) return finish(board::STATUS_SOLVED);
+    if (r == 8) return finish(solved_status());
     if (r == 10) return finish(stopped_status());
     if (unsolvable_flag == 1) return finish(board::STATUS_NO_SOLUTION);
 
     if (companion_mode == COMPANION_RUNNING) {
         int c = 1;
         while (c == 1) {
-            if (run::must_stop()) {
+            if (run::must_stop_at_deadline()) {
                 c = 10;
                 break;
             }
+            // A step is long on a large open level; the stop is looked at
+            // between the steps too (a stopped step answers 1).
             c = companion_step_a();
             if (c == 1) c = companion_step_a();
             if (c == 1) c = companion_step_b();
@@ -207,7 +218,7 @@ void thread_a_main() {
             companion_mode = COMPANION_SOLVED;
         }
         refresh_elapsed();
-        if (c == 8) return finish(board::STATUS_SOLVED);
+        if (c == 8) return finish(solved_status());
         if (c == 10) return finish(stopped_status());
     } else {
         refresh_elapsed();
@@ -218,7 +229,7 @@ void thread_a_main() {
     arena_a_scrambled = 1;
     const int c = fallback_search();
     refresh_elapsed();
-    if (c == 8) return finish(board::STATUS_SOLVED);
+    if (c == 8) return finish(solved_status());
     if (c == 10) return finish(stopped_status());
     finish(c);
 }

@@ -25,6 +25,10 @@ extern int32_t corner_goal_mark[board::MAX_CELLS];
 // fallback search, and writes the final status into status_a.
 void thread_a_main();
 
+// Thread A's status for a solution text its searches have built: 8 when the
+// text replays on the level and solves it, else 9.
+int solved_status();
+
 // 8 solved, 10 stop or deadline, 0 given up, 2 node budget used up in every
 // restart, 9 placement node limit or too many refused commits; a result of the
 // analysis other than 1 is passed on.

@@ -435,7 +435,7 @@ int bidirectional_search() {
     lift_all_boxes();
 
     for (;;) {
-        if (run::must_stop()) return STATUS_TIME_UP;
+        if (run::must_stop_after_deadline()) return STATUS_TIME_UP;
         const int r = expand_forward();
         if (r == 8) return STATUS_SOLVED;
         // A solution was met but its moves could not be read off: no search
@@ -448,7 +448,7 @@ int bidirectional_search() {
         if (node_count > phase_switch_nodes) break;
     }
     for (;;) {
-        if (run::must_stop()) return STATUS_TIME_UP;
+        if (run::must_stop_after_deadline()) return STATUS_TIME_UP;
         const int r = expand_backward();
         if (r == 2) continue;
         if (r == 8) return record_backward_chain() ? STATUS_SOLVED : STATUS_NO_SOLUTION;

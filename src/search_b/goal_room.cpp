@@ -87,8 +87,7 @@ SearchNode* room_pop() {
 }
 
 bool room_must_stop() {
-    return run::stop_flag.load(std::memory_order_relaxed) != 0 ||
-           run::clock_seconds() >= run::deadline.load(std::memory_order_relaxed);
+    return run::must_stop_at_deadline();
 }
 
 int region_score(int p, int32_t* label) {
@@ -351,7 +350,7 @@ int unpack_and_stage() {
     solution_node = nullptr;
     if (run::stop_flag.load(std::memory_order_relaxed) != 0) return STATUS_TIME_UP;
     for (;;) {
-        if (run::clock_seconds() >= run::deadline.load(std::memory_order_relaxed)) return STATUS_TIME_UP;
+        if (run::deadline_reached()) return STATUS_TIME_UP;
         SearchNode* r = room_pop();
         if (r == nullptr) return STATUS_NO_SOLUTION;
         const int result = unpack_expand(r);

@@ -172,8 +172,7 @@ int run_checked(MethodB method) {
 }
 
 bool time_left() {
-    return run::stop_flag.load(std::memory_order_relaxed) == 0 &&
-           run::clock_seconds() < run::deadline.load(std::memory_order_relaxed);
+    return !run::must_stop_at_deadline();
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "board/board.h"
@@ -74,6 +76,13 @@ void b_moves_nothing_useful() {
     report(run::status_b, board::STATUS_SOLVED);
 }
 
+std::string read_text(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 // A level the real thread A solves on its own: one box, two pushes right
 // (box on square 17, goal on 19, player on 16).
 const char* kTwoPushes = "#######\n#     #\n# @$ .#\n#     #\n#######\n";
@@ -95,6 +104,16 @@ void b_solves_after_a() {
     search_b::box_move_to[0] = 19;
     search_b::box_move_player[0] = 18;
     report(run::status_b, board::STATUS_SOLVED);
+}
+
+// Thread A's report of a text that fails the replay: the stand-in builds a
+// wrong text and reports as the real thread A does after a solve.
+void a_reports_a_wrong_text() {
+    board::reset_solution_builder();
+    strcpy(board::solution_text, "L");
+    board::solution_length = 1;
+    status_a_seen = search_a::solved_status();
+    report(run::status_a, status_a_seen);
 }
 
 class Orchestration : public ::testing::Test {
@@ -159,6 +178,58 @@ TEST_F(Orchestration, RealThreadATextThatFailsItsReplayGivesWayToThreadB) {
     EXPECT_EQ(status_a_seen, board::STATUS_SOLVED);
     EXPECT_EQ(level_winner, 'b');
     EXPECT_STREQ(board::solution_text, "RR");
+}
+
+TEST_F(Orchestration, ThreadAChecksItsTextBeforeItReportsASolution) {
+    // A text that fails the replay is no solution: thread B, which the driver
+    // would have stopped on a report of 8, goes on and its solution stands.
+    status_a_seen = 0;
+    EXPECT_EQ(solve_with(a_reports_a_wrong_text, b_solves_after_a, kTwoPushes), board::STATUS_SOLVED);
+    EXPECT_EQ(status_a_seen, board::STATUS_NO_SOLUTION);
+    EXPECT_EQ(level_winner, 'b');
+    EXPECT_STREQ(board::solution_text, "RR");
+    // The same check passes thread A's own sound text.
+    EXPECT_EQ(solve_with(search_a::thread_a_main, b_gives_up, kTwoPushes), board::STATUS_SOLVED);
+    EXPECT_EQ(search_a::solved_status(), board::STATUS_SOLVED);
+}
+
+TEST_F(Orchestration, ThreadAStoppedAtTheTimeLimitReadsAsTheTimeLimit) {
+    // Thread B gives up at once; the real thread A searches a level it cannot
+    // finish until the limit ends it. Whether thread A or the driver's watch
+    // notices the deadline first, the level ran to its limit: 10, never 9.
+    run::time_limit_s = 1;
+    const std::string levels =
+        read_text(BX_SOURCE_DIR "/tests/fixtures/hard/time_limit.txt");
+    EXPECT_EQ(solve_with(search_a::thread_a_main, b_gives_up, levels.c_str()), board::STATUS_TIME_UP);
+    EXPECT_EQ(run::status_a.load(), board::STATUS_TIME_UP);
+}
+
+TEST(DeadlineRules, AtTheDeadlineSecondOnlyTheBeforeRuleStops) {
+    // Retried when the clock's second turns between the readings.
+    for (;;) {
+        const int64_t now = run::clock_seconds();
+        run::deadline.store(now + 1);
+        const bool early[2] = {run::deadline_reached(), run::deadline_passed()};
+        run::deadline.store(now);
+        const bool at[2] = {run::deadline_reached(), run::deadline_passed()};
+        run::deadline.store(now - 1);
+        const bool after[2] = {run::deadline_reached(), run::deadline_passed()};
+        if (run::clock_seconds() != now) continue;
+        EXPECT_FALSE(early[0]);
+        EXPECT_FALSE(early[1]);
+        EXPECT_TRUE(at[0]);
+        EXPECT_FALSE(at[1]);
+        EXPECT_TRUE(after[0]);
+        EXPECT_TRUE(after[1]);
+        break;
+    }
+    run::stop_flag.store(2);
+    run::deadline.store(run::clock_seconds() + 100);
+    EXPECT_TRUE(run::must_stop_at_deadline());
+    EXPECT_TRUE(run::must_stop_after_deadline());
+    run::stop_flag.store(0);
+    EXPECT_FALSE(run::must_stop_at_deadline());
+    EXPECT_FALSE(run::must_stop_after_deadline());
 }
 
 TEST_F(Orchestration, FaultyTextAloneFailsTheReplay) {
