@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "search_a/forward_state.h"
@@ -32,12 +33,36 @@ int32_t fwd_node_count = 0;
 PlacementBuckets place_open;
 PlacementNode* place_found = nullptr;
 
+namespace {
+
+// Returns the pages of [from, from + bytes) of arena A to the system, or zeroes
+// them where the system refuses.
+void zero_arena_range(size_t from, size_t bytes) {
+    if (madvise(run::arena_a + from, bytes, MADV_DONTNEED) != 0) std::memset(run::arena_a + from, 0, bytes);
+}
+
+// Piece of the arena released between two looks at the stop: a gigabyte of
+// touched pages takes tenths of a second to give back.
+constexpr size_t ZERO_PIECE = size_t{64} << 20;
+
+}  // namespace
+
 void zero_arena_a() {
     if (run::arena_a == nullptr) return;
-    if (madvise(run::arena_a, run::ARENA_A_SIZE, MADV_DONTNEED) != 0) {
-        std::memset(run::arena_a, 0, run::ARENA_A_SIZE);
+    zero_arena_range(0, run::ARENA_A_SIZE);
+    ++arena_a_epoch;
+}
+
+bool zero_arena_a_unless_stopped() {
+    if (run::arena_a == nullptr) return true;
+    for (size_t from = 0; from < run::ARENA_A_SIZE; from += ZERO_PIECE) {
+        // Half released, the arena is no zero arena: the lists stay as they
+        // are, and whoever needs a zero arena next zeroes it whole.
+        if (run::must_stop_after_deadline()) return false;
+        zero_arena_range(from, std::min(ZERO_PIECE, run::ARENA_A_SIZE - from));
     }
     ++arena_a_epoch;
+    return true;
 }
 
 // --- Hashes ---

@@ -170,6 +170,10 @@ extern uint64_t arena_a_epoch;
 // used-slot list of arena A becomes empty. Thread A calls it where it needs a
 // zero arena (before the incremental solve and before the fallback search).
 void zero_arena_a();
+// The same in pieces, with a look at the stop word and the deadline before
+// each: false, with the arena partly released and its lists untouched, when
+// the search must stop.
+bool zero_arena_a_unless_stopped();
 // Makes `list` current for arena A as it is now.
 inline void used_slots_sync_a(UsedSlots* list) {
     cluster::used_slots_sync(list, run::arena_a, arena_a_epoch);

@@ -224,9 +224,11 @@ void thread_a_main() {
         refresh_elapsed();
     }
 
-    // The fallback search uses the whole arena.
-    zero_arena_a();
+    // The fallback search uses the whole arena. Giving back what the searches
+    // before it touched takes long after a long companion run: a stop meanwhile
+    // ends thread A at once.
     arena_a_scrambled = 1;
+    if (!zero_arena_a_unless_stopped()) return finish(stopped_status());
     const int c = fallback_search();
     refresh_elapsed();
     if (c == 8) return finish(solved_status());
