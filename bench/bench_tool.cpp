@@ -440,7 +440,7 @@ int64_t run_incremental() {
     search_a::commits_total = 0;
     search_a::unsolvable_flag = 0;
     search_a::companion_mode = search_a::COMPANION_IDLE;
-    const int result = search_a::incremental_solve();
+    const int result = search_a::status_code(search_a::incremental_solve());
     std::printf("result %d forward %lld placement %lld searches %lld commits %lld", result,
                 static_cast<long long>(search_a::forward_nodes_total),
                 static_cast<long long>(search_a::placement_nodes_total),
@@ -512,18 +512,19 @@ int64_t run_companion_alone() {
     search_a::reset_macro_moves();
     search_a::companion_mode = search_a::COMPANION_IDLE;
     search_a::companion_node_limit = BENCH_COMPANION_NODE_LIMIT;
-    int c = search_a::companion_start_or_resync();
+    using search_a::BidirResult;
+    BidirResult c = search_a::companion_start_or_resync();
     if (search_a::companion_mode == search_a::COMPANION_RUNNING) {
-        while (c == 1) {
+        while (c == BidirResult::GoOn) {
             c = search_a::companion_step_a();
-            if (c == 1) c = search_a::companion_step_a();
-            if (c == 1) c = search_a::companion_step_b();
+            if (c == BidirResult::GoOn) c = search_a::companion_step_a();
+            if (c == BidirResult::GoOn) c = search_a::companion_step_b();
         }
-        if (c == 8) search_a::companion_finish();
+        if (c == BidirResult::Met) search_a::companion_finish();
     }
     const int64_t nodes = search_a::bidir_node_count;
-    std::printf("result %d nodes %lld", c, static_cast<long long>(nodes));
-    if (c == 8) std::printf(" %s %s", board::replay_check() == 1 ? "solution" : "failed", board::solution_text);
+    std::printf("result %d nodes %lld", search_a::status_code(c), static_cast<long long>(nodes));
+    if (c == BidirResult::Met) std::printf(" %s %s", board::replay_check() == 1 ? "solution" : "failed", board::solution_text);
     std::printf("\n");
     search_a::companion_mode = search_a::COMPANION_IDLE;
     search_a::companion_node_limit = search_a::COMPANION_NODE_LIMIT;
@@ -534,10 +535,10 @@ int64_t run_fallback_alone() {
     search_a::zero_arena_a();
     search_a::reset_macro_moves();
     search_a::fallback_node_limit = BENCH_FALLBACK_NODE_LIMIT;
-    const int c = search_a::fallback_search();
+    const search_a::FallbackResult c = search_a::fallback_search();
     const int64_t nodes = search_a::bidir_node_count;
-    std::printf("result %d nodes %lld", c, static_cast<long long>(nodes));
-    if (c == 8) std::printf(" %s %s", board::replay_check() == 1 ? "solution" : "failed", board::solution_text);
+    std::printf("result %d nodes %lld", search_a::status_code(c), static_cast<long long>(nodes));
+    if (c == search_a::FallbackResult::Solved) std::printf(" %s %s", board::replay_check() == 1 ? "solution" : "failed", board::solution_text);
     std::printf("\n");
     search_a::fallback_node_limit = search_a::FALLBACK_NODE_LIMIT;
     return nodes;

@@ -77,7 +77,7 @@ void BM_PlacementSearch(benchmark::State& state) {
     for (auto _ : state) {
         search_a::plan_kind = search_a::PLAN_NONE;
         search_a::target_count = 0;
-        result = search_a::placement_search();
+        result = search_a::status_code(search_a::placement_search());
         benchmark::DoNotOptimize(result);
     }
     state.SetItemsProcessed(state.iterations());
@@ -99,7 +99,7 @@ void BM_InnerCheck(benchmark::State& state) {
     search_a::companion_mode = search_a::COMPANION_IDLE;
     int result = 0;
     for (auto _ : state) {
-        result = search_a::inner_check();
+        result = static_cast<int>(search_a::inner_check());
         benchmark::DoNotOptimize(result);
     }
     state.SetItemsProcessed(state.iterations());

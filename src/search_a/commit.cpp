@@ -24,8 +24,8 @@ int32_t commit_failures_kind1 = 0;
 int64_t placement_searches_total = 0;
 int64_t placement_nodes_total = 0;
 
-int counted_placement_search() {
-    const int r = placement_search();
+PlacementResult counted_placement_search() {
+    const PlacementResult r = placement_search();
     ++placement_searches_total;
     placement_nodes_total += place_node_count;
     return r;
@@ -55,23 +55,23 @@ int32_t prune_region[board::MAX_CELLS];
 
 }  // namespace
 
-int replan(int a, int b) {
+PlacementResult replan(int a, int b) {
     plan_kind = 0;
     target_count = 0;
     build_fixed_map();
     clear_reserved_squares();
     strict_placement = 0;
-    int r = counted_placement_search();
+    PlacementResult r = counted_placement_search();
     if (b != 0 && plan_kind != 0) {
         // The committed box stays where it is: no target may ask for it.
         const int j = box_index(b);
         if (j >= 0)
             for (int k = 0; k < board::MAX_BOXES; ++k) target_boxes[k][j] = 0;
     }
-    if (plan_kind != 0 || r != 8 || companion_mode == COMPANION_SOLVED) return r;
+    if (plan_kind != 0 || r != PlacementResult::PlanFound) return r;
     strict_placement = 1;
     r = counted_placement_search();
-    if (r == 8 && b != 0) {
+    if (r == PlacementResult::PlanFound && b != 0) {
         // The box must not go back where it came from, nor into a corner.
         const int j = box_index(b);
         if (j >= 0)
@@ -115,18 +115,22 @@ void prune_by_check_nodes() {
     }
 }
 
-int commit_target(int a, int b) {
+CommitResult commit_target(int a, int b) {
     const int r = analysis::analyse_level(fwd_map, fwd_player);
-    if (r == 8) return 1;
+    if (r == 8) return CommitResult::Accepted;
     if (r == 1) {
-        const int c = inner_check();
-        if (c == 10) return 10;
-        if (c == 8) {
-            if (companion_mode == COMPANION_SOLVED) return 1;
-            const int d = replan(a, b);
-            if (d == 8) return 1;
-            if (d != 0) return d;
-        } else if (c == 0) {
+        const CheckResult c = inner_check();
+        if (c == CheckResult::Stopped) return CommitResult::Stopped;
+        if (c == CheckResult::CompanionSolved) return CommitResult::CompanionSolved;
+        if (c == CheckResult::Reached) {
+            switch (replan(a, b)) {
+                case PlacementResult::PlanFound: return CommitResult::Accepted;
+                case PlacementResult::CompanionSolved: return CommitResult::CompanionSolved;
+                case PlacementResult::Limit: return CommitResult::GaveUp;
+                case PlacementResult::Stopped: return CommitResult::Stopped;
+                default: break;  // no plan: the commit is refused
+            }
+        } else if (c == CheckResult::Exhausted) {
             // Only a check that ran dry proves its nodes dead; one stopped at
             // its node limit has proven nothing about them.
             prune_by_check_nodes();
@@ -134,14 +138,14 @@ int commit_target(int a, int b) {
     }
     if (companion_mode == COMPANION_RUNNING) {
         for (int k = 0; k < 2; ++k)
-            if (companion_advance() == 8) return 1;
+            if (companion_advance() == BidirResult::Met) return CommitResult::CompanionSolved;
     }
     if (fwd_plan_kind == 1) {
-        if (++commit_failures_kind1 > MAX_COMMIT_FAILURES_KIND1) return 9;
+        if (++commit_failures_kind1 > MAX_COMMIT_FAILURES_KIND1) return CommitResult::GaveUp;
     } else {
-        if (++commit_failures > MAX_COMMIT_FAILURES) return 9;
+        if (++commit_failures > MAX_COMMIT_FAILURES) return CommitResult::GaveUp;
     }
-    return 0;
+    return CommitResult::Refused;
 }
 
 }  // namespace search_a

@@ -56,17 +56,18 @@ bool companion_records_present() {
     return companion_used.count > 0 && companion_used.arena == run::arena_a && companion_used.epoch == arena_a_epoch;
 }
 
-int companion_insert(int moved, int p, uint8_t tag, int32_t history) {
+BidirResult companion_insert(int moved, int p, uint8_t tag, int32_t history) {
     uint32_t slot = 0;
-    int result = 0;
+    ProbeResult result = ProbeResult::New;
     CompanionNode* const met =
         bidir_probe<CompanionNode>([](uint32_t s) { return companion_nodes.at(s); }, COMPANION_SLOTS, p, tag,
                                    history, companion_expanding != nullptr, moved, &slot, &result);
     companion_found = met;
-    if (result != 0) return result;
+    if (result != ProbeResult::New) return found_result(result);
     // A limit set at run time never goes past the records the table has
     // room for: the slot map's load rests on that bound.
-    if (bidir_node_count >= std::min(companion_node_limit, static_cast<int32_t>(COMPANION_RECORD_LIMIT))) return 9;
+    if (bidir_node_count >= std::min(companion_node_limit, static_cast<int32_t>(COMPANION_RECORD_LIMIT)))
+        return BidirResult::Full;
     ++bidir_node_count;
     CompanionNode* const n = companion_nodes.fill(slot);
     companion_found = n;
@@ -95,7 +96,7 @@ int companion_insert(int moved, int p, uint8_t tag, int32_t history) {
         companion_forward_open.append(n, hot);
         ++open_count_forward;
     }
-    return 1;
+    return BidirResult::GoOn;
 }
 
 // The fallback search lays its records over the whole arena; once it has
@@ -104,11 +105,11 @@ static void make_arena_ready_for_companion() {
     if (fallback_records_present()) zero_arena_a();
 }
 
-static int companion_start() {
-    if (box_count > COMPANION_MAX_BOXES) return 1;
+static BidirResult companion_start() {
+    if (box_count > COMPANION_MAX_BOXES) return BidirResult::GoOn;
     // Its solution replays the history up to a root: a history that lost
     // entries can never be replayed.
-    if (move_list_overflow != 0) return 1;
+    if (move_list_overflow != 0) return BidirResult::GoOn;
     make_arena_ready_for_companion();
 
     int resting = 0;
@@ -161,10 +162,10 @@ static int companion_start() {
     } else if (n <= 12) {
         companion_steps = 2;
     }
-    return 1;
+    return BidirResult::GoOn;
 }
 
-static int companion_resync() {
+static BidirResult companion_resync() {
     for (int i = 0; i < bidir_box_count; ++i) {
         bidir_boxes[i] = saved_boxes[i];
         bidir_board[bidir_boxes[i]] = MAP_BOX;
@@ -176,15 +177,15 @@ static int companion_resync() {
     for (; i < macro_move_count && i < MAX_MACRO_MOVES; ++i) {
         bidir_apply_move(move_from[i], move_to[i]);
         const int h = bidir_flood(region, move_player[i]);
-        const int r = companion_insert(-1, h, root_tag(i + 1), i + 1);
-        if (r == 8) {
+        const BidirResult r = companion_insert(-1, h, root_tag(i + 1), i + 1);
+        if (r == BidirResult::Met) {
             companion_finish();
             companion_mode = COMPANION_SOLVED;
-            return 8;
+            return BidirResult::Met;
         }
-        if (r == 9) {
+        if (r == BidirResult::Full) {
             companion_mode = COMPANION_FAILED;
-            return 0;
+            return BidirResult::Full;
         }
     }
     for (int k = 0; k < bidir_box_count; ++k) {
@@ -192,41 +193,40 @@ static int companion_resync() {
         bidir_board[bidir_boxes[k]] = MAP_FREE;
     }
     resync_position = i;
-    return 1;
+    return BidirResult::GoOn;
 }
 
-int companion_start_or_resync() {
+BidirResult companion_start_or_resync() {
     if (companion_mode == COMPANION_IDLE) return companion_start();
     if (companion_mode == COMPANION_RUNNING) return companion_resync();
-    return 1;
+    return BidirResult::GoOn;
 }
 
-int companion_advance() {
-    if (companion_mode != COMPANION_RUNNING) return 1;
+BidirResult companion_advance() {
+    if (companion_mode != COMPANION_RUNNING) return BidirResult::GoOn;
     for (int32_t k = 0; k < companion_steps; ++k) {
         // The steps between two polls of the host search can take long on a
         // large level: a stop seen here answers 1, and the host's own poll,
         // whichever deadline rule it follows, then reports it.
-        if (companion_stop_seen()) return 1;
-        int c = companion_step_a();
-        if (c == 1) c = companion_step_b();
-        if (c == 1) continue;
-        if (c == 8) {
+        if (companion_stop_seen()) return BidirResult::GoOn;
+        BidirResult c = companion_step_a();
+        if (c == BidirResult::GoOn) c = companion_step_b();
+        if (c == BidirResult::GoOn) continue;
+        if (c == BidirResult::Met) {
             companion_finish();
             companion_mode = COMPANION_SOLVED;
-            box_count = 0;
-        } else if (c == 9) {
+        } else if (c == BidirResult::Full) {
             companion_mode = COMPANION_FAILED;
         }
         return c;
     }
-    return 1;
+    return BidirResult::GoOn;
 }
 
 void companion_finish() {
     bidir_finish(companion_expanding, companion_found, meeting_box, bidir_boxes, bidir_box_count);
 }
 
-int companion_poll() { return companion_advance() == 8 ? 8 : 1; }
+bool companion_poll() { return companion_advance() == BidirResult::Met; }
 
 }  // namespace search_a

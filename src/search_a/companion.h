@@ -18,6 +18,7 @@
 #include "search_a/dense_table.h"
 #include "search_a/macro_moves.h"
 #include "search_a/node_stores.h"
+#include "search_a/outcomes.h"
 
 namespace search_a {
 
@@ -139,20 +140,20 @@ extern DenseTable<CompanionNode> companion_nodes;
 // the same side; 8 the other side has it (meeting_box is set, or, while roots
 // are stored, the met backward node now carries the root's tag and history);
 // 9 the table is full.
-int companion_insert(int moved, int p, uint8_t tag, int32_t history);
+BidirResult companion_insert(int moved, int p, uint8_t tag, int32_t history);
 
 // Starts the companion (at most 20 boxes, a history that never overflowed) or
-// takes in the macro moves recorded since its last start; 8 when it solved
-// the level, 0 when its table filled up, else 1.
-int companion_start_or_resync();
-// Runs companion_steps pairs of steps; 1 go on (or not running), else the
-// result that stopped it: 8 solved (box_count becomes 0), 9 failed, 0 a side's
-// open list is empty.
-int companion_advance();
-// One expansion step of each side (companion_expand.cpp); 8 solved, 9 table
-// full, 1 go on, 0 nothing left on that side.
-int companion_step_a();
-int companion_step_b();
+// takes in the macro moves recorded since its last start; Met when it solved
+// the level, Full when its table filled up, else GoOn.
+BidirResult companion_start_or_resync();
+// Runs companion_steps pairs of steps; GoOn (also when not running or on a
+// stop), else the result that stopped it: Met (the solution is written and
+// companion_mode is COMPANION_SOLVED), Full (COMPANION_FAILED), Exhausted.
+BidirResult companion_advance();
+// One expansion step of each side (companion_expand.cpp): Met, Full, GoOn, or
+// Exhausted when nothing is left on that side.
+BidirResult companion_step_a();
+BidirResult companion_step_b();
 // Writes the companion's solution into the solution text, from the meeting
 // the last insert found.
 void companion_finish();
@@ -160,9 +161,10 @@ void companion_finish();
 // The companion steps the incremental solve's searches run between two of
 // their nodes: up to companion_steps pairs while the companion is running.
 // When the companion solves the level its solution is written, companion_mode
-// becomes COMPANION_SOLVED, the analysis' box count 0, and the answer is 8;
-// a companion that fails becomes COMPANION_FAILED. Otherwise 1.
-int companion_poll();
+// becomes COMPANION_SOLVED and the answer is true: the host search then ends
+// with its own CompanionSolved. A companion that fails becomes
+// COMPANION_FAILED. Otherwise false.
+bool companion_poll();
 
 // Whether companion records lie in arena A since it was last zeroed.
 bool companion_records_present();
@@ -185,18 +187,19 @@ inline uint32_t bidir_hash(int p) {
 // Probes for the position on bidir_boxes / bidir_board with player p, tag
 // `tag`, over a table of `slots` slots whose record at a slot `record_at`
 // gives (null for an empty slot): returns the record of the same position
-// with the insert's answer in *result (1 same side, 8 the other side: a
-// meeting), or null with *result 0 and *empty the empty slot where the
-// position belongs, or null with *result 9 when the table has no empty slot.
+// with *result Known (same side) or Met (the other side: a meeting), or null
+// with *result New and *empty the empty slot where the position belongs, or
+// null with *result Full when the table has no empty slot.
+enum class ProbeResult : uint8_t { New, Known, Met, Full };
 template <class Node, class RecordAt>
 Node* bidir_probe(RecordAt record_at, uint32_t slots, int p, uint8_t tag, int32_t history, bool expanding,
-                  int moved, uint32_t* empty, int* result) {
+                  int moved, uint32_t* empty, ProbeResult* result) {
     uint32_t slot = bidir_hash(p) % slots;
     for (uint32_t looked = 0; looked < slots; ++looked) {
         Node* const n = record_at(slot);
         if (n == nullptr) {
             *empty = slot;
-            *result = 0;
+            *result = ProbeResult::New;
             return nullptr;
         }
         if (n->player == p) {
@@ -209,12 +212,12 @@ Node* bidir_probe(RecordAt record_at, uint32_t slots, int p, uint8_t tag, int32_
             }
             if (same) {
                 if (n->tag == tag || (n->tag != TAG_BACKWARD && tag != TAG_BACKWARD)) {
-                    *result = 1;
+                    *result = ProbeResult::Known;
                     return n;
                 }
                 if (expanding) {
                     meeting_box = moved;
-                    *result = 8;
+                    *result = ProbeResult::Met;
                     return n;
                 }
                 // A root meets the other side; the start root (history 0) is
@@ -224,15 +227,23 @@ Node* bidir_probe(RecordAt record_at, uint32_t slots, int p, uint8_t tag, int32_
                 if (!start_root) {
                     n->tag = tag;
                     n->history = history;
-                    *result = 8;
+                    *result = ProbeResult::Met;
                     return n;
                 }
             }
         }
         slot = next_slot(slot, slots);
     }
-    *result = 9;
+    *result = ProbeResult::Full;
     return nullptr;
+}
+
+// An insert's answer for a probe that found the position, or for a table
+// whose node limit is reached (New).
+constexpr BidirResult found_result(ProbeResult r) {
+    return r == ProbeResult::Known ? BidirResult::GoOn
+           : r == ProbeResult::Met ? BidirResult::Met
+                                   : BidirResult::Full;
 }
 
 // Builds the solution text from a meeting. After an expansion (`expanding`

@@ -59,61 +59,62 @@ void load_node(const CompanionNode* n, int32_t* occupancy, const uint64_t* sets)
     }
 }
 
-template <int (*Moves)(const int32_t*, int)>
-int expand(const CompanionNode* n) {
+template <BidirResult (*Moves)(const int32_t*, int)>
+BidirResult expand(const CompanionNode* n) {
     int32_t region[MAX_CELLS];
     bidir_flood(region, n->player);
     for (int i = 0; i < bidir_box_count; ++i) {
         if (i == n->moved_box) continue;
         // A stopped step is left half done: the level ends with it.
-        if (companion_stop_seen()) return 1;
-        const int r = Moves(region, i);
-        if (r != 1) return r;
+        if (companion_stop_seen()) return BidirResult::GoOn;
+        const BidirResult r = Moves(region, i);
+        if (r != BidirResult::GoOn) return r;
         std::memcpy(hall_rows[i], hall_rows_saved[i], sizeof(hall_rows[i]));
     }
     for (int i = 0; i < bidir_box_count; ++i) bidir_board[bidir_boxes[i]] = MAP_FREE;
-    return 1;
+    return BidirResult::GoOn;
 }
 
 }  // namespace
 
-int backward_moves(const int32_t* region, int i) {
+BidirResult backward_moves(const int32_t* region, int i) {
     const int s = bidir_boxes[i];
     // A move between squares with the same reach set needs no test: its source passed.
     const bool lifted = walk_box_moves<true>(region, i, bidir_box_mask, [i](int c, int t, int) {
         return bidir_box_mask[t] == bidir_box_mask[c] || matching_holds(i, bidir_box_mask[t]);
     });
-    if (!lifted) return 1;
+    if (!lifted) return BidirResult::GoOn;
     return store_box_moves(i, s, [i](int h) { return companion_insert(i, h, TAG_BACKWARD, 0); });
 }
 
-int forward_moves(const int32_t* region, int i) {
+BidirResult forward_moves(const int32_t* region, int i) {
     const int s = bidir_boxes[i];
     const bool lifted = walk_box_moves<false>(region, i, bidir_goal_mask, [i](int c, int t, int h) {
         if (check_frozen_box(bidir_board, t) == 1) return false;
         if (bidir_goal_mask[t] != bidir_goal_mask[c] && !matching_holds(i, bidir_goal_mask[t])) return false;
         return companion_cluster_test(bidir_board, bidir_goal_mask, bidir_boxes, bidir_box_count, t, h) != 1;
     });
-    if (!lifted) return 1;
+    if (!lifted) return BidirResult::GoOn;
     return store_box_moves(i, s, [i](int h) { return companion_insert(i, h, TAG_FORWARD, 0); });
 }
 
-int companion_step_a() {
-    if (companion_stop_seen()) return 1;
+BidirResult companion_step_a() {
+    if (companion_stop_seen()) return BidirResult::GoOn;
     CompanionNode* n = take_node(&companion_backward_open, &open_count_backward);
-    if (n == nullptr) return 0;
+    if (n == nullptr) return BidirResult::Exhausted;
     bidir_expanding_backward = true;
     heat_threshold = static_cast<int32_t>(open_count_forward * backward_heat_factor);
     load_node(n, backward_occupancy, bidir_box_mask);
     return expand<backward_moves>(n);
 }
 
-int companion_step_b() {
-    if (companion_stop_seen()) return 1;
+BidirResult companion_step_b() {
+    if (companion_stop_seen()) return BidirResult::GoOn;
     // The forward side, with its costly tests, waits for a large backward side.
-    if (open_count_backward < FORWARD_STEP_MIN_OPEN || (open_count_backward & FORWARD_STEP_MASK) == 0) return 1;
+    if (open_count_backward < FORWARD_STEP_MIN_OPEN || (open_count_backward & FORWARD_STEP_MASK) == 0)
+        return BidirResult::GoOn;
     CompanionNode* n = take_node(&companion_forward_open, &open_count_forward);
-    if (n == nullptr) return 0;
+    if (n == nullptr) return BidirResult::Exhausted;
     bidir_expanding_backward = false;
     heat_threshold = static_cast<int32_t>(open_count_backward * forward_heat_factor);
     load_node(n, forward_occupancy, bidir_goal_mask);

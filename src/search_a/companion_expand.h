@@ -99,10 +99,10 @@ bool walk_box_moves(const int32_t* region, int i, const uint64_t* allowed, Accep
 }
 
 // Inserts the queued squares of box i, last first, skipping tunnel squares,
-// then puts the box back on its start square s. 1, or the first insert result
-// other than 1 (the box is then left on the met square).
+// then puts the box back on its start square s. GoOn, or the first insert
+// result other than GoOn (the box is then left on the met square).
 template <class Insert>
-int store_box_moves(int i, int s, Insert insert) {
+BidirResult store_box_moves(int i, int s, Insert insert) {
     using namespace board;
     const MoveQueue& q = move_queue;
     for (int32_t j = q.length - 1; j >= 1; --j) {
@@ -110,13 +110,13 @@ int store_box_moves(int i, int s, Insert insert) {
         if (bidir_square_class[t] == analysis::SQUARE_TUNNEL) continue;  // no box rests there
         bidir_boxes[i] = t;
         bidir_board[t] = MAP_BOX;
-        const int r = insert(q.player[j]);
-        if (r != 1) return r;
+        const BidirResult r = insert(q.player[j]);
+        if (r != BidirResult::GoOn) return r;
         bidir_board[t] = MAP_FREE;
     }
     bidir_board[s] = MAP_BOX;
     bidir_boxes[i] = s;
-    return 1;
+    return BidirResult::GoOn;
 }
 
 // Moves the box on `from` to `to` on bidir_board and in bidir_boxes (the
@@ -154,9 +154,9 @@ void bidir_backward_roots(Insert insert) {
 }
 
 // The moves of box i from the node on bidir_board / bidir_boxes, whose
-// player's region is `region`: each new resting square is inserted. 1, or
-// the first insert result other than 1 (8 or 9).
-int backward_moves(const int32_t* region, int i);
-int forward_moves(const int32_t* region, int i);
+// player's region is `region`: each new resting square is inserted. GoOn, or
+// the first insert result other than GoOn (Met or Full).
+BidirResult backward_moves(const int32_t* region, int i);
+BidirResult forward_moves(const int32_t* region, int i);
 
 }  // namespace search_a

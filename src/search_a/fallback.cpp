@@ -48,17 +48,18 @@ static bool other_records_present() {
            list_current(companion_cluster.used);
 }
 
-int fallback_insert(int moved, int p, uint8_t tag, int32_t history) {
+BidirResult fallback_insert(int moved, int p, uint8_t tag, int32_t history) {
     uint32_t slot = 0;
-    int result = 0;
+    ProbeResult result = ProbeResult::New;
     FallbackNode* const met =
         bidir_probe<FallbackNode>([](uint32_t s) { return fallback_nodes.at(s); }, FALLBACK_SLOTS, p, tag, history,
                                   fallback_expanding != nullptr, moved, &slot, &result);
     fallback_found = met;
-    if (result != 0) return result;
+    if (result != ProbeResult::New) return found_result(result);
     // A limit set at run time never goes past the records the table has
     // room for: the slot map's load rests on that bound.
-    if (bidir_node_count >= std::min(fallback_node_limit, static_cast<int32_t>(FALLBACK_RECORD_LIMIT))) return 9;
+    if (bidir_node_count >= std::min(fallback_node_limit, static_cast<int32_t>(FALLBACK_RECORD_LIMIT)))
+        return BidirResult::Full;
     ++bidir_node_count;
     FallbackNode* const n = fallback_nodes.fill(slot);
     fallback_found = n;
@@ -99,7 +100,7 @@ int fallback_insert(int moved, int p, uint8_t tag, int32_t history) {
         fallback_forward_open.append(n, priority);
         ++open_count_forward;
     }
-    return 1;
+    return BidirResult::GoOn;
 }
 
 void fallback_init_ranks() {
@@ -171,9 +172,9 @@ void fallback_finish() {
     bidir_finish(fallback_expanding, fallback_found, meeting_box, bidir_boxes, bidir_box_count);
 }
 
-int fallback_search() {
+FallbackResult fallback_search() {
     // A search that could not take a single step is a stopped search.
-    if (run::must_stop_after_deadline()) return STATUS_TIME_UP;
+    if (run::must_stop_after_deadline()) return FallbackResult::Stopped;
 
     analysis::analyse_level(obstacle_map, player_square);
 
@@ -220,15 +221,18 @@ int fallback_search() {
 
     // Three backward steps to one forward step.
     while (!run::must_stop_after_deadline()) {
-        int r = fallback_step_back();
-        if (r == 1) r = fallback_step_back();
-        if (r == 1) r = fallback_step_back();
-        if (r == 1) r = fallback_step_forward();
-        if (r == 1) continue;
-        if (r == 8) fallback_finish();
-        return r;
+        BidirResult r = fallback_step_back();
+        if (r == BidirResult::GoOn) r = fallback_step_back();
+        if (r == BidirResult::GoOn) r = fallback_step_back();
+        if (r == BidirResult::GoOn) r = fallback_step_forward();
+        if (r == BidirResult::GoOn) continue;
+        if (r == BidirResult::Met) {
+            fallback_finish();
+            return FallbackResult::Solved;
+        }
+        return r == BidirResult::Stopped ? FallbackResult::Stopped : FallbackResult::Failed;
     }
-    return STATUS_TIME_UP;
+    return FallbackResult::Stopped;
 }
 
 }  // namespace search_a

@@ -48,13 +48,12 @@ extern int32_t resting_square_count;
 // in the order they were stored (dense_table.h).
 extern DenseTable<FallbackNode> fallback_nodes;
 
-// 8 solved (the solution text holds the moves), 9 a side's open list ran
-// empty (unsolvable_flag is set) or the node table is full, 10 stop flag or
-// deadline.
-int fallback_search();
-// Stores the position on bidir_boxes / bidir_board: 1 stored or known on the
-// same side, 8 the other side has it, 9 the table is full.
-int fallback_insert(int moved, int p, uint8_t tag, int32_t history);
+// Solved (the solution text holds the moves), Failed (a side's open list ran
+// empty, unsolvable_flag is then set, or the node table is full), Stopped.
+FallbackResult fallback_search();
+// Stores the position on bidir_boxes / bidir_board: GoOn stored or known on
+// the same side, Met the other side has it, Full the table is full.
+BidirResult fallback_insert(int moved, int p, uint8_t tag, int32_t history);
 // The fixed distance ranks; the heat ranks from one side's occupancy.
 void fallback_init_ranks();
 void rescale_heat(const int32_t* occupancy);
@@ -64,10 +63,10 @@ void fallback_finish();
 // cover every other table there).
 bool fallback_records_present();
 
-// The expansion steps (fallback_expand.cpp): 1 node expanded, 8 met the
-// other side, 9 the side's open list is empty (unsolvable_flag set) or the
-// table is full, 10 stop flag or deadline.
-int fallback_step_back();
-int fallback_step_forward();
+// The expansion steps (fallback_expand.cpp): GoOn a node expanded, Met the
+// other side, Exhausted the side's open list is empty (unsolvable_flag set),
+// Full the table is full, Stopped the stop word or the deadline.
+BidirResult fallback_step_back();
+BidirResult fallback_step_forward();
 
 }  // namespace search_a

@@ -47,19 +47,20 @@ int frozen_goal_check(int t, int h) {
     return matching_feasible(matrix, box_total, 0) == 0 ? 1 : 0;
 }
 
-int fallback_backward_moves(const int32_t* region, int i) {
+BidirResult fallback_backward_moves(const int32_t* region, int i) {
     const int s = bidir_boxes[i];
-    if (!walk_box_moves<true>(region, i, bidir_box_mask, [](int, int, int) { return true; })) return 1;
+    if (!walk_box_moves<true>(region, i, bidir_box_mask, [](int, int, int) { return true; }))
+        return BidirResult::GoOn;
     return store_box_moves(i, s, [i](int h) { return fallback_insert(i, h, TAG_BACKWARD, 0); });
 }
 
-int fallback_forward_moves(const int32_t* region, int i) {
+BidirResult fallback_forward_moves(const int32_t* region, int i) {
     const int s = bidir_boxes[i];
     const bool lifted = walk_box_moves<false>(region, i, bidir_goal_mask, [](int, int t, int h) {
         if (frozen_goal_check(t, h) == 1) return false;
         return fallback_cluster_test(bidir_board, bidir_goal_mask, bidir_boxes, bidir_box_count, t, h) != 1;
     });
-    if (!lifted) return 1;
+    if (!lifted) return BidirResult::GoOn;
     return store_box_moves(i, s, [i](int h) { return fallback_insert(i, h, TAG_FORWARD, 0); });
 }
 
@@ -69,13 +70,13 @@ namespace {
 // board, the heat ranks taken from the other side, every box but the one
 // moved last carried. The clock and the stop word are read before each box:
 // one box's tests can take long on a large level.
-template <int (*Moves)(const int32_t*, int)>
-int fallback_step(BidirBuckets<FallbackNode, FALLBACK_BUCKETS>* open, int32_t* open_count, int32_t* occupancy,
+template <BidirResult (*Moves)(const int32_t*, int)>
+BidirResult fallback_step(BidirBuckets<FallbackNode, FALLBACK_BUCKETS>* open, int32_t* open_count, int32_t* occupancy,
                   const int32_t* other_occupancy) {
     FallbackNode* n = open->pop();
     if (n == nullptr) {
         unsolvable_flag = 1;
-        return 9;
+        return BidirResult::Exhausted;
     }
     fallback_expanding = n;
     bidir_expanding_backward = open == &fallback_backward_open;
@@ -91,22 +92,22 @@ int fallback_step(BidirBuckets<FallbackNode, FALLBACK_BUCKETS>* open, int32_t* o
     bidir_flood(region, n->player);
     for (int i = 0; i < bidir_box_count; ++i) {
         if (i == n->moved_box) continue;
-        if (run::must_stop_after_deadline()) return STATUS_TIME_UP;
-        const int r = Moves(region, i);
-        if (r != 1) return r;
+        if (run::must_stop_after_deadline()) return BidirResult::Stopped;
+        const BidirResult r = Moves(region, i);
+        if (r != BidirResult::GoOn) return r;
     }
     for (int i = 0; i < bidir_box_count; ++i) bidir_board[bidir_boxes[i]] = MAP_FREE;
-    return 1;
+    return BidirResult::GoOn;
 }
 
 }  // namespace
 
-int fallback_step_back() {
+BidirResult fallback_step_back() {
     return fallback_step<fallback_backward_moves>(&fallback_backward_open, &open_count_backward,
                                                   backward_occupancy, forward_occupancy);
 }
 
-int fallback_step_forward() {
+BidirResult fallback_step_forward() {
     return fallback_step<fallback_forward_moves>(&fallback_forward_open, &open_count_forward, forward_occupancy,
                                                  backward_occupancy);
 }

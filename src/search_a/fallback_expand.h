@@ -7,12 +7,14 @@
 
 #include <cstdint>
 
+#include "search_a/outcomes.h"
+
 namespace search_a {
 
 // The moves of box i from the node on bidir_board / bidir_boxes whose player's
-// region is `region`: 1, or the first insert result other than 1.
-int fallback_backward_moves(const int32_t* region, int i);
-int fallback_forward_moves(const int32_t* region, int i);
+// region is `region`: GoOn, or the first insert result other than GoOn.
+BidirResult fallback_backward_moves(const int32_t* region, int i);
+BidirResult fallback_forward_moves(const int32_t* region, int i);
 
 // For a box just pushed onto t (2 on bidir_board) with the player's normalized
 // square h: 1 when the push is dropped (the box freezes off a goal, or it

@@ -99,9 +99,9 @@ void store_committing_node(int i) {
     fwd_found = &overflow_node;
 }
 
-// Tries the targets that box i (lifted from c0) reached in its queue: 1 when
-// none was committed, else the value expand_box returns.
-int try_targets(int i, int c0) {
+// Tries the targets that box i (lifted from c0) reached in its queue: GoOn
+// when none was committed, else the value expand_box returns.
+ForwardResult try_targets(int i, int c0) {
     for (int32_t t = 0; t < fwd_target_count; ++t) {
         if (fwd_target_boxes[t][i] == 0) continue;
         const int target = fwd_target_squares[t];
@@ -111,7 +111,7 @@ int try_targets(int i, int c0) {
             const PushState& q = push_queue[e];
             if (q.square != target || (q.sides & sides) == 0) continue;
             fwd_player = q.player;
-            int r;
+            CommitResult r;
             if (fwd_plan_kind == 1) {
                 // The box on a kind-1 target stays for good: the commit sees it as wall.
                 fwd_map[target] = MAP_WALL;
@@ -121,18 +121,24 @@ int try_targets(int i, int c0) {
                 fwd_map[target] = MAP_BOX;
                 r = commit_target(c0, target);
             }
-            if (r == 9 || r == 10) return r;
-            if (r == 1) {
-                ++commits_total;
-                if (companion_mode == COMPANION_SOLVED) return 8;
-                fwd_box_squares[i] = target;
-                store_committing_node(i);
-                return 8;
+            switch (r) {
+                case CommitResult::GaveUp: return ForwardResult::GaveUp;
+                case CommitResult::Stopped: return ForwardResult::Stopped;
+                case CommitResult::CompanionSolved:
+                    // Counted as the commit it ended, as the statistics always have.
+                    ++commits_total;
+                    return ForwardResult::CompanionSolved;
+                case CommitResult::Accepted:
+                    ++commits_total;
+                    fwd_box_squares[i] = target;
+                    store_committing_node(i);
+                    return ForwardResult::Committed;
+                case CommitResult::Refused: break;
             }
             fwd_map[target] = MAP_FREE;
         }
     }
-    return 1;
+    return ForwardResult::GoOn;
 }
 
 }  // namespace
@@ -188,7 +194,7 @@ int32_t prune_pair_limit() {
     return board::box_count_parsed <= 20 ? 1100 : 1500;
 }
 
-int expand_box(int i, int p) {
+ForwardResult expand_box(int i, int p) {
     const int n = fwd_box_count;
     const int c0 = fwd_box_squares[i];
     clear_seen();
@@ -197,7 +203,7 @@ int expand_box(int i, int p) {
     push_queue[0] = {c0, pn, s0};
     push_queue_len = 1;
     note_seen(c0, s0);
-    if (s0 == 0) return 1;
+    if (s0 == 0) return ForwardResult::GoOn;
 
     fwd_map[c0] = MAP_FREE;
     for (int32_t qi = 0; qi < push_queue_len; ++qi) {
@@ -226,8 +232,8 @@ int expand_box(int i, int p) {
         }
     }
 
-    const int r = try_targets(i, c0);
-    if (r != 1) return r;
+    const ForwardResult r = try_targets(i, c0);
+    if (r != ForwardResult::GoOn) return r;
 
     for (int32_t e = 1; e < push_queue_len; ++e) {
         const int s = push_queue[e].square;
@@ -239,20 +245,20 @@ int expand_box(int i, int p) {
     }
     fwd_box_squares[i] = c0;
     fwd_map[c0] = MAP_BOX;
-    return 1;
+    return ForwardResult::GoOn;
 }
 
-int forward_pass() {
+ForwardResult forward_pass() {
     reset_forward_cluster();
     for (int s = 0; s < board::cell_count; ++s)
         if (fwd_map[s] == MAP_BOX) fwd_map[s] = MAP_FREE;
     const int n = fwd_box_count;
     for (;;) {
-        if (run::must_stop_after_deadline()) return 10;
-        if (companion_poll() == 8) return 8;
-        if (fwd_node_count >= FORWARD_NODE_BUDGET) return 2;
+        if (run::must_stop_after_deadline()) return ForwardResult::Stopped;
+        if (companion_poll()) return ForwardResult::CompanionSolved;
+        if (fwd_node_count >= FORWARD_NODE_BUDGET) return ForwardResult::BudgetUsed;
         ForwardNode* node = fwd_head;
-        if (node == nullptr) return 0;
+        if (node == nullptr) return ForwardResult::Exhausted;
         // Taken off the list at once: a prune inside a commit walks the list
         // and must neither unlink this node nor leave the list pointing at it.
         fwd_head = node->queue_next;
@@ -271,12 +277,11 @@ int forward_pass() {
         const int moved = node->moved_box;
         for (int i = 0; i < n; ++i) {
             if (i == moved) continue;
-            const int r = expand_box(i, player);
-            if (r != 1) {
-                if (r == 8 && companion_mode != COMPANION_SOLVED) {
+            const ForwardResult r = expand_box(i, player);
+            if (r != ForwardResult::GoOn) {
+                if (r == ForwardResult::Committed) {
                     record_path();
-                    if (fwd_plan_kind != 1 && repetition_check() == 1) return 0;
-                    return 8;
+                    if (fwd_plan_kind != 1 && repetition_check() == 1) return ForwardResult::Exhausted;
                 }
                 return r;
             }
@@ -287,12 +292,12 @@ int forward_pass() {
     }
 }
 
-int forward_search() {
+ForwardResult forward_search() {
     clear_forward_table();
     store_node(-1, fwd_player);
-    int r = forward_pass();
-    for (int32_t restart = 0; r == 2 && restart < MAX_RESTARTS; ++restart) {
-        if (forward_restart() == 0) return 0;
+    ForwardResult r = forward_pass();
+    for (int32_t restart = 0; r == ForwardResult::BudgetUsed && restart < MAX_RESTARTS; ++restart) {
+        if (forward_restart() == 0) return ForwardResult::Exhausted;
         r = forward_pass();
     }
     return r;

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "search_a/outcomes.h"
+
 namespace search_a {
 
 constexpr int32_t MAX_RESTARTS = 40;
@@ -16,15 +18,16 @@ constexpr int32_t EXPAND_QUEUE_SIZE = 10000;
 // Pair limit of the third restart pick: 1,100 for levels of at most 20 boxes, else 1,500.
 int32_t prune_pair_limit();
 
-// 8 a target was committed and the path recorded (or the companion solved the
-// level), 0 open list empty / restart kept nothing / repetition, 2 budget used
-// up in the last restart, 9 a commit gave up, 10 stop flag or deadline.
-int forward_search();
-// One expansion loop over the open list: 8, 0, 2, 9 or 10 as above.
-int forward_pass();
+// Committed a target was committed and the path recorded, Exhausted open list
+// empty / restart kept nothing / repetition, BudgetUsed in the last restart,
+// GaveUp a commit gave up, Stopped, or CompanionSolved.
+ForwardResult forward_search();
+// One expansion loop over the open list, with the results above.
+ForwardResult forward_pass();
 // Generates every macro move of box i from the node at hand with the player's
-// region containing p: 1 all stored, 8 a target was committed, 9 or 10 from the commit.
-int expand_box(int i, int p);
+// region containing p: GoOn all stored, Committed a target was committed, or
+// what the commit answered (GaveUp, Stopped, CompanionSolved).
+ForwardResult expand_box(int i, int p);
 
 // The restart of a search whose budget ran out: keeps the open nodes whose
 // moved box is one of the two or three least explored boxes that still have

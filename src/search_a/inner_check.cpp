@@ -150,7 +150,7 @@ static bool check_match(const PlacementNode* node, int a, int free_count) {
     return true;
 }
 
-int store_check(int p) {
+CheckResult store_check(int p) {
     const int n = box_count;
     // The states as this store sees them; pbox_state follows them while the
     // boxes are freed so that the cluster tests no longer see a freed box.
@@ -189,9 +189,9 @@ int store_check(int p) {
         }
     }
 
-    int result = 1;
+    CheckResult result = CheckResult::GoOn;
     if (done == n && (free_count == 0 || unmoved == 0 || goal_reach_test(pbox_state, a) == 1)) {
-        result = 8;
+        result = CheckResult::Reached;
     } else {
         PlacementNode* table = check_table();
         uint32_t slot = check_hash(a, pbox_square, pbox_state, n, CBOX_FREE);
@@ -211,7 +211,7 @@ int store_check(int p) {
         }
         if (!known) {
             if (!empty_found || place_node_count >= CHECK_NODE_LIMIT) {
-                result = 9;
+                result = CheckResult::Limit;
             } else {
                 PlacementNode* node = table + slot;
                 for (int i = 0; i < n; ++i) {
@@ -235,7 +235,7 @@ int store_check(int p) {
     return result;
 }
 
-int inner_check() {
+CheckResult inner_check() {
     clear_check_table();
     reset_inner_cluster();
     analysis::marks_reset(place_region);
@@ -253,7 +253,7 @@ int inner_check() {
     }
     mark_one_axis_reach();
 
-    if (store_check(analysis::start_player_norm) == 8) return 8;
+    if (store_check(analysis::start_player_norm) == CheckResult::Reached) return CheckResult::Reached;
     for (int i = 0; i < n; ++i) place_map[pbox_square[i]] = MAP_FREE;
 
     // The queue of one box's pushes, copied: the stores below take the push
@@ -261,10 +261,10 @@ int inner_check() {
     static int32_t push_square[analysis::REACH_QUEUE_SIZE];
     static int32_t push_player[analysis::REACH_QUEUE_SIZE];
     for (;;) {
-        if (run::must_stop_at_deadline()) return 10;
-        if (companion_poll() == 8) return 8;
+        if (run::must_stop_at_deadline()) return CheckResult::Stopped;
+        if (companion_poll()) return CheckResult::CompanionSolved;
         PlacementNode* node = place_open.pop();
-        if (node == nullptr) return 0;
+        if (node == nullptr) return CheckResult::Exhausted;
         place_current = node;
         for (int i = 0; i < n; ++i) {
             pbox_square[i] = node->box_square[i];
@@ -291,8 +291,8 @@ int inner_check() {
                 pbox_square[i] = static_cast<int16_t>(g);
                 pbox_state[i] = e == CBOX_UNMOVED ? CBOX_MOVED : CBOX_MOVED_AGAIN;
                 place_map[g] = MAP_BOX;
-                const int r = store_check(push_player[j]);
-                if (r != 1) return r;
+                const CheckResult r = store_check(push_player[j]);
+                if (r != CheckResult::GoOn) return r;
                 place_map[g] = MAP_FREE;
             }
             place_map[h] = MAP_BOX;

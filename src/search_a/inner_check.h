@@ -15,6 +15,7 @@
 
 #include "board/board.h"
 #include "search_a/node_stores.h"
+#include "search_a/outcomes.h"
 #include "search_a/placement_state.h"
 
 namespace search_a {
@@ -23,13 +24,13 @@ extern int32_t
     one_axis_reach[board::MAX_CELLS];  // 1 where a box from a goal arrives along one axis only
 extern int32_t check_seen_sides[board::MAX_CELLS];  // sides already reached in push_reach_guarded
 
-// 8 every box can reach a goal or be freed (also when a companion step solved
-// the level: box_count is then 0), 0 open list empty, 9 CHECK_NODE_LIMIT nodes
-// stored, 10 stop flag or deadline.
-int inner_check();
-// Stores the working position with the player at p: 1 stored or known, 8 the
-// relaxed goal is reached, 9 node limit.
-int store_check(int p);
+// Reached every box can reach a goal or be freed, Exhausted open list empty,
+// Limit CHECK_NODE_LIMIT nodes stored, Stopped, or CompanionSolved when a
+// companion step between two nodes solved the level.
+CheckResult inner_check();
+// Stores the working position with the player at p: GoOn stored or known,
+// Reached the relaxed goal is reached, Limit node limit.
+CheckResult store_check(int p);
 // The push reach of box k on h with the player at p into reach_queue, pruned
 // by freeze and cluster tests; 1 when the box counts as free.
 int push_reach_guarded(int k, int h, int p, int full);

@@ -118,12 +118,12 @@ static bool placement_match(const PlacementNode* node, int a, int free_count, in
     return true;
 }
 
-int store_placement(int m, int s) {
+PlacementResult store_placement(int m, int s) {
     const int n = box_count;
     int a = flood_place_region(s);
     if (parked_map[a] != 0) {
         a = first_unparked_at_or_above(a);
-        if (a == 0) return 1;
+        if (a == 0) return PlacementResult::GoOn;
     }
 
     int score = 0, free_count = 0, parked_count = 0, done = 0;
@@ -158,10 +158,10 @@ int store_placement(int m, int s) {
             empty_found = true;
             break;
         }
-        if (placement_match(node, a, free_count, parked_count)) return 1;
+        if (placement_match(node, a, free_count, parked_count)) return PlacementResult::GoOn;
         slot = next_slot(slot, PLACEMENT_TABLE_SLOTS);
     }
-    if (!empty_found || place_node_count >= PLACEMENT_NODE_LIMIT) return 9;
+    if (!empty_found || place_node_count >= PLACEMENT_NODE_LIMIT) return PlacementResult::Limit;
 
     PlacementNode* node = table + slot;
     for (int i = 0; i < n; ++i) {
@@ -178,7 +178,7 @@ int store_placement(int m, int s) {
     place_open.append(node, score);
     ++place_node_count;
 
-    if (done < n) return 1;
+    if (done < n) return PlacementResult::GoOn;
 
     // Goal test: the retired boxes' start boxes, off the reserved squares, and
     // the boxes already on their start squares must pair off completely, with
@@ -196,8 +196,8 @@ int store_placement(int m, int s) {
     }
     if (matching_feasible(final_matrix, n, 1) == 1 &&
         analysis::marked(place_region, analysis::start_player_norm))
-        return 8;
-    return 1;
+        return PlacementResult::PlanFound;
+    return PlacementResult::GoOn;
 }
 
 int park_test(int i, int park) {
@@ -258,14 +258,14 @@ int retire_test(int i, int h) {
     return 1;
 }
 
-int expand_goal_box(int i) {
+PlacementResult expand_goal_box(int i) {
     const int h = pbox_square[i];
     const uint8_t e = pbox_state[i];
     const uint64_t g = pbox_set[i];
     const int p = place_player;
 
     if (e == GBOX_PARKED) {
-        if (place_map[h] != 0) return 1;
+        if (place_map[h] != 0) return PlacementResult::GoOn;
         place_map[h] = MAP_BOX;
         parked_map[h] = 0;
     }
@@ -275,11 +275,11 @@ int expand_goal_box(int i) {
     if (analysis::reach_queue_len > 1) {
         int t = 0;
         if (retire_test(i, h) == 1) {
-            const int r = store_placement(i, place_player);
-            if (r != 1) return r;
+            const PlacementResult r = store_placement(i, place_player);
+            if (r != PlacementResult::GoOn) return r;
         } else if (e != GBOX_PARKED && (t = park_test(i, 1)) != 0) {
-            const int r = store_placement(i, place_player);
-            if (r != 1) return r;
+            const PlacementResult r = store_placement(i, place_player);
+            if (r != PlacementResult::GoOn) return r;
             parked_map[t] = 0;
         } else {
             for (int k = 1; k < analysis::reach_queue_len; ++k) {
@@ -297,8 +297,8 @@ int expand_goal_box(int i) {
                 pbox_set[i] = set;
                 pbox_state[i] = e == GBOX_AT_GOAL ? GBOX_PULLED : GBOX_REPULLED;
                 place_map[w] = MAP_BOX;
-                const int r = store_placement(i, analysis::reach_queue.player_norm[k]);
-                if (r != 1) return r;
+                const PlacementResult r = store_placement(i, analysis::reach_queue.player_norm[k]);
+                if (r != PlacementResult::GoOn) return r;
                 place_map[w] = MAP_FREE;
             }
         }
@@ -314,10 +314,10 @@ int expand_goal_box(int i) {
     pbox_state[i] = e;
     pbox_set[i] = g;
     place_player = p;
-    return 1;
+    return PlacementResult::GoOn;
 }
 
-int placement_search() {
+PlacementResult placement_search() {
     clear_placement_store();
     place_node_count = 0;
     place_current = nullptr;
@@ -335,10 +335,10 @@ int placement_search() {
     for (int i = 0; i < n; ++i) place_map[pbox_square[i]] = MAP_FREE;
 
     for (;;) {
-        if (run::must_stop_at_deadline()) return 10;
-        if (companion_poll() == 8) return 8;
+        if (run::must_stop_at_deadline()) return PlacementResult::Stopped;
+        if (companion_poll()) return PlacementResult::CompanionSolved;
         PlacementNode* node = place_open.pop();
-        if (node == nullptr) return 0;
+        if (node == nullptr) return PlacementResult::Exhausted;
         place_current = node;
         for (int i = 0; i < n; ++i) {
             pbox_square[i] = node->box_square[i];
@@ -356,13 +356,13 @@ int placement_search() {
 
         for (int i = 0; i < n; ++i) {
             if (i == node->moved_box || pbox_state[i] == GBOX_RETIRED) continue;
-            const int r = expand_goal_box(i);
-            if (r == 1) continue;
-            if (r != 8) return r;
-            if (extract_plan() == 9) return 9;
+            const PlacementResult r = expand_goal_box(i);
+            if (r == PlacementResult::GoOn) continue;
+            if (r != PlacementResult::PlanFound) return r;
+            if (!extract_plan()) return PlacementResult::Limit;
             // The strict run exists to give a target; one that gives none failed.
-            if (strict_placement == 1 && plan_kind == PLAN_NONE) return 0;
-            return 8;
+            if (strict_placement == 1 && plan_kind == PLAN_NONE) return PlacementResult::Exhausted;
+            return PlacementResult::PlanFound;
         }
 
         for (int i = 0; i < n; ++i) {

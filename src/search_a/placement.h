@@ -14,6 +14,7 @@
 
 #include "board/board.h"
 #include "search_a/node_stores.h"
+#include "search_a/outcomes.h"
 #include "search_a/placement_state.h"
 
 namespace search_a {
@@ -30,21 +31,21 @@ extern PlacementNode* place_current;                      // node being expanded
 extern int32_t place_node_count;               // nodes stored since the search (or check) started
 extern int32_t reach_flags[board::MAX_CELLS];  // reach result of the last pull_reach
 
-// Runs the placement search on the current analysis: 8 a plan was found (the
-// plan tables are written; a strict run that yields no target answers 0
-// instead), 0 the open list ran empty, 9 the node limit or a chain longer than
-// the step list, 10 stop flag or deadline. Also 8 when a companion step solved
-// the level (box_count is then 0 and no plan is made).
-int placement_search();
+// Runs the placement search on the current analysis: PlanFound (the plan
+// tables are written; a strict run that yields no target answers Exhausted
+// instead), Exhausted the open list ran empty, Limit the node limit or a
+// chain longer than the step list, Stopped, or CompanionSolved when a
+// companion step between two nodes solved the level (no plan is made).
+PlacementResult placement_search();
 // The solved position as the working state, the player on forced_start_square
 // when that is set.
 void placement_reset();
 // Stores the working position reached by moving goal-box m (-1: a root) with
-// the player at s: 1 stored or known, 9 node limit, 8 stored and passes the
-// goal test (place_found points at it).
-int store_placement(int m, int s);
-// Stores every successor of goal-box i: 1, or the first store result not 1.
-int expand_goal_box(int i);
+// the player at s: GoOn stored or known, Limit node limit, PlanFound stored
+// and passes the goal test (place_found points at it).
+PlacementResult store_placement(int m, int s);
+// Stores every successor of goal-box i: GoOn, or the first store result that is not.
+PlacementResult expand_goal_box(int i);
 // 1 when goal-box i on h (lifted, reach in reach_flags / reach_queue) was
 // retired in the working state, else 0.
 int retire_test(int i, int h);

@@ -188,7 +188,7 @@ static int reserve_squares() {
     return 1;
 }
 
-int extract_plan() {
+bool extract_plan() {
     const int n = box_count;
     matching_feasible(final_matrix, n, 1);
 
@@ -196,7 +196,7 @@ int extract_plan() {
     const PlacementNode* r = place_found;
     while (r->parent != nullptr) {
         // A chain longer than the step list cannot be read into a plan.
-        if (step_count == MAX_PLAN_STEPS) return 9;
+        if (step_count == MAX_PLAN_STEPS) return false;
         const PlacementNode* p = r->parent;
         const int b = r->moved_box;
         const int k = step_count++;
@@ -215,7 +215,7 @@ int extract_plan() {
         flood_place_region(place_player);
         step_sides[k] = static_cast<uint8_t>(side_mask_in_region(step_to[k]));
         // A step that cannot be replayed leaves no position to plan from.
-        if (replay_step(k) == 0) return 1;
+        if (replay_step(k) == 0) return true;
     }
 
     for (int k = 0; k < step_count; ++k) {
@@ -230,7 +230,7 @@ int extract_plan() {
     if (target_count > 0) {
         plan_kind = PLAN_TARGETS;
         refine_targets();
-        return 1;
+        return true;
     }
 
     if (strict_placement == 1) {
@@ -238,13 +238,13 @@ int extract_plan() {
             if (search_map[step_to[k]] != MAP_FREE) continue;
             add_target(k);
             plan_kind = PLAN_FALLBACK;
-            return 1;
+            return true;
         }
-        return 1;  // no free to-square: no target
+        return true;  // no free to-square: no target
     }
 
     reserve_squares();
-    return 1;
+    return true;
 }
 
 }  // namespace search_a

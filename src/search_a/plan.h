@@ -58,9 +58,9 @@ void build_fixed_map();
 void clear_reserved_squares();
 
 // Reads the chain ending at place_found into the step list and writes the
-// plan; plan_kind and target_count must be 0 when it starts. 1 done (any plan
-// kind), 9 when the chain is longer than the step list (no plan).
-int extract_plan();
+// plan; plan_kind and target_count must be 0 when it starts. True when done
+// (any plan kind), false when the chain is longer than the step list (no plan).
+bool extract_plan();
 // Applies step k to the placement search's working state: 1 when it could;
 // 0 when it could not, with the box put back where it stood and the player
 // unchanged.

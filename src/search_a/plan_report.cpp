@@ -25,14 +25,14 @@ int make_first_plan(int64_t* nodes) {
     build_fixed_map();
     clear_reserved_squares();
     strict_placement = 0;
-    int r = placement_search();
+    PlacementResult r = placement_search();
     if (nodes != nullptr) *nodes += place_node_count;
-    if (plan_kind == PLAN_NONE && r == 8 && companion_mode != COMPANION_SOLVED) {
+    if (plan_kind == PLAN_NONE && r == PlacementResult::PlanFound) {
         strict_placement = 1;
         r = placement_search();
         if (nodes != nullptr) *nodes += place_node_count;
     }
-    return r;
+    return status_code(r);
 }
 
 static std::string square_text(int s) {

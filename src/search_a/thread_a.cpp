@@ -135,39 +135,65 @@ void cycle_setup() {
     }
 }
 
-int incremental_solve() {
+namespace {
+
+// The incremental solve's answer for a placement search that made no plan.
+SolveResult unplanned(PlacementResult r) {
+    switch (r) {
+        case PlacementResult::CompanionSolved: return SolveResult::Solved;
+        case PlacementResult::Limit: return SolveResult::Failed;
+        case PlacementResult::Stopped: return SolveResult::Stopped;
+        default: return SolveResult::GivenUp;
+    }
+}
+
+// The incremental solve's answer for a forward search that committed nothing.
+SolveResult uncommitted(ForwardResult r) {
+    switch (r) {
+        case ForwardResult::CompanionSolved: return SolveResult::Solved;
+        case ForwardResult::BudgetUsed: return SolveResult::BudgetUsed;
+        case ForwardResult::GaveUp: return SolveResult::Failed;
+        case ForwardResult::Stopped: return SolveResult::Stopped;
+        default: return SolveResult::GivenUp;
+    }
+}
+
+}  // namespace
+
+SolveResult incremental_solve() {
     target_count = 0;
     plan_kind = 0;
     fwd_target_count = 0;
     fwd_plan_kind = 0;
     reset_macro_moves();
-    int r = analysis::analyse_level(board::obstacle_map, board::player_square);
-    if (r != 1) {
-        if (r == 0) unsolvable_flag = 1;
-        return r;
+    const int analysed = analysis::analyse_level(board::obstacle_map, board::player_square);
+    if (analysed == 0) {
+        unsolvable_flag = 1;
+        return SolveResult::Unsolvable;
     }
+    if (analysed == 8) return SolveResult::Solved;
     companion_start_or_resync();
     plan_kind = 0;
     target_count = 0;
     build_fixed_map();
     clear_reserved_squares();
     strict_placement = 0;
-    r = counted_placement_search();
-    if (plan_kind == 0 && r == 8 && companion_mode != COMPANION_SOLVED) {
+    PlacementResult planned = counted_placement_search();
+    if (plan_kind == 0 && planned == PlacementResult::PlanFound) {
         strict_placement = 1;
-        r = counted_placement_search();
+        planned = counted_placement_search();
     }
-    if (r == 0) return 0;
-    if (r != 8) return r;
-    if (board::box_count == 0) return 8;
+    if (planned != PlacementResult::PlanFound) return unplanned(planned);
+    if (board::box_count == 0) return SolveResult::Solved;
     for (;;) {
-        if (board::box_count > 4 && companion_start_or_resync() == 8) return 8;
+        // The companion takes in the moves committed so far; it may meet them.
+        if (board::box_count > 4 && companion_start_or_resync() == BidirResult::Met) return SolveResult::Solved;
         cycle_setup();
         commit_failures = 0;
         commit_failures_kind1 = 0;
-        r = forward_search();
-        if (r != 8) return r;
-        if (board::box_count == 0) return 8;
+        const ForwardResult committed = forward_search();
+        if (committed != ForwardResult::Committed) return uncommitted(committed);
+        if (board::box_count == 0) return SolveResult::Solved;
     }
 }
 
@@ -194,32 +220,32 @@ void thread_a_main() {
     commits_total = 0;
     companion_mode = COMPANION_IDLE;
 
-    int r = incremental_solve();
+    const SolveResult r = incremental_solve();
     refresh_elapsed();
-    if (r == 8) return finish(solved_status());
-    if (r == 10) return finish(stopped_status());
+    if (r == SolveResult::Solved) return finish(solved_status());
+    if (r == SolveResult::Stopped) return finish(stopped_status());
     if (unsolvable_flag == 1) return finish(board::STATUS_NO_SOLUTION);
 
     if (companion_mode == COMPANION_RUNNING) {
-        int c = 1;
-        while (c == 1) {
+        BidirResult c = BidirResult::GoOn;
+        while (c == BidirResult::GoOn) {
             if (run::must_stop_at_deadline()) {
-                c = 10;
+                c = BidirResult::Stopped;
                 break;
             }
             // A step is long on a large open level; the stop is looked at
             // between the steps too (a stopped step answers 1).
             c = companion_step_a();
-            if (c == 1) c = companion_step_a();
-            if (c == 1) c = companion_step_b();
+            if (c == BidirResult::GoOn) c = companion_step_a();
+            if (c == BidirResult::GoOn) c = companion_step_b();
         }
-        if (c == 8) {
+        if (c == BidirResult::Met) {
             companion_finish();
             companion_mode = COMPANION_SOLVED;
         }
         refresh_elapsed();
-        if (c == 8) return finish(solved_status());
-        if (c == 10) return finish(stopped_status());
+        if (c == BidirResult::Met) return finish(solved_status());
+        if (c == BidirResult::Stopped) return finish(stopped_status());
     } else {
         refresh_elapsed();
     }
@@ -229,11 +255,11 @@ void thread_a_main() {
     // ends thread A at once.
     arena_a_scrambled = 1;
     if (!zero_arena_a_unless_stopped()) return finish(stopped_status());
-    const int c = fallback_search();
+    const FallbackResult c = fallback_search();
     refresh_elapsed();
-    if (c == 8) return finish(solved_status());
-    if (c == 10) return finish(stopped_status());
-    finish(c);
+    if (c == FallbackResult::Solved) return finish(solved_status());
+    if (c == FallbackResult::Stopped) return finish(stopped_status());
+    finish(board::STATUS_NO_SOLUTION);
 }
 
 }  // namespace search_a

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "search_a/outcomes.h"
 
 namespace search_a {
 
@@ -29,10 +30,11 @@ void thread_a_main();
 // text replays on the level and solves it, else 9.
 int solved_status();
 
-// 8 solved, 10 stop or deadline, 0 given up, 2 node budget used up in every
-// restart, 9 placement node limit or too many refused commits; a result of the
-// analysis other than 1 is passed on.
-int incremental_solve();
+// Solved (by the cycles, the companion, or the analysis at the start),
+// Stopped, GivenUp, BudgetUsed (in every restart), Failed (placement node
+// limit or too many refused commits), Unsolvable (the analysis proved the
+// start dead; unsolvable_flag is set).
+SolveResult incremental_solve();
 
 // Sets up the forward search for the next cycle from the analysis tables and
 // the plan that the last placement search left.

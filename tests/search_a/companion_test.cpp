@@ -33,14 +33,14 @@ class Companion : public search_a_test::LevelTest {
 
     // Steps the companion alone as thread A's body does once the incremental
     // solve gave up; the step result that ended it.
-    static int run_alone() {
-        int c = 1;
-        while (c == 1) {
+    static BidirResult run_alone() {
+        BidirResult c = BidirResult::GoOn;
+        while (c == BidirResult::GoOn) {
             c = companion_step_a();
-            if (c == 1) c = companion_step_a();
-            if (c == 1) c = companion_step_b();
+            if (c == BidirResult::GoOn) c = companion_step_a();
+            if (c == BidirResult::GoOn) c = companion_step_b();
         }
-        if (c == 8) {
+        if (c == BidirResult::Met) {
             companion_finish();
             companion_mode = COMPANION_SOLVED;
         }
@@ -51,13 +51,13 @@ class Companion : public search_a_test::LevelTest {
 TEST_F(Companion, StartsOnlyUpToTwentyBoxes) {
     prepare(open_room(22, 4, 21));
     ASSERT_EQ(box_count, 21);
-    EXPECT_EQ(companion_start_or_resync(), 1);
+    EXPECT_EQ(companion_start_or_resync(), BidirResult::GoOn);
     EXPECT_EQ(companion_mode, COMPANION_IDLE);
-    EXPECT_EQ(companion_advance(), 1);
-    EXPECT_EQ(companion_poll(), 1);
+    EXPECT_EQ(companion_advance(), BidirResult::GoOn);
+    EXPECT_FALSE(companion_poll());
 
     prepare(open_room(22, 4, 20));
-    EXPECT_EQ(companion_start_or_resync(), 1);
+    EXPECT_EQ(companion_start_or_resync(), BidirResult::GoOn);
     EXPECT_EQ(companion_mode, COMPANION_RUNNING);
 }
 
@@ -74,7 +74,7 @@ TEST_F(Companion, StepCountFollowsBoxesAndDensity) {
     for (const Case& c : cases) {
         prepare(open_room(c.width, c.height, c.boxes));
         companion_mode = COMPANION_IDLE;
-        ASSERT_EQ(companion_start_or_resync(), 1);
+        ASSERT_EQ(companion_start_or_resync(), BidirResult::GoOn);
         EXPECT_EQ(companion_steps, c.steps) << c.width << "x" << c.height << " " << c.boxes;
     }
 }
@@ -83,7 +83,7 @@ TEST_F(Companion, OverflowedHistoryNeverStarts) {
     prepare(open_room(6, 4, 2));
     macro_move_count = MAX_MACRO_MOVES + 1;
     move_list_overflow = 1;
-    EXPECT_EQ(companion_start_or_resync(), 1);
+    EXPECT_EQ(companion_start_or_resync(), BidirResult::GoOn);
     EXPECT_EQ(companion_mode, COMPANION_IDLE);
 }
 
@@ -93,8 +93,8 @@ TEST_F(Companion, SolvesSmallLevelsAloneWithSolutionsThatReplay) {
     for (const std::string& level : levels) {
         prepare(level);
         companion_mode = COMPANION_IDLE;
-        ASSERT_EQ(companion_start_or_resync(), 1);
-        EXPECT_EQ(run_alone(), 8) << level;
+        ASSERT_EQ(companion_start_or_resync(), BidirResult::GoOn);
+        EXPECT_EQ(run_alone(), BidirResult::Met) << level;
         EXPECT_EQ(companion_mode, COMPANION_SOLVED);
         EXPECT_EQ(replay_check(), 1) << level << solution_text;
     }
@@ -118,8 +118,8 @@ TEST_F(Companion, RestartAfterLargeSearchRepeatsIt) {
     std::string solutions[2];
     for (int k = 0; k < 2; ++k) {
         companion_mode = COMPANION_IDLE;
-        ASSERT_EQ(companion_start_or_resync(), 1);
-        ASSERT_EQ(run_alone(), 8);
+        ASSERT_EQ(companion_start_or_resync(), BidirResult::GoOn);
+        ASSERT_EQ(run_alone(), BidirResult::Met);
         nodes[k] = bidir_node_count;
         solutions[k] = solution_text;
         EXPECT_EQ(replay_check(), 1);
@@ -138,8 +138,8 @@ TEST_F(Companion, ResyncedRootBeyondTagRangeMeetsBackwardSide) {
             "# $  . #\n"
             "#  @   #\n"
             "########\n");
-    ASSERT_EQ(companion_start_or_resync(), 1);
-    ASSERT_EQ(companion_step_a(), 1);  // the solved position's pulls
+    ASSERT_EQ(companion_start_or_resync(), BidirResult::GoOn);
+    ASSERT_EQ(companion_step_a(), BidirResult::GoOn);  // the solved position's pulls
     // Box B back and forth 300 times, both boxes off their goals; then box A
     // home, one pull from the solved position.
     for (int k = 0; k < 150; ++k) {
@@ -147,7 +147,7 @@ TEST_F(Companion, ResyncedRootBeyondTagRangeMeetsBackwardSide) {
         record(sq(3, 3), sq(3, 2), sq(3, 3), 0);
     }
     record(sq(2, 2), sq(2, 5), sq(2, 4), 1);
-    EXPECT_EQ(companion_start_or_resync(), 8);
+    EXPECT_EQ(companion_start_or_resync(), BidirResult::Met);
     EXPECT_EQ(companion_mode, COMPANION_SOLVED);
     EXPECT_EQ(macro_move_count, 301);
     EXPECT_EQ(replay_check(), 1) << solution_text;
@@ -160,42 +160,42 @@ TEST_F(Companion, ResyncTakesInNewHistoryOnce) {
             "# $  . #\n"
             "#  @   #\n"
             "########\n");
-    ASSERT_EQ(companion_start_or_resync(), 1);
+    ASSERT_EQ(companion_start_or_resync(), BidirResult::GoOn);
     const int32_t before = bidir_node_count;
     record(sq(2, 2), sq(2, 3), sq(2, 2), 1);
-    EXPECT_EQ(companion_start_or_resync(), 1);
+    EXPECT_EQ(companion_start_or_resync(), BidirResult::GoOn);
     EXPECT_EQ(bidir_node_count, before + 1);
     EXPECT_EQ(resync_position, 1);
-    EXPECT_EQ(companion_start_or_resync(), 1);
+    EXPECT_EQ(companion_start_or_resync(), BidirResult::GoOn);
     EXPECT_EQ(bidir_node_count, before + 1);
 }
 
 TEST_F(Companion, ForwardSideWaitsForLargeBackwardSide) {
     prepare(open_room(6, 4, 2));
-    ASSERT_EQ(companion_start_or_resync(), 1);
+    ASSERT_EQ(companion_start_or_resync(), BidirResult::GoOn);
     ASSERT_EQ(open_count_forward, 1);
     CompanionNode* const root = companion_forward_open.head[companion_forward_open.top];
     ASSERT_NE(root, nullptr);
     for (int32_t count : {100, FORWARD_STEP_MIN_OPEN - 1, 16384}) {
         open_count_backward = count;
-        EXPECT_EQ(companion_step_b(), 1) << count;
+        EXPECT_EQ(companion_step_b(), BidirResult::GoOn) << count;
         EXPECT_EQ(open_count_forward, 1) << count;
         EXPECT_EQ(companion_expanding, nullptr) << count;
     }
     open_count_backward = FORWARD_STEP_MIN_OPEN;
-    EXPECT_EQ(companion_step_b(), 1);
+    EXPECT_EQ(companion_step_b(), BidirResult::GoOn);
     EXPECT_EQ(companion_expanding, root);
 }
 
 TEST_F(Companion, EmptyOpenListsAnswerZeroAgainAndAgain) {
     prepare(open_room(6, 4, 2));
-    ASSERT_EQ(companion_start_or_resync(), 1);
+    ASSERT_EQ(companion_start_or_resync(), BidirResult::GoOn);
     companion_backward_open.clear();
     companion_forward_open.clear();
     open_count_backward = FORWARD_STEP_MIN_OPEN;
     for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(companion_step_a(), 0);
-        EXPECT_EQ(companion_step_b(), 0);
+        EXPECT_EQ(companion_step_a(), BidirResult::Exhausted);
+        EXPECT_EQ(companion_step_b(), BidirResult::Exhausted);
     }
     EXPECT_EQ(companion_backward_open.top, -1);
     EXPECT_EQ(companion_mode, COMPANION_RUNNING);

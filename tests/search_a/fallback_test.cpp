@@ -32,7 +32,7 @@ TEST_F(Fallback, SolvesSmallLevelsWithSolutionsThatReplay) {
     for (const std::string& level : kSolvable) {
         prepare(level);
         unsolvable_flag = 0;
-        EXPECT_EQ(fallback_search(), STATUS_SOLVED) << level;
+        EXPECT_EQ(fallback_search(), FallbackResult::Solved) << level;
         EXPECT_EQ(replay_check(), 1) << level << solution_text;
         EXPECT_EQ(unsolvable_flag, 0);
     }
@@ -40,11 +40,11 @@ TEST_F(Fallback, SolvesSmallLevelsWithSolutionsThatReplay) {
 
 TEST_F(Fallback, SameLevelTwiceGivesSameNodesAndSolution) {
     prepare(kSolvable[3]);
-    ASSERT_EQ(fallback_search(), STATUS_SOLVED);
+    ASSERT_EQ(fallback_search(), FallbackResult::Solved);
     const int32_t nodes = bidir_node_count;
     const std::string first = solution_text;
     // Again without zeroing the arena: the table is emptied from its used slots.
-    ASSERT_EQ(fallback_search(), STATUS_SOLVED);
+    ASSERT_EQ(fallback_search(), FallbackResult::Solved);
     EXPECT_EQ(bidir_node_count, nodes);
     EXPECT_EQ(first, std::string(solution_text));
 }
@@ -66,7 +66,7 @@ TEST_F(Fallback, HistoryRootBeyondTagRangeGivesReplayableSolution) {
     }
     record(sq(3, 2), sq(3, 4), sq(3, 3), 1);
     ASSERT_EQ(macro_move_count, 302);
-    ASSERT_EQ(fallback_search(), STATUS_SOLVED);
+    ASSERT_EQ(fallback_search(), FallbackResult::Solved);
     EXPECT_EQ(macro_move_count, 302);  // met at the history's end, not at the start
     EXPECT_EQ(replay_check(), 1) << solution_text;
 }
@@ -75,22 +75,22 @@ TEST_F(Fallback, StopFlagBeforeStartReportsStoppedWithoutSearching) {
     prepare(kSolvable[1]);
     bidir_node_count = 0;
     run::stop_flag.store(2);
-    EXPECT_EQ(fallback_search(), STATUS_TIME_UP);
+    EXPECT_EQ(fallback_search(), FallbackResult::Stopped);
     EXPECT_EQ(bidir_node_count, 0);
     run::stop_flag.store(0);
     run::deadline.store(run::clock_seconds() - 1);
-    EXPECT_EQ(fallback_search(), STATUS_TIME_UP);
+    EXPECT_EQ(fallback_search(), FallbackResult::Stopped);
 }
 
 TEST_F(Fallback, EmptyOpenListSetsUnsolvableFlag) {
     prepare(kSolvable[0]);
     unsolvable_flag = 0;
     fallback_backward_open.clear();
-    EXPECT_EQ(fallback_step_back(), STATUS_NO_SOLUTION);
+    EXPECT_EQ(fallback_step_back(), BidirResult::Exhausted);
     EXPECT_EQ(unsolvable_flag, 1);
     unsolvable_flag = 0;
     fallback_forward_open.clear();
-    EXPECT_EQ(fallback_step_forward(), STATUS_NO_SOLUTION);
+    EXPECT_EQ(fallback_step_forward(), BidirResult::Exhausted);
     EXPECT_EQ(unsolvable_flag, 1);
     unsolvable_flag = 0;
 }

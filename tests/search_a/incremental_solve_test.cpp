@@ -191,13 +191,13 @@ TEST_F(IncrementalSolve, ExpandBoxGeneratesEachPushStateOnceAndEveryCallAfresh) 
     ForwardNode* root = take_head();
     fwd_map[root->box_square[0]] = MAP_BOX;
     fwd_box_squares[0] = root->box_square[0];
-    ASSERT_EQ(expand_box(0, root->player), 1);
+    ASSERT_EQ(expand_box(0, root->player), ForwardResult::GoOn);
     const int32_t first = expand_queue_length();
     const int32_t stored = fwd_node_count;
     EXPECT_GT(first, 1);
     // The second call sees the same pushes (nothing is left over from the
     // first) and stores nothing new.
-    ASSERT_EQ(expand_box(0, root->player), 1);
+    ASSERT_EQ(expand_box(0, root->player), ForwardResult::GoOn);
     EXPECT_EQ(expand_queue_length(), first);
     EXPECT_EQ(fwd_node_count, stored);
     // Every stored position is a distinct box square: one box, one player area.
@@ -225,7 +225,7 @@ TEST_F(IncrementalSolve, ABoxWithoutReachableSidesMakesNoMoves) {
     ForwardNode* root = take_head();
     fwd_map[root->box_square[0]] = MAP_BOX;
     fwd_box_squares[0] = root->box_square[0];
-    EXPECT_EQ(expand_box(0, root->player), 1);
+    EXPECT_EQ(expand_box(0, root->player), ForwardResult::GoOn);
     EXPECT_EQ(expand_queue_length(), 1);
     EXPECT_EQ(fwd_node_count, 1);
 }
@@ -245,7 +245,7 @@ TEST_F(IncrementalSolve, ABoxPassesATunnelSquareButNeverRestsOnIt) {
     ForwardNode* root = take_head();
     fwd_map[root->box_square[0]] = MAP_BOX;
     fwd_box_squares[0] = root->box_square[0];
-    ASSERT_EQ(expand_box(0, root->player), 1);
+    ASSERT_EQ(expand_box(0, root->player), ForwardResult::GoOn);
     bool beyond = false;
     for (int32_t k = 0; k < forward_used.count; ++k) {
         const ForwardNode& n = forward_table()[forward_used.slot[k]];

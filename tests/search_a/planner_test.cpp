@@ -230,11 +230,11 @@ TEST_F(Planner, TunnelSquaresNeverHoldAStoredBox) {
 TEST_F(Planner, InnerCheckAcceptsAndRefusesCommitPositions) {
     struct {
         const char* level;
-        int result;
+        CheckResult result;
     } const cases[] = {
-        {kTwoShafts, 8},    // each box is pushed up its shaft onto its goal
-        {kFiveInARoom, 8},  // every box is free at once in the open room
-        {kBoxedIn, 0},      // the only push is onto a dead square: nothing to expand
+        {kTwoShafts, CheckResult::Reached},    // each box is pushed up its shaft onto its goal
+        {kFiveInARoom, CheckResult::Reached},  // every box is free at once in the open room
+        {kBoxedIn, CheckResult::Exhausted},    // the only push is onto a dead square: nothing to expand
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);
@@ -315,7 +315,7 @@ TEST_F(Planner, InnerClusterTestSeesOnlyBoxesOnTheBoard) {
 }
 
 // The placement search as the incremental solve starts it, on the prepared level.
-int run_placement_search() {
+PlacementResult run_placement_search() {
     companion_mode = COMPANION_IDLE;
     plan_kind = PLAN_NONE;
     target_count = 0;
@@ -351,7 +351,7 @@ TEST_F(Planner, InnerCheckAfterTwoPlacementSearchesMatchesOneOnAZeroedArena) {
     // The check on a zeroed arena, as the reference.
     zero_arena_a();
     ASSERT_EQ(prepare(kBoxedIn), 1);
-    const int alone = inner_check();
+    const CheckResult alone = inner_check();
     const std::vector<unsigned char> reference = check_cluster_bytes();
 
     // A placement search that leaves nodes where the check cluster table lies,
@@ -395,7 +395,7 @@ TEST_F(Planner, ChainLongerThanTheStepListGivesNoPlan) {
     place_found = table + MAX_PLAN_STEPS + 1;
     plan_kind = PLAN_NONE;
     target_count = 0;
-    EXPECT_EQ(extract_plan(), 9);
+    EXPECT_FALSE(extract_plan());
     EXPECT_EQ(plan_kind, PLAN_NONE);
     clear_placement_store();
 }
@@ -423,7 +423,7 @@ TEST_F(Planner, StrictRunWithoutAFreeStepSquareGivesNoTarget) {
     target_count = 0;
     strict_placement = 1;
     clear_reserved_squares();
-    EXPECT_EQ(extract_plan(), 1);
+    EXPECT_TRUE(extract_plan());
     EXPECT_EQ(step_count, 1);
     EXPECT_EQ(plan_kind, PLAN_NONE);
     EXPECT_EQ(target_count, 0);
