@@ -153,6 +153,35 @@ TEST_F(Companion, ResyncedRootBeyondTagRangeMeetsBackwardSide) {
     EXPECT_EQ(replay_check(), 1) << solution_text;
 }
 
+TEST_F(Companion, ABackwardRootPassesByTheStartRootOnly) {
+    // A one-slot table holding a forward root of one box; a backward root of
+    // the same position is inserted. Roots at history 254, 508, ... carry tag
+    // 0 as the start root does, yet only the start root is passed by.
+    const int box = 10, player = 5;
+    bidir_box_count = 1;
+    bidir_board[box] = MAP_BOX;
+    struct {
+        int32_t history;
+        ProbeResult expected;
+    } const cases[] = {{254, ProbeResult::Met}, {508, ProbeResult::Met}, {0, ProbeResult::Full}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.history);
+        CompanionNode root{};
+        root.box_square[0] = box;
+        root.player = player;
+        root.tag = root_tag(c.history);
+        root.history = c.history;
+        ASSERT_EQ(root.tag, 0);
+        uint32_t empty = 0;
+        ProbeResult result = ProbeResult::New;
+        bidir_probe<CompanionNode>([&](uint32_t) { return &root; }, 1, player, TAG_BACKWARD, 0, false, -1,
+                                   &empty, &result);
+        EXPECT_EQ(result, c.expected);
+        EXPECT_EQ(root.tag, c.expected == ProbeResult::Met ? TAG_BACKWARD : 0);
+    }
+    bidir_board[box] = MAP_FREE;
+}
+
 TEST_F(Companion, ResyncTakesInNewHistoryOnce) {
     prepare("########\n"
             "#      #\n"
