@@ -439,7 +439,7 @@ int64_t run_incremental() {
     search_a::placement_searches_total = 0;
     search_a::commits_total = 0;
     search_a::unsolvable_flag = 0;
-    search_a::companion_mode = search_a::COMPANION_IDLE;
+    search_a::companion().companion_mode = search_a::COMPANION_IDLE;
     const int result = search_a::status_code(search_a::incremental_solve());
     std::printf("result %d forward %lld placement %lld searches %lld commits %lld", result,
                 static_cast<long long>(search_a::forward_nodes_total),
@@ -510,37 +510,39 @@ constexpr int32_t BENCH_FALLBACK_NODE_LIMIT = 20000;
 int64_t run_companion_alone() {
     search_a::zero_arena_a();
     search_a::reset_macro_moves();
-    search_a::companion_mode = search_a::COMPANION_IDLE;
-    search_a::companion_node_limit = BENCH_COMPANION_NODE_LIMIT;
+    search_a::Companion& comp = search_a::companion();
+    comp.companion_mode = search_a::COMPANION_IDLE;
+    comp.companion_node_limit = BENCH_COMPANION_NODE_LIMIT;
     using search_a::BidirResult;
-    BidirResult c = search_a::companion_start_or_resync();
-    if (search_a::companion_mode == search_a::COMPANION_RUNNING) {
+    BidirResult c = comp.companion_start_or_resync();
+    if (comp.companion_mode == search_a::COMPANION_RUNNING) {
         while (c == BidirResult::GoOn) {
-            c = search_a::companion_step_a();
-            if (c == BidirResult::GoOn) c = search_a::companion_step_a();
-            if (c == BidirResult::GoOn) c = search_a::companion_step_b();
+            c = comp.companion_step_a();
+            if (c == BidirResult::GoOn) c = comp.companion_step_a();
+            if (c == BidirResult::GoOn) c = comp.companion_step_b();
         }
-        if (c == BidirResult::Met) search_a::companion_finish();
+        if (c == BidirResult::Met) comp.companion_finish();
     }
-    const int64_t nodes = search_a::bidir_node_count;
+    const int64_t nodes = comp.bidir_node_count;
     std::printf("result %d nodes %lld", search_a::status_code(c), static_cast<long long>(nodes));
     if (c == BidirResult::Met) std::printf(" %s %s", board::replay_check() == 1 ? "solution" : "failed", board::solution_text);
     std::printf("\n");
-    search_a::companion_mode = search_a::COMPANION_IDLE;
-    search_a::companion_node_limit = search_a::COMPANION_NODE_LIMIT;
+    comp.companion_mode = search_a::COMPANION_IDLE;
+    comp.companion_node_limit = search_a::COMPANION_NODE_LIMIT;
     return nodes;
 }
 
 int64_t run_fallback_alone() {
     search_a::zero_arena_a();
     search_a::reset_macro_moves();
-    search_a::fallback_node_limit = BENCH_FALLBACK_NODE_LIMIT;
-    const search_a::FallbackResult c = search_a::fallback_search();
-    const int64_t nodes = search_a::bidir_node_count;
+    search_a::Fallback& fb = search_a::fallback();
+    fb.fallback_node_limit = BENCH_FALLBACK_NODE_LIMIT;
+    const search_a::FallbackResult c = fb.fallback_search();
+    const int64_t nodes = fb.bidir_node_count;
     std::printf("result %d nodes %lld", search_a::status_code(c), static_cast<long long>(nodes));
     if (c == search_a::FallbackResult::Solved) std::printf(" %s %s", board::replay_check() == 1 ? "solution" : "failed", board::solution_text);
     std::printf("\n");
-    search_a::fallback_node_limit = search_a::FALLBACK_NODE_LIMIT;
+    fb.fallback_node_limit = search_a::FALLBACK_NODE_LIMIT;
     return nodes;
 }
 

@@ -43,12 +43,12 @@ void BM_CompanionStart(benchmark::State& state) {
     }
     search_a::reset_macro_moves();
     for (auto _ : state) {
-        search_a::companion_mode = search_a::COMPANION_IDLE;
-        benchmark::DoNotOptimize(search_a::companion_start_or_resync());
+        search_a::companion().companion_mode = search_a::COMPANION_IDLE;
+        benchmark::DoNotOptimize(search_a::companion().companion_start_or_resync());
         // A few steps, so the next start has slots to empty.
-        for (int k = 0; k < 4; ++k) search_a::companion_step_a();
+        for (int k = 0; k < 4; ++k) search_a::companion().companion_step_a();
     }
-    search_a::companion_mode = search_a::COMPANION_IDLE;
+    search_a::companion().companion_mode = search_a::COMPANION_IDLE;
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_CompanionStart);
@@ -59,7 +59,7 @@ void BM_FallbackSearch(benchmark::State& state) {
         return;
     }
     search_a::reset_macro_moves();
-    for (auto _ : state) benchmark::DoNotOptimize(search_a::fallback_search());
+    for (auto _ : state) benchmark::DoNotOptimize(search_a::fallback().fallback_search());
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FallbackSearch);

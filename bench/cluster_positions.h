@@ -12,6 +12,8 @@
 #include "board/board.h"
 #include "board/board_utils.h"
 #include "search_a/cluster_tests.h"
+#include "search_a/companion.h"
+#include "search_a/fallback.h"
 #include "search_a/forward_state.h"
 #include "search_a/node_stores.h"
 #include "search_a/placement_state.h"
@@ -148,10 +150,10 @@ inline void reset_cluster_instance(int which) {
             search_a::reset_inner_cluster();
             break;
         case CLUSTER_COMPANION:
-            search_a::reset_companion_cluster();
+            search_a::companion().reset_companion_cluster();
             break;
         case CLUSTER_FALLBACK:
-            search_a::reset_fallback_cluster();
+            search_a::fallback().reset_fallback_cluster();
             break;
         default:
             search_b::reset_node_store();
@@ -167,9 +169,9 @@ inline int64_t cluster_records_stored(int which) {
         case CLUSTER_INNER:
             return search_a::inner_cluster.records_stored;
         case CLUSTER_COMPANION:
-            return search_a::companion_cluster.records_stored;
+            return search_a::companion().companion_cluster.records_stored;
         case CLUSTER_FALLBACK:
-            return search_a::fallback_cluster.records_stored;
+            return search_a::fallback().fallback_cluster.records_stored;
         default:
             return search_b::cluster_b.records_stored;
     }
@@ -201,10 +203,10 @@ inline int run_cluster_instance(int which, const ClusterScene& scene) {
             box_count = n;
             return cluster_check_inner(scene.pushed, scene.player);
         case CLUSTER_COMPANION:
-            return companion_cluster_test(scene.board, scene.goal_mask, scene.boxes, n,
+            return search_a::companion().companion_cluster_test(scene.board, scene.goal_mask, scene.boxes, n,
                                           scene.pushed, scene.player);
         case CLUSTER_FALLBACK:
-            return fallback_cluster_test(scene.board, scene.goal_mask, scene.boxes, n, scene.pushed,
+            return search_a::fallback().fallback_cluster_test(scene.board, scene.goal_mask, scene.boxes, n, scene.pushed,
                                          scene.player);
         default:
             std::memcpy(search_map_b, scene.board, sizeof(scene.board));

@@ -37,7 +37,7 @@ void BM_IncrementalSolve(benchmark::State& state) {
     for (auto _ : state) {
         search_a::forward_nodes_total = 0;
         search_a::placement_searches_total = 0;
-        search_a::companion_mode = search_a::COMPANION_IDLE;
+        search_a::companion().companion_mode = search_a::COMPANION_IDLE;
         board::reset_solution_builder();
         benchmark::DoNotOptimize(search_a::incremental_solve());
         forward += search_a::forward_nodes_total;

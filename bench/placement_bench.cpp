@@ -69,7 +69,7 @@ void BM_PlacementSearch(benchmark::State& state) {
         return;
     }
     search_a::zero_arena_a();
-    search_a::companion_mode = search_a::COMPANION_IDLE;
+    search_a::companion().companion_mode = search_a::COMPANION_IDLE;
     search_a::build_fixed_map();
     search_a::clear_reserved_squares();
     search_a::strict_placement = 0;
@@ -96,7 +96,7 @@ void BM_InnerCheck(benchmark::State& state) {
         return;
     }
     search_a::zero_arena_a();
-    search_a::companion_mode = search_a::COMPANION_IDLE;
+    search_a::companion().companion_mode = search_a::COMPANION_IDLE;
     int result = 0;
     for (auto _ : state) {
         result = static_cast<int>(search_a::inner_check());

@@ -1,5 +1,7 @@
 #include "search_a/cluster_tests.h"
 
+#include "search_a/companion.h"
+#include "search_a/fallback.h"
 #include "search_a/forward_state.h"
 #include "search_a/placement_state.h"
 
@@ -58,13 +60,6 @@ constexpr ClusterParams FALLBACK_CLUSTER_PARAMS = {
 
 cluster::ClusterInstance<MAX_CLUSTER_BOXES> forward_cluster;
 cluster::ClusterInstance<MAX_CLUSTER_BOXES> inner_cluster;
-cluster::ClusterInstance<COMPANION_CLUSTER_BOXES> companion_cluster;
-cluster::ClusterInstance<MAX_CLUSTER_BOXES> fallback_cluster;
-
-static int32_t companion_cluster_used_slots[COMPANION_CLUSTER_SLOTS];
-static int32_t fallback_cluster_used_slots[FALLBACK_CLUSTER_SLOTS];
-static UsedSlots companion_cluster_used = {companion_cluster_used_slots, 0, nullptr, 0};
-static UsedSlots fallback_cluster_used = {fallback_cluster_used_slots, 0, nullptr, 0};
 
 template <int BoxLimit>
 static void reset_instance(cluster::ClusterInstance<BoxLimit>* c, const ClusterParams& params,
@@ -111,14 +106,12 @@ int cluster_check_inner(int d, int pd) {
     return cluster::cluster_test(c, d, pd) == 1 ? 1 : 0;
 }
 
-void reset_companion_cluster() {
-    reset_instance(&companion_cluster, COMPANION_CLUSTER_PARAMS, &companion_cluster_used,
-                   companion_cluster_table());
+void Companion::reset_companion_cluster() {
+    reset_instance(&companion_cluster, COMPANION_CLUSTER_PARAMS, &cluster_used, companion_cluster_table());
 }
 
-void reset_fallback_cluster() {
-    reset_instance(&fallback_cluster, FALLBACK_CLUSTER_PARAMS, &fallback_cluster_used,
-                   fallback_cluster_table());
+void Fallback::reset_fallback_cluster() {
+    reset_instance(&fallback_cluster, FALLBACK_CLUSTER_PARAMS, &cluster_used, fallback_cluster_table());
 }
 
 template <int BoxLimit>
@@ -131,13 +124,13 @@ static int run_test(cluster::ClusterInstance<BoxLimit>* c, const int32_t* board,
     return cluster::cluster_test(c, t, h) == 1 ? 1 : 0;
 }
 
-int companion_cluster_test(const int32_t* board, const uint64_t* goal_mask, const int32_t* boxes,
-                           int box_count, int t, int h) {
+int Companion::companion_cluster_test(const int32_t* board, const uint64_t* goal_mask, const int32_t* boxes,
+                                      int box_count, int t, int h) {
     return run_test(&companion_cluster, board, goal_mask, boxes, box_count, t, h);
 }
 
-int fallback_cluster_test(const int32_t* board, const uint64_t* goal_mask, const int32_t* boxes,
-                          int box_count, int t, int h) {
+int Fallback::fallback_cluster_test(const int32_t* board, const uint64_t* goal_mask, const int32_t* boxes,
+                                    int box_count, int t, int h) {
     return run_test(&fallback_cluster, board, goal_mask, boxes, box_count, t, h);
 }
 

@@ -30,8 +30,6 @@ extern const cluster::ClusterParams FALLBACK_CLUSTER_PARAMS;
 
 extern cluster::ClusterInstance<MAX_CLUSTER_BOXES> forward_cluster;  // forward cluster table
 extern cluster::ClusterInstance<MAX_CLUSTER_BOXES> inner_cluster;    // check cluster table
-extern cluster::ClusterInstance<COMPANION_CLUSTER_BOXES> companion_cluster;
-extern cluster::ClusterInstance<MAX_CLUSTER_BOXES> fallback_cluster;
 
 // Empties the forward cluster table and its generation counter; at the start
 // of every forward pass.
@@ -49,15 +47,7 @@ void reset_inner_cluster();
 // nor GBOX_RETIRED); the player's region is flooded from pd.
 int cluster_check_inner(int d, int pd);
 
-// Empty the companion's and the fallback's cluster tables; when those searches start.
-void reset_companion_cluster();
-void reset_fallback_cluster();
-// The tests of the companion and fallback searches on their board (8 wall,
-// 2 box, 0 free, the pushed position on it), goal sets and box list, for a
-// box pushed onto t with the normalized player square h: 1 deadlock, else 0.
-int companion_cluster_test(const int32_t* board, const uint64_t* goal_mask, const int32_t* boxes,
-                           int box_count, int t, int h);
-int fallback_cluster_test(const int32_t* board, const uint64_t* goal_mask, const int32_t* boxes,
-                          int box_count, int t, int h);
+// The companion's and the fallback's instances are members of those searches
+// (companion.h, fallback.h).
 
 }  // namespace search_a

@@ -7,6 +7,7 @@
 #include "board/board_utils.h"
 #include "run/control.h"
 #include "search_a/companion.h"
+#include "search_a/thread_a.h"
 #include "search_a/forward_state.h"
 #include "search_a/inner_check.h"
 #include "search_a/node_stores.h"
@@ -136,9 +137,9 @@ CommitResult commit_target(int a, int b) {
             prune_by_check_nodes();
         }
     }
-    if (companion_mode == COMPANION_RUNNING) {
+    if (companion().companion_mode == COMPANION_RUNNING) {
         for (int k = 0; k < 2; ++k)
-            if (companion_advance() == BidirResult::Met) return CommitResult::CompanionSolved;
+            if (companion().companion_advance() == BidirResult::Met) return CommitResult::CompanionSolved;
     }
     if (fwd_plan_kind == 1) {
         if (++commit_failures_kind1 > MAX_COMMIT_FAILURES_KIND1) return CommitResult::GaveUp;

@@ -7,60 +7,31 @@
 #include "analysis/analysis.h"
 #include "board/board_utils.h"
 #include "search_a/cluster_tests.h"
-#include "search_a/companion_expand.h"
 #include "search_a/fallback.h"
 #include "search_a/macro_moves.h"
+#include "search_a/thread_a.h"
 
 namespace search_a {
 
 using namespace board;
 
-int32_t bidir_board[MAX_CELLS];
-int32_t bidir_boxes[MAX_BOXES];
-int32_t bidir_box_count = 0;
-uint64_t bidir_box_mask[MAX_CELLS];
-uint64_t bidir_goal_mask[MAX_CELLS];
-int32_t bidir_square_class[MAX_CELLS];
-int32_t forward_occupancy[MAX_CELLS];
-int32_t backward_occupancy[MAX_CELLS];
-int32_t open_count_forward = 0;
-int32_t open_count_backward = 0;
-int32_t meeting_box = 0;
-int32_t bidir_node_count = 0;
-bool bidir_expanding_backward = false;
+Companion::Companion()
+    : companion_used_slots(new int32_t[COMPANION_RECORD_LIMIT]),
+      companion_used{companion_used_slots.get(), 0, nullptr, 0},
+      companion_nodes{COMPANION_TABLE_OFFSET, COMPANION_MAP_OFFSET, COMPANION_RECORD_LIMIT, COMPANION_MAP_ENTRIES,
+                      SLOT_MAP_FIRST_CAPACITY, &companion_used},
+      cluster_used_slots(new int32_t[COMPANION_CLUSTER_SLOTS]),
+      cluster_used{cluster_used_slots.get(), 0, nullptr, 0} {}
 
-int32_t companion_mode = COMPANION_IDLE;
-int32_t companion_steps = 1;
-int32_t companion_node_limit = COMPANION_NODE_LIMIT;
-CompanionNode* companion_expanding = nullptr;
-CompanionNode* companion_found = nullptr;
-BidirBuckets<CompanionNode, COMPANION_BUCKETS> companion_forward_open;
-BidirBuckets<CompanionNode, COMPANION_BUCKETS> companion_backward_open;
-int32_t heat_threshold = 0;
-double backward_heat_factor = 0.0;
-double forward_heat_factor = 0.0;
-int32_t companion_resting_count = 0;
-int32_t resync_position = 0;
-int32_t saved_boxes[MAX_BOXES];
-
-// The slots the companion has filled since its table was last emptied, in
-// the order its records were stored: room for the records up to the node
-// limit.
-static int32_t companion_used_slots[COMPANION_RECORD_LIMIT];
-static UsedSlots companion_used = {companion_used_slots, 0, nullptr, 0};
-
-DenseTable<CompanionNode> companion_nodes = {COMPANION_TABLE_OFFSET, COMPANION_MAP_OFFSET, COMPANION_RECORD_LIMIT,
-                                             COMPANION_MAP_ENTRIES, SLOT_MAP_FIRST_CAPACITY, &companion_used};
-
-bool companion_records_present() {
-    return companion_used.count > 0 && companion_used.arena == run::arena_a && companion_used.epoch == arena_a_epoch;
+bool Companion::companion_records_present() const {
+    return used_slots_current(&companion_used) || used_slots_current(&cluster_used);
 }
 
-BidirResult companion_insert(int moved, int p, uint8_t tag, int32_t history) {
+BidirResult Companion::companion_insert(int moved, int p, uint8_t tag, int32_t history) {
     uint32_t slot = 0;
     ProbeResult result = ProbeResult::New;
     CompanionNode* const met =
-        bidir_probe<CompanionNode>([](uint32_t s) { return companion_nodes.at(s); }, COMPANION_SLOTS, p, tag,
+        bidir_probe<CompanionNode>([this](uint32_t s) { return companion_nodes.at(s); }, COMPANION_SLOTS, p, tag,
                                    history, companion_expanding != nullptr, moved, &slot, &result);
     companion_found = met;
     if (result != ProbeResult::New) return found_result(result);
@@ -99,18 +70,14 @@ BidirResult companion_insert(int moved, int p, uint8_t tag, int32_t history) {
     return BidirResult::GoOn;
 }
 
-// The fallback search lays its records over the whole arena; once it has
-// run, the arena must be zeroed before another table is used.
-static void make_arena_ready_for_companion() {
-    if (fallback_records_present()) zero_arena_a();
-}
-
-static BidirResult companion_start() {
+BidirResult Companion::companion_start() {
     if (box_count > COMPANION_MAX_BOXES) return BidirResult::GoOn;
     // Its solution replays the history up to a root: a history that lost
     // entries can never be replayed.
     if (move_list_overflow != 0) return BidirResult::GoOn;
-    make_arena_ready_for_companion();
+    // The fallback search lays its records over the whole arena; once it has
+    // run, the arena must be zeroed before another table is used.
+    if (fallback().fallback_records_present()) zero_arena_a();
 
     int resting = 0;
     for (int s = 0; s < cell_count; ++s) {
@@ -145,7 +112,7 @@ static BidirResult companion_start() {
     companion_expanding = nullptr;
 
     companion_insert(-1, analysis::start_player_norm, root_tag(macro_move_count), macro_move_count);
-    bidir_backward_roots([](int s) { companion_insert(-1, s, TAG_BACKWARD, 0); });
+    bidir_backward_roots([this](int s) { companion_insert(-1, s, TAG_BACKWARD, 0); });
 
     companion_mode = COMPANION_RUNNING;
     companion_steps = 1;
@@ -165,7 +132,7 @@ static BidirResult companion_start() {
     return BidirResult::GoOn;
 }
 
-static BidirResult companion_resync() {
+BidirResult Companion::companion_resync() {
     for (int i = 0; i < bidir_box_count; ++i) {
         bidir_boxes[i] = saved_boxes[i];
         bidir_board[bidir_boxes[i]] = MAP_BOX;
@@ -196,13 +163,13 @@ static BidirResult companion_resync() {
     return BidirResult::GoOn;
 }
 
-BidirResult companion_start_or_resync() {
+BidirResult Companion::companion_start_or_resync() {
     if (companion_mode == COMPANION_IDLE) return companion_start();
     if (companion_mode == COMPANION_RUNNING) return companion_resync();
     return BidirResult::GoOn;
 }
 
-BidirResult companion_advance() {
+BidirResult Companion::companion_advance() {
     if (companion_mode != COMPANION_RUNNING) return BidirResult::GoOn;
     for (int32_t k = 0; k < companion_steps; ++k) {
         // The steps between two polls of the host search can take long on a
@@ -223,10 +190,10 @@ BidirResult companion_advance() {
     return BidirResult::GoOn;
 }
 
-void companion_finish() {
+void Companion::companion_finish() {
     bidir_finish(companion_expanding, companion_found, meeting_box, bidir_boxes, bidir_box_count);
 }
 
-bool companion_poll() { return companion_advance() == BidirResult::Met; }
+bool Companion::companion_poll() { return companion_advance() == BidirResult::Met; }
 
 }  // namespace search_a

@@ -1,37 +1,33 @@
-#include "search_a/companion_expand.h"
+// The companion search's expansion steps: every box of a node except the one
+// moved last is carried by pulls (backward side) or pushes (forward side) of
+// that box alone to every square it can reach, and each reachable resting
+// square becomes a new node.
+
+#include "search_a/companion.h"
 
 #include <cstring>
 
 #include "analysis/analysis.h"
 #include "board/board_utils.h"
 #include "search_a/cluster_tests.h"
-#include "search_a/companion.h"
 
 namespace search_a {
 
 using namespace board;
 
-int32_t hall_rows[MAX_BOXES][64];
-int32_t hall_rows_saved[MAX_BOXES][64];
-MoveQueue move_queue;
-int32_t move_visited[MAX_CELLS];
-int32_t move_region[MAX_CELLS];
-
-void hall_row_fill(int32_t (*rows)[64], int i, uint64_t set) {
+void Companion::hall_row_fill(int32_t (*rows)[64], int i, uint64_t set) {
     const int n = bidir_box_count;
     for (int k = 0; k < n; ++k) rows[i][k] = static_cast<int32_t>((set >> (n - 1 - k)) & uint64_t{1});
 }
 
-int bidir_flood(int32_t* region, int from) {
+int BidirState::bidir_flood(int32_t* region, int from) {
     std::memset(region, 0, sizeof(int32_t) * static_cast<size_t>(cell_count));
     return reach_fill(bidir_board, region, from);
 }
 
-namespace {
-
 // Whether the boxes can still be given different targets with box i's row
 // set to `set`.
-bool matching_holds(int i, uint64_t set) {
+bool Companion::matching_holds(int i, uint64_t set) {
     hall_row_fill(hall_rows, i, set);
     return matching_feasible(hall_rows, bidir_box_count, 0) != 0;
 }
@@ -39,7 +35,7 @@ bool matching_holds(int i, uint64_t set) {
 // The step's node, taken from `open`; its boxes go on the board, their
 // occupancy is taken back and the matrix rows are filled from `sets`. Null
 // when the open list is empty (no bucket is read once it was found empty).
-CompanionNode* take_node(BidirBuckets<CompanionNode, COMPANION_BUCKETS>* open, int32_t* open_count) {
+CompanionNode* Companion::take_node(BidirBuckets<CompanionNode, COMPANION_BUCKETS>* open, int32_t* open_count) {
     if (open->top < 0) return nullptr;
     CompanionNode* n = open->pop();
     if (n == nullptr) return nullptr;
@@ -48,7 +44,7 @@ CompanionNode* take_node(BidirBuckets<CompanionNode, COMPANION_BUCKETS>* open, i
     return n;
 }
 
-void load_node(const CompanionNode* n, int32_t* occupancy, const uint64_t* sets) {
+void Companion::load_node(const CompanionNode* n, int32_t* occupancy, const uint64_t* sets) {
     for (int i = 0; i < bidir_box_count; ++i) {
         const int c = n->box_square[i];
         bidir_boxes[i] = c;
@@ -59,15 +55,15 @@ void load_node(const CompanionNode* n, int32_t* occupancy, const uint64_t* sets)
     }
 }
 
-template <BidirResult (*Moves)(const int32_t*, int)>
-BidirResult expand(const CompanionNode* n) {
+template <BidirResult (Companion::*Moves)(const int32_t*, int)>
+BidirResult Companion::expand(const CompanionNode* n) {
     int32_t region[MAX_CELLS];
     bidir_flood(region, n->player);
     for (int i = 0; i < bidir_box_count; ++i) {
         if (i == n->moved_box) continue;
         // A stopped step is left half done: the level ends with it.
         if (companion_stop_seen()) return BidirResult::GoOn;
-        const BidirResult r = Moves(region, i);
+        const BidirResult r = (this->*Moves)(region, i);
         if (r != BidirResult::GoOn) return r;
         std::memcpy(hall_rows[i], hall_rows_saved[i], sizeof(hall_rows[i]));
     }
@@ -75,40 +71,38 @@ BidirResult expand(const CompanionNode* n) {
     return BidirResult::GoOn;
 }
 
-}  // namespace
-
-BidirResult backward_moves(const int32_t* region, int i) {
+BidirResult Companion::backward_moves(const int32_t* region, int i) {
     const int s = bidir_boxes[i];
     // A move between squares with the same reach set needs no test: its source passed.
-    const bool lifted = walk_box_moves<true>(region, i, bidir_box_mask, [i](int c, int t, int) {
+    const bool lifted = walk_box_moves<true>(region, i, bidir_box_mask, [this, i](int c, int t, int) {
         return bidir_box_mask[t] == bidir_box_mask[c] || matching_holds(i, bidir_box_mask[t]);
     });
     if (!lifted) return BidirResult::GoOn;
-    return store_box_moves(i, s, [i](int h) { return companion_insert(i, h, TAG_BACKWARD, 0); });
+    return store_box_moves(i, s, [this, i](int h) { return companion_insert(i, h, TAG_BACKWARD, 0); });
 }
 
-BidirResult forward_moves(const int32_t* region, int i) {
+BidirResult Companion::forward_moves(const int32_t* region, int i) {
     const int s = bidir_boxes[i];
-    const bool lifted = walk_box_moves<false>(region, i, bidir_goal_mask, [i](int c, int t, int h) {
+    const bool lifted = walk_box_moves<false>(region, i, bidir_goal_mask, [this, i](int c, int t, int h) {
         if (check_frozen_box(bidir_board, t) == 1) return false;
         if (bidir_goal_mask[t] != bidir_goal_mask[c] && !matching_holds(i, bidir_goal_mask[t])) return false;
         return companion_cluster_test(bidir_board, bidir_goal_mask, bidir_boxes, bidir_box_count, t, h) != 1;
     });
     if (!lifted) return BidirResult::GoOn;
-    return store_box_moves(i, s, [i](int h) { return companion_insert(i, h, TAG_FORWARD, 0); });
+    return store_box_moves(i, s, [this, i](int h) { return companion_insert(i, h, TAG_FORWARD, 0); });
 }
 
-BidirResult companion_step_a() {
+BidirResult Companion::companion_step_a() {
     if (companion_stop_seen()) return BidirResult::GoOn;
     CompanionNode* n = take_node(&companion_backward_open, &open_count_backward);
     if (n == nullptr) return BidirResult::Exhausted;
     bidir_expanding_backward = true;
     heat_threshold = static_cast<int32_t>(open_count_forward * backward_heat_factor);
     load_node(n, backward_occupancy, bidir_box_mask);
-    return expand<backward_moves>(n);
+    return expand<&Companion::backward_moves>(n);
 }
 
-BidirResult companion_step_b() {
+BidirResult Companion::companion_step_b() {
     if (companion_stop_seen()) return BidirResult::GoOn;
     // The forward side, with its costly tests, waits for a large backward side.
     if (open_count_backward < FORWARD_STEP_MIN_OPEN || (open_count_backward & FORWARD_STEP_MASK) == 0)
@@ -118,7 +112,7 @@ BidirResult companion_step_b() {
     bidir_expanding_backward = false;
     heat_threshold = static_cast<int32_t>(open_count_backward * forward_heat_factor);
     load_node(n, forward_occupancy, bidir_goal_mask);
-    return expand<forward_moves>(n);
+    return expand<&Companion::forward_moves>(n);
 }
 
 }  // namespace search_a

@@ -7,7 +7,6 @@
 #include "board/board_utils.h"
 #include "run/control.h"
 #include "search_a/cluster_tests.h"
-#include "search_a/companion_expand.h"
 #include "search_a/macro_moves.h"
 #include "search_a/thread_a.h"
 
@@ -15,44 +14,30 @@ namespace search_a {
 
 using namespace board;
 
-int32_t fallback_node_limit = FALLBACK_NODE_LIMIT;
-FallbackNode* fallback_expanding = nullptr;
-FallbackNode* fallback_found = nullptr;
-BidirBuckets<FallbackNode, FALLBACK_BUCKETS> fallback_forward_open;
-BidirBuckets<FallbackNode, FALLBACK_BUCKETS> fallback_backward_open;
-int32_t goal_distance_rank[MAX_CELLS];
-int32_t heat_rank7[MAX_CELLS];
-int32_t heat_rank14[MAX_CELLS];
-int32_t resting_squares[MAX_CELLS];
-int32_t resting_square_count = 0;
+Fallback::Fallback()
+    : fallback_used_slots(new int32_t[FALLBACK_RECORD_LIMIT]),
+      fallback_used{fallback_used_slots.get(), 0, nullptr, 0},
+      fallback_nodes{FALLBACK_TABLE_OFFSET, FALLBACK_MAP_OFFSET, FALLBACK_RECORD_LIMIT, FALLBACK_MAP_ENTRIES,
+                     SLOT_MAP_FIRST_CAPACITY, &fallback_used},
+      cluster_used_slots(new int32_t[FALLBACK_CLUSTER_SLOTS]),
+      cluster_used{cluster_used_slots.get(), 0, nullptr, 0} {}
 
-// The slots the fallback has filled since its table was last emptied, in the
-// order its records were stored.
-static int32_t fallback_used_slots[FALLBACK_RECORD_LIMIT];
-static UsedSlots fallback_used = {fallback_used_slots, 0, nullptr, 0};
-
-DenseTable<FallbackNode> fallback_nodes = {FALLBACK_TABLE_OFFSET, FALLBACK_MAP_OFFSET, FALLBACK_RECORD_LIMIT,
-                                           FALLBACK_MAP_ENTRIES, SLOT_MAP_FIRST_CAPACITY, &fallback_used};
-
-// Whether `list` names records written into arena A as it is now.
-static bool list_current(const UsedSlots* list) {
-    return list != nullptr && list->count > 0 && list->arena == run::arena_a && list->epoch == arena_a_epoch;
+bool Fallback::fallback_records_present() const {
+    return used_slots_current(&fallback_used) || used_slots_current(&cluster_used);
 }
-
-bool fallback_records_present() { return list_current(&fallback_used) || list_current(fallback_cluster.used); }
 
 // Records of the other searches under the fallback's tables.
 static bool other_records_present() {
-    return list_current(&forward_used) || list_current(&placement_used) || list_current(&check_cluster_used) ||
-           list_current(&forward_cluster_used) || companion_records_present() ||
-           list_current(companion_cluster.used);
+    return used_slots_current(&forward_used) || used_slots_current(&placement_used) ||
+           used_slots_current(&check_cluster_used) || used_slots_current(&forward_cluster_used) ||
+           companion().companion_records_present();
 }
 
-BidirResult fallback_insert(int moved, int p, uint8_t tag, int32_t history) {
+BidirResult Fallback::fallback_insert(int moved, int p, uint8_t tag, int32_t history) {
     uint32_t slot = 0;
     ProbeResult result = ProbeResult::New;
     FallbackNode* const met =
-        bidir_probe<FallbackNode>([](uint32_t s) { return fallback_nodes.at(s); }, FALLBACK_SLOTS, p, tag, history,
+        bidir_probe<FallbackNode>([this](uint32_t s) { return fallback_nodes.at(s); }, FALLBACK_SLOTS, p, tag, history,
                                   fallback_expanding != nullptr, moved, &slot, &result);
     fallback_found = met;
     if (result != ProbeResult::New) return found_result(result);
@@ -103,14 +88,14 @@ BidirResult fallback_insert(int moved, int p, uint8_t tag, int32_t history) {
     return BidirResult::GoOn;
 }
 
-void fallback_init_ranks() {
+void Fallback::fallback_init_ranks() {
     // Every rank table starts empty, so no level sees the one before.
     const size_t bytes = sizeof(int32_t) * static_cast<size_t>(cell_count);
     std::memset(goal_distance_rank, 0, bytes);
     std::memset(heat_rank7, 0, bytes);
     std::memset(heat_rank14, 0, bytes);
-    static int32_t walls[MAX_CELLS];
-    static int32_t dist[MAX_CELLS];
+    int32_t walls[MAX_CELLS];
+    int32_t dist[MAX_CELLS];
     for (int s = 0; s < cell_count; ++s) walls[s] = search_map[s] == MAP_WALL ? MAP_WALL : MAP_FREE;
     for (int g = 0; g < box_count; ++g) {
         distance_fill(walls, dist, goal_squares[g]);
@@ -140,7 +125,7 @@ void fallback_init_ranks() {
     }
 }
 
-void rescale_heat(const int32_t* occupancy) {
+void Fallback::rescale_heat(const int32_t* occupancy) {
     const int count = resting_square_count;
     if (count == 0) return;
     int32_t smallest = occupancy[resting_squares[0]];
@@ -168,11 +153,12 @@ void rescale_heat(const int32_t* occupancy) {
     }
 }
 
-void fallback_finish() {
+void Fallback::fallback_finish() {
     bidir_finish(fallback_expanding, fallback_found, meeting_box, bidir_boxes, bidir_box_count);
 }
 
-FallbackResult fallback_search() {
+FallbackResult Fallback::fallback_search() {
+    side_ran_dry = false;
     // A search that could not take a single step is a stopped search.
     if (run::must_stop_after_deadline()) return FallbackResult::Stopped;
 
@@ -217,7 +203,7 @@ FallbackResult fallback_search() {
     }
 
     // Backward roots: the solved position, once per region of the player.
-    bidir_backward_roots([](int s) { fallback_insert(-1, s, TAG_BACKWARD, 0); });
+    bidir_backward_roots([this](int s) { fallback_insert(-1, s, TAG_BACKWARD, 0); });
 
     // Three backward steps to one forward step.
     while (!run::must_stop_after_deadline()) {

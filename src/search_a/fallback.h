@@ -7,11 +7,15 @@
 // distance rank with a heat rank recomputed before every expansion.
 
 #include <cstdint>
+#include <memory>
 
 #include "board/board.h"
+#include "analysis/cluster_family.h"
+#include "search_a/bidir_state.h"
 #include "search_a/companion.h"
 #include "search_a/dense_table.h"
 #include "search_a/node_stores.h"
+#include "search_a/outcomes.h"
 
 namespace search_a {
 
@@ -32,41 +36,85 @@ static_assert(sizeof(FallbackNode) == FALLBACK_NODE_SIZE, "the arena carving res
 static_assert(FALLBACK_NODE_LIMIT <= static_cast<int32_t>(FALLBACK_RECORD_LIMIT),
               "the records stored up to the node limit fit before the slot map");
 
-extern int32_t fallback_node_limit;           // FALLBACK_NODE_LIMIT; the bench tool lowers it
-extern FallbackNode* fallback_expanding;      // node being expanded; null while roots are stored
-extern FallbackNode* fallback_found;          // node the last insert met or stored
-extern BidirBuckets<FallbackNode, FALLBACK_BUCKETS> fallback_forward_open;
-extern BidirBuckets<FallbackNode, FALLBACK_BUCKETS> fallback_backward_open;
-// Priority tables, per square.
-extern int32_t goal_distance_rank[board::MAX_CELLS];  // 0..7: summed goal distances, scaled
-extern int32_t heat_rank7[board::MAX_CELLS];          // 0..7: the other side's occupancy, scaled
-extern int32_t heat_rank14[board::MAX_CELLS];         // 0..14: the same, finer
-extern int32_t resting_squares[board::MAX_CELLS];     // squares with a goal set, not tunnel squares
-extern int32_t resting_square_count;
+class Fallback : public BidirState {
+  public:
+    Fallback();
 
-// The fallback's node table: FALLBACK_SLOTS slots, its records kept densely
-// in the order they were stored (dense_table.h).
-extern DenseTable<FallbackNode> fallback_nodes;
+    int32_t fallback_node_limit = FALLBACK_NODE_LIMIT;  // nodes it may store; the bench tool lowers it
+    FallbackNode* fallback_expanding = nullptr;  // node being expanded; null while roots are stored
+    FallbackNode* fallback_found = nullptr;      // node the last insert met or stored
+    BidirBuckets<FallbackNode, FALLBACK_BUCKETS> fallback_forward_open;
+    BidirBuckets<FallbackNode, FALLBACK_BUCKETS> fallback_backward_open;
+    // Set when a side's open list ran empty: every position that side leads
+    // to is known, so the level has no solution. Thread A takes it over.
+    bool side_ran_dry = false;
+    // Priority tables, per square.
+    int32_t goal_distance_rank[board::MAX_CELLS];  // 0..7: summed goal distances, scaled
+    int32_t heat_rank7[board::MAX_CELLS];          // 0..7: the other side's occupancy, scaled
+    int32_t heat_rank14[board::MAX_CELLS];         // 0..14: the same, finer
+    int32_t resting_squares[board::MAX_CELLS];     // squares with a goal set, not tunnel squares
+    int32_t resting_square_count = 0;
+    // The slots filled since the node table was last emptied, in the order
+    // their records were stored.
+    std::unique_ptr<int32_t[]> fallback_used_slots;
+    UsedSlots fallback_used;
+    // The node table: FALLBACK_SLOTS slots, its records kept densely in the
+    // order they were stored (dense_table.h).
+    DenseTable<FallbackNode> fallback_nodes;
+    // Its cluster deadlock test (whole-arena table, unions of closed areas)
+    // and the slots its table has filled.
+    std::unique_ptr<int32_t[]> cluster_used_slots;
+    UsedSlots cluster_used;
+    cluster::ClusterInstance<MAX_CLUSTER_BOXES> fallback_cluster;
 
-// Solved (the solution text holds the moves), Failed (a side's open list ran
-// empty, unsolvable_flag is then set, or the node table is full), Stopped.
-FallbackResult fallback_search();
-// Stores the position on bidir_boxes / bidir_board: GoOn stored or known on
-// the same side, Met the other side has it, Full the table is full.
-BidirResult fallback_insert(int moved, int p, uint8_t tag, int32_t history);
-// The fixed distance ranks; the heat ranks from one side's occupancy.
-void fallback_init_ranks();
-void rescale_heat(const int32_t* occupancy);
-// Writes the fallback's solution into the solution text.
-void fallback_finish();
-// Whether fallback records lie in arena A since it was last zeroed (they
-// cover every other table there).
-bool fallback_records_present();
+    // Solved (the solution text holds the moves), Failed (a side's open list
+    // ran empty, side_ran_dry is then set, or the node table is full), Stopped.
+    FallbackResult fallback_search();
+    // Stores the position on bidir_boxes / bidir_board: GoOn stored or known
+    // on the same side, Met the other side has it, Full the table is full.
+    BidirResult fallback_insert(int moved, int p, uint8_t tag, int32_t history);
+    // The fixed distance ranks; the heat ranks from one side's occupancy.
+    void fallback_init_ranks();
+    void rescale_heat(const int32_t* occupancy);
+    // Writes the fallback's solution into the solution text.
+    void fallback_finish();
+    // Whether fallback records lie in arena A since it was last zeroed (they
+    // cover every other table there).
+    bool fallback_records_present() const;
 
-// The expansion steps (fallback_expand.cpp): GoOn a node expanded, Met the
-// other side, Exhausted the side's open list is empty (unsolvable_flag set),
-// Full the table is full, Stopped the stop word or the deadline.
-BidirResult fallback_step_back();
-BidirResult fallback_step_forward();
+    // The expansion steps (fallback_expand.cpp): GoOn a node expanded, Met
+    // the other side, Exhausted the side's open list is empty (side_ran_dry
+    // set), Full the table is full, Stopped the stop word or the deadline.
+    BidirResult fallback_step_back();
+    BidirResult fallback_step_forward();
+
+    // Empties the fallback's cluster table; when the fallback starts.
+    void reset_fallback_cluster();
+    // Its cluster test on a board, goal sets and box list, as the companion's.
+    int fallback_cluster_test(const int32_t* board, const uint64_t* goal_mask, const int32_t* boxes,
+                              int box_count, int t, int h);
+    // The moves of box i from the node on bidir_board / bidir_boxes whose
+    // player's region is `region`: GoOn, or the first insert result other than GoOn.
+    BidirResult fallback_backward_moves(const int32_t* region, int i);
+    BidirResult fallback_forward_moves(const int32_t* region, int i);
+    // For a box just pushed onto t (2 on bidir_board) with the player's
+    // normalized square h: 1 when the push is dropped (the box freezes off a
+    // goal, or it freezes on a goal off open floor and the other boxes can
+    // then no longer all reach different goals), else 0.
+    int frozen_goal_check(int t, int h);
+
+  private:
+    template <BidirResult (Fallback::*Moves)(const int32_t*, int)>
+    BidirResult fallback_step(BidirBuckets<FallbackNode, FALLBACK_BUCKETS>* open, int32_t* open_count,
+                              int32_t* occupancy, const int32_t* other_occupancy);
+    // Scratch tables of frozen_goal_check.
+    int32_t reduced[board::MAX_CELLS];
+    int32_t reach[board::MAX_CELLS];
+    int32_t matrix[board::MAX_BOXES][64];
+};
+
+// Thread A's fallback search (thread_a.cpp holds it), one in the process as
+// the companion.
+Fallback& fallback();
 
 }  // namespace search_a

@@ -1,4 +1,10 @@
-#include "search_a/fallback_expand.h"
+// The fallback search's expansion steps and pruning: the companion's scheme of
+// carrying every box but the one moved last to every square it reaches, with
+// the heat ranks recomputed before every expansion, no matching test while a
+// box moves, and on the forward side the test for boxes frozen on goals and
+// the fallback's cluster test (which also examines unions of closed areas).
+
+#include "search_a/fallback.h"
 
 #include <cstring>
 
@@ -6,15 +12,12 @@
 #include "board/board_utils.h"
 #include "run/control.h"
 #include "search_a/cluster_tests.h"
-#include "search_a/companion_expand.h"
-#include "search_a/fallback.h"
-#include "search_a/thread_a.h"
 
 namespace search_a {
 
 using namespace board;
 
-int frozen_goal_check(int t, int h) {
+int Fallback::frozen_goal_check(int t, int h) {
     const int frozen = check_frozen_box(bidir_board, t);
     if (frozen == 0) return 0;
     if (frozen == 1) return 1;
@@ -22,9 +25,6 @@ int frozen_goal_check(int t, int h) {
 
     // The box on t is as good as a wall on a square that matters: can the
     // other boxes, each alone, still reach different goals?
-    static int32_t reduced[MAX_CELLS];
-    static int32_t reach[MAX_CELLS];
-    static int32_t matrix[MAX_BOXES][64];
     int32_t boxes[MAX_BOXES];
     int32_t goals[MAX_CELLS];
     int box_total = 0, goal_total = 0;
@@ -47,35 +47,33 @@ int frozen_goal_check(int t, int h) {
     return matching_feasible(matrix, box_total, 0) == 0 ? 1 : 0;
 }
 
-BidirResult fallback_backward_moves(const int32_t* region, int i) {
+BidirResult Fallback::fallback_backward_moves(const int32_t* region, int i) {
     const int s = bidir_boxes[i];
     if (!walk_box_moves<true>(region, i, bidir_box_mask, [](int, int, int) { return true; }))
         return BidirResult::GoOn;
-    return store_box_moves(i, s, [i](int h) { return fallback_insert(i, h, TAG_BACKWARD, 0); });
+    return store_box_moves(i, s, [this, i](int h) { return fallback_insert(i, h, TAG_BACKWARD, 0); });
 }
 
-BidirResult fallback_forward_moves(const int32_t* region, int i) {
+BidirResult Fallback::fallback_forward_moves(const int32_t* region, int i) {
     const int s = bidir_boxes[i];
-    const bool lifted = walk_box_moves<false>(region, i, bidir_goal_mask, [](int, int t, int h) {
+    const bool lifted = walk_box_moves<false>(region, i, bidir_goal_mask, [this](int, int t, int h) {
         if (frozen_goal_check(t, h) == 1) return false;
         return fallback_cluster_test(bidir_board, bidir_goal_mask, bidir_boxes, bidir_box_count, t, h) != 1;
     });
     if (!lifted) return BidirResult::GoOn;
-    return store_box_moves(i, s, [i](int h) { return fallback_insert(i, h, TAG_FORWARD, 0); });
+    return store_box_moves(i, s, [this, i](int h) { return fallback_insert(i, h, TAG_FORWARD, 0); });
 }
-
-namespace {
 
 // One expansion: the head of the side's highest bucket with its boxes on the
 // board, the heat ranks taken from the other side, every box but the one
 // moved last carried. The clock and the stop word are read before each box:
 // one box's tests can take long on a large level.
-template <BidirResult (*Moves)(const int32_t*, int)>
-BidirResult fallback_step(BidirBuckets<FallbackNode, FALLBACK_BUCKETS>* open, int32_t* open_count, int32_t* occupancy,
+template <BidirResult (Fallback::*Moves)(const int32_t*, int)>
+BidirResult Fallback::fallback_step(BidirBuckets<FallbackNode, FALLBACK_BUCKETS>* open, int32_t* open_count, int32_t* occupancy,
                   const int32_t* other_occupancy) {
     FallbackNode* n = open->pop();
     if (n == nullptr) {
-        unsolvable_flag = 1;
+        side_ran_dry = true;
         return BidirResult::Exhausted;
     }
     fallback_expanding = n;
@@ -93,22 +91,20 @@ BidirResult fallback_step(BidirBuckets<FallbackNode, FALLBACK_BUCKETS>* open, in
     for (int i = 0; i < bidir_box_count; ++i) {
         if (i == n->moved_box) continue;
         if (run::must_stop_after_deadline()) return BidirResult::Stopped;
-        const BidirResult r = Moves(region, i);
+        const BidirResult r = (this->*Moves)(region, i);
         if (r != BidirResult::GoOn) return r;
     }
     for (int i = 0; i < bidir_box_count; ++i) bidir_board[bidir_boxes[i]] = MAP_FREE;
     return BidirResult::GoOn;
 }
 
-}  // namespace
-
-BidirResult fallback_step_back() {
-    return fallback_step<fallback_backward_moves>(&fallback_backward_open, &open_count_backward,
+BidirResult Fallback::fallback_step_back() {
+    return fallback_step<&Fallback::fallback_backward_moves>(&fallback_backward_open, &open_count_backward,
                                                   backward_occupancy, forward_occupancy);
 }
 
-BidirResult fallback_step_forward() {
-    return fallback_step<fallback_forward_moves>(&fallback_forward_open, &open_count_forward, forward_occupancy,
+BidirResult Fallback::fallback_step_forward() {
+    return fallback_step<&Fallback::fallback_forward_moves>(&fallback_forward_open, &open_count_forward, forward_occupancy,
                                                  backward_occupancy);
 }
 

@@ -255,7 +255,7 @@ ForwardResult forward_pass() {
     const int n = fwd_box_count;
     for (;;) {
         if (run::must_stop_after_deadline()) return ForwardResult::Stopped;
-        if (companion_poll()) return ForwardResult::CompanionSolved;
+        if (companion().companion_poll()) return ForwardResult::CompanionSolved;
         if (fwd_node_count >= FORWARD_NODE_BUDGET) return ForwardResult::BudgetUsed;
         ForwardNode* node = fwd_head;
         if (node == nullptr) return ForwardResult::Exhausted;

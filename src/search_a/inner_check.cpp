@@ -5,6 +5,7 @@
 #include "run/control.h"
 #include "search_a/cluster_tests.h"
 #include "search_a/companion.h"
+#include "search_a/thread_a.h"
 #include "search_a/placement.h"
 #include "search_a/placement_internal.h"
 
@@ -262,7 +263,7 @@ CheckResult inner_check() {
     static int32_t push_player[analysis::REACH_QUEUE_SIZE];
     for (;;) {
         if (run::must_stop_at_deadline()) return CheckResult::Stopped;
-        if (companion_poll()) return CheckResult::CompanionSolved;
+        if (companion().companion_poll()) return CheckResult::CompanionSolved;
         PlacementNode* node = place_open.pop();
         if (node == nullptr) return CheckResult::Exhausted;
         place_current = node;

@@ -174,6 +174,10 @@ void zero_arena_a();
 // each: false, with the arena partly released and its lists untouched, when
 // the search must stop.
 bool zero_arena_a_unless_stopped();
+// Whether `list` names records written into arena A as it is now.
+inline bool used_slots_current(const UsedSlots* list) {
+    return list != nullptr && list->count > 0 && list->arena == run::arena_a && list->epoch == arena_a_epoch;
+}
 // Makes `list` current for arena A as it is now.
 inline void used_slots_sync_a(UsedSlots* list) {
     cluster::used_slots_sync(list, run::arena_a, arena_a_epoch);

@@ -5,6 +5,7 @@
 #include "board/board_utils.h"
 #include "run/control.h"
 #include "search_a/companion.h"
+#include "search_a/thread_a.h"
 #include "search_a/placement_internal.h"
 #include "search_a/plan.h"
 
@@ -336,7 +337,7 @@ PlacementResult placement_search() {
 
     for (;;) {
         if (run::must_stop_at_deadline()) return PlacementResult::Stopped;
-        if (companion_poll()) return PlacementResult::CompanionSolved;
+        if (companion().companion_poll()) return PlacementResult::CompanionSolved;
         PlacementNode* node = place_open.pop();
         if (node == nullptr) return PlacementResult::Exhausted;
         place_current = node;

@@ -3,6 +3,7 @@
 #include "analysis/analysis.h"
 #include "board/board.h"
 #include "search_a/companion.h"
+#include "search_a/thread_a.h"
 #include "search_a/node_stores.h"
 #include "search_a/placement.h"
 #include "search_a/plan.h"
@@ -14,7 +15,7 @@ using namespace board;
 int make_first_plan(int64_t* nodes) {
     if (nodes != nullptr) *nodes = 0;
     zero_arena_a();
-    companion_mode = COMPANION_IDLE;
+    companion().companion_mode = COMPANION_IDLE;
     target_count = 0;
     plan_kind = PLAN_NONE;
     const int analysed = analysis::analyse_level(obstacle_map, player_square);

@@ -28,6 +28,16 @@ int32_t target_mark[board::MAX_CELLS];
 int32_t corner_goal_mark[board::MAX_CELLS];
 int64_t nodes_searched_a = 0;
 
+Companion& companion() {
+    static Companion instance;
+    return instance;
+}
+
+Fallback& fallback() {
+    static Fallback instance;
+    return instance;
+}
+
 namespace {
 
 // 1 once a fallback search has written over arena A beyond the tables' own
@@ -172,7 +182,7 @@ SolveResult incremental_solve() {
         return SolveResult::Unsolvable;
     }
     if (analysed == 8) return SolveResult::Solved;
-    companion_start_or_resync();
+    companion().companion_start_or_resync();
     plan_kind = 0;
     target_count = 0;
     build_fixed_map();
@@ -187,7 +197,8 @@ SolveResult incremental_solve() {
     if (board::box_count == 0) return SolveResult::Solved;
     for (;;) {
         // The companion takes in the moves committed so far; it may meet them.
-        if (board::box_count > 4 && companion_start_or_resync() == BidirResult::Met) return SolveResult::Solved;
+        if (board::box_count > 4 && companion().companion_start_or_resync() == BidirResult::Met)
+            return SolveResult::Solved;
         cycle_setup();
         commit_failures = 0;
         commit_failures_kind1 = 0;
@@ -218,7 +229,8 @@ void thread_a_main() {
     placement_nodes_total = 0;
     placement_searches_total = 0;
     commits_total = 0;
-    companion_mode = COMPANION_IDLE;
+    Companion& comp = companion();
+    comp.companion_mode = COMPANION_IDLE;
 
     const SolveResult r = incremental_solve();
     refresh_elapsed();
@@ -226,7 +238,7 @@ void thread_a_main() {
     if (r == SolveResult::Stopped) return finish(stopped_status());
     if (unsolvable_flag == 1) return finish(board::STATUS_NO_SOLUTION);
 
-    if (companion_mode == COMPANION_RUNNING) {
+    if (comp.companion_mode == COMPANION_RUNNING) {
         BidirResult c = BidirResult::GoOn;
         while (c == BidirResult::GoOn) {
             if (run::must_stop_at_deadline()) {
@@ -235,13 +247,13 @@ void thread_a_main() {
             }
             // A step is long on a large open level; the stop is looked at
             // between the steps too (a stopped step answers 1).
-            c = companion_step_a();
-            if (c == BidirResult::GoOn) c = companion_step_a();
-            if (c == BidirResult::GoOn) c = companion_step_b();
+            c = comp.companion_step_a();
+            if (c == BidirResult::GoOn) c = comp.companion_step_a();
+            if (c == BidirResult::GoOn) c = comp.companion_step_b();
         }
         if (c == BidirResult::Met) {
-            companion_finish();
-            companion_mode = COMPANION_SOLVED;
+            comp.companion_finish();
+            comp.companion_mode = COMPANION_SOLVED;
         }
         refresh_elapsed();
         if (c == BidirResult::Met) return finish(solved_status());
@@ -255,7 +267,8 @@ void thread_a_main() {
     // ends thread A at once.
     arena_a_scrambled = 1;
     if (!zero_arena_a_unless_stopped()) return finish(stopped_status());
-    const FallbackResult c = fallback_search();
+    const FallbackResult c = fallback().fallback_search();
+    if (fallback().side_ran_dry) unsolvable_flag = 1;
     refresh_elapsed();
     if (c == FallbackResult::Solved) return finish(solved_status());
     if (c == FallbackResult::Stopped) return finish(stopped_status());

@@ -13,6 +13,8 @@
 #include "board/board.h"
 #include "board/board_utils.h"
 #include "run/control.h"
+#include "search_a/companion.h"
+#include "search_a/fallback.h"
 #include "search_a/forward_state.h"
 #include "search_a/node_stores.h"
 #include "search_a/placement_state.h"
@@ -87,10 +89,10 @@ int run(Instance which) {
             box_count = n;
             return cluster_check_inner(scene.pushed, scene.player);
         case COMPANION:
-            return companion_cluster_test(scene.board, scene.goal_mask, scene.boxes, n,
+            return companion().companion_cluster_test(scene.board, scene.goal_mask, scene.boxes, n,
                                           scene.pushed, scene.player);
         case FALLBACK:
-            return fallback_cluster_test(scene.board, scene.goal_mask, scene.boxes, n, scene.pushed,
+            return fallback().fallback_cluster_test(scene.board, scene.goal_mask, scene.boxes, n, scene.pushed,
                                          scene.player);
         default:
             std::memcpy(search_map_b, scene.board, sizeof(scene.board));
@@ -107,9 +109,9 @@ int32_t& generation_of(Instance which) {
         case INNER:
             return inner_cluster.generation_counter;
         case COMPANION:
-            return companion_cluster.generation_counter;
+            return companion().companion_cluster.generation_counter;
         case FALLBACK:
-            return fallback_cluster.generation_counter;
+            return fallback().fallback_cluster.generation_counter;
         default:
             return search_b::generation_counter_b;
     }
@@ -122,9 +124,9 @@ int32_t budget_of(Instance which) {
         case INNER:
             return inner_cluster.params.budget;
         case COMPANION:
-            return companion_cluster.params.budget;
+            return companion().companion_cluster.params.budget;
         case FALLBACK:
-            return fallback_cluster.params.budget;
+            return fallback().fallback_cluster.params.budget;
         default:
             return search_b::B_CLUSTER_BUDGET;
     }
@@ -157,8 +159,8 @@ class ClusterTests : public ::testing::TestWithParam<Instance> {
         reset_forward_cluster();
         clear_check_table();
         reset_inner_cluster();
-        reset_companion_cluster();
-        reset_fallback_cluster();
+        companion().reset_companion_cluster();
+        fallback().reset_fallback_cluster();
         search_b::reset_node_store();
     }
 };
@@ -314,10 +316,10 @@ TEST_P(ClusterTests, BoxPutBackIsBackInTheClusterList) {
             wrong = records_with_left_box_moved(inner_cluster, down, left);
             break;
         case COMPANION:
-            wrong = records_with_left_box_moved(companion_cluster, down, left);
+            wrong = records_with_left_box_moved(companion().companion_cluster, down, left);
             break;
         case FALLBACK:
-            wrong = records_with_left_box_moved(fallback_cluster, down, left);
+            wrong = records_with_left_box_moved(fallback().fallback_cluster, down, left);
             break;
         default:
             wrong = records_with_left_box_moved(search_b::cluster_b, down, left);

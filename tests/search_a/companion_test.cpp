@@ -24,10 +24,10 @@ class Companion : public search_a_test::LevelTest {
   protected:
     void SetUp() override {
         LevelTest::SetUp();
-        companion_mode = COMPANION_IDLE;
+        companion().companion_mode = COMPANION_IDLE;
     }
     void TearDown() override {
-        companion_mode = COMPANION_IDLE;
+        companion().companion_mode = COMPANION_IDLE;
         LevelTest::TearDown();
     }
 
@@ -36,13 +36,13 @@ class Companion : public search_a_test::LevelTest {
     static BidirResult run_alone() {
         BidirResult c = BidirResult::GoOn;
         while (c == BidirResult::GoOn) {
-            c = companion_step_a();
-            if (c == BidirResult::GoOn) c = companion_step_a();
-            if (c == BidirResult::GoOn) c = companion_step_b();
+            c = companion().companion_step_a();
+            if (c == BidirResult::GoOn) c = companion().companion_step_a();
+            if (c == BidirResult::GoOn) c = companion().companion_step_b();
         }
         if (c == BidirResult::Met) {
-            companion_finish();
-            companion_mode = COMPANION_SOLVED;
+            companion().companion_finish();
+            companion().companion_mode = COMPANION_SOLVED;
         }
         return c;
     }
@@ -51,14 +51,14 @@ class Companion : public search_a_test::LevelTest {
 TEST_F(Companion, StartsOnlyUpToTwentyBoxes) {
     prepare(open_room(22, 4, 21));
     ASSERT_EQ(box_count, 21);
-    EXPECT_EQ(companion_start_or_resync(), BidirResult::GoOn);
-    EXPECT_EQ(companion_mode, COMPANION_IDLE);
-    EXPECT_EQ(companion_advance(), BidirResult::GoOn);
-    EXPECT_FALSE(companion_poll());
+    EXPECT_EQ(companion().companion_start_or_resync(), BidirResult::GoOn);
+    EXPECT_EQ(companion().companion_mode, COMPANION_IDLE);
+    EXPECT_EQ(companion().companion_advance(), BidirResult::GoOn);
+    EXPECT_FALSE(companion().companion_poll());
 
     prepare(open_room(22, 4, 20));
-    EXPECT_EQ(companion_start_or_resync(), BidirResult::GoOn);
-    EXPECT_EQ(companion_mode, COMPANION_RUNNING);
+    EXPECT_EQ(companion().companion_start_or_resync(), BidirResult::GoOn);
+    EXPECT_EQ(companion().companion_mode, COMPANION_RUNNING);
 }
 
 TEST_F(Companion, StepCountFollowsBoxesAndDensity) {
@@ -73,9 +73,9 @@ TEST_F(Companion, StepCountFollowsBoxesAndDensity) {
     };
     for (const Case& c : cases) {
         prepare(open_room(c.width, c.height, c.boxes));
-        companion_mode = COMPANION_IDLE;
-        ASSERT_EQ(companion_start_or_resync(), BidirResult::GoOn);
-        EXPECT_EQ(companion_steps, c.steps) << c.width << "x" << c.height << " " << c.boxes;
+        companion().companion_mode = COMPANION_IDLE;
+        ASSERT_EQ(companion().companion_start_or_resync(), BidirResult::GoOn);
+        EXPECT_EQ(companion().companion_steps, c.steps) << c.width << "x" << c.height << " " << c.boxes;
     }
 }
 
@@ -83,8 +83,8 @@ TEST_F(Companion, OverflowedHistoryNeverStarts) {
     prepare(open_room(6, 4, 2));
     macro_move_count = MAX_MACRO_MOVES + 1;
     move_list_overflow = 1;
-    EXPECT_EQ(companion_start_or_resync(), BidirResult::GoOn);
-    EXPECT_EQ(companion_mode, COMPANION_IDLE);
+    EXPECT_EQ(companion().companion_start_or_resync(), BidirResult::GoOn);
+    EXPECT_EQ(companion().companion_mode, COMPANION_IDLE);
 }
 
 TEST_F(Companion, SolvesSmallLevelsAloneWithSolutionsThatReplay) {
@@ -92,10 +92,10 @@ TEST_F(Companion, SolvesSmallLevelsAloneWithSolutionsThatReplay) {
     const std::vector<std::string> levels = {all[0], all[2], all[3]};
     for (const std::string& level : levels) {
         prepare(level);
-        companion_mode = COMPANION_IDLE;
-        ASSERT_EQ(companion_start_or_resync(), BidirResult::GoOn);
+        companion().companion_mode = COMPANION_IDLE;
+        ASSERT_EQ(companion().companion_start_or_resync(), BidirResult::GoOn);
         EXPECT_EQ(run_alone(), BidirResult::Met) << level;
-        EXPECT_EQ(companion_mode, COMPANION_SOLVED);
+        EXPECT_EQ(companion().companion_mode, COMPANION_SOLVED);
         EXPECT_EQ(replay_check(), 1) << level << solution_text;
     }
 }
@@ -117,10 +117,10 @@ TEST_F(Companion, RestartAfterLargeSearchRepeatsIt) {
     int32_t nodes[2];
     std::string solutions[2];
     for (int k = 0; k < 2; ++k) {
-        companion_mode = COMPANION_IDLE;
-        ASSERT_EQ(companion_start_or_resync(), BidirResult::GoOn);
+        companion().companion_mode = COMPANION_IDLE;
+        ASSERT_EQ(companion().companion_start_or_resync(), BidirResult::GoOn);
         ASSERT_EQ(run_alone(), BidirResult::Met);
-        nodes[k] = bidir_node_count;
+        nodes[k] = companion().bidir_node_count;
         solutions[k] = solution_text;
         EXPECT_EQ(replay_check(), 1);
     }
@@ -138,8 +138,8 @@ TEST_F(Companion, ResyncedRootBeyondTagRangeMeetsBackwardSide) {
             "# $  . #\n"
             "#  @   #\n"
             "########\n");
-    ASSERT_EQ(companion_start_or_resync(), BidirResult::GoOn);
-    ASSERT_EQ(companion_step_a(), BidirResult::GoOn);  // the solved position's pulls
+    ASSERT_EQ(companion().companion_start_or_resync(), BidirResult::GoOn);
+    ASSERT_EQ(companion().companion_step_a(), BidirResult::GoOn);  // the solved position's pulls
     // Box B back and forth 300 times, both boxes off their goals; then box A
     // home, one pull from the solved position.
     for (int k = 0; k < 150; ++k) {
@@ -147,8 +147,8 @@ TEST_F(Companion, ResyncedRootBeyondTagRangeMeetsBackwardSide) {
         record(sq(3, 3), sq(3, 2), sq(3, 3), 0);
     }
     record(sq(2, 2), sq(2, 5), sq(2, 4), 1);
-    EXPECT_EQ(companion_start_or_resync(), BidirResult::Met);
-    EXPECT_EQ(companion_mode, COMPANION_SOLVED);
+    EXPECT_EQ(companion().companion_start_or_resync(), BidirResult::Met);
+    EXPECT_EQ(companion().companion_mode, COMPANION_SOLVED);
     EXPECT_EQ(macro_move_count, 301);
     EXPECT_EQ(replay_check(), 1) << solution_text;
 }
@@ -158,8 +158,8 @@ TEST_F(Companion, ABackwardRootPassesByTheStartRootOnly) {
     // the same position is inserted. Roots at history 254, 508, ... carry tag
     // 0 as the start root does, yet only the start root is passed by.
     const int box = 10, player = 5;
-    bidir_box_count = 1;
-    bidir_board[box] = MAP_BOX;
+    companion().bidir_box_count = 1;
+    companion().bidir_board[box] = MAP_BOX;
     struct {
         int32_t history;
         ProbeResult expected;
@@ -174,12 +174,12 @@ TEST_F(Companion, ABackwardRootPassesByTheStartRootOnly) {
         ASSERT_EQ(root.tag, 0);
         uint32_t empty = 0;
         ProbeResult result = ProbeResult::New;
-        bidir_probe<CompanionNode>([&](uint32_t) { return &root; }, 1, player, TAG_BACKWARD, 0, false, -1,
+        companion().bidir_probe<CompanionNode>([&](uint32_t) { return &root; }, 1, player, TAG_BACKWARD, 0, false, -1,
                                    &empty, &result);
         EXPECT_EQ(result, c.expected);
         EXPECT_EQ(root.tag, c.expected == ProbeResult::Met ? TAG_BACKWARD : 0);
     }
-    bidir_board[box] = MAP_FREE;
+    companion().bidir_board[box] = MAP_FREE;
 }
 
 TEST_F(Companion, ResyncTakesInNewHistoryOnce) {
@@ -189,45 +189,45 @@ TEST_F(Companion, ResyncTakesInNewHistoryOnce) {
             "# $  . #\n"
             "#  @   #\n"
             "########\n");
-    ASSERT_EQ(companion_start_or_resync(), BidirResult::GoOn);
-    const int32_t before = bidir_node_count;
+    ASSERT_EQ(companion().companion_start_or_resync(), BidirResult::GoOn);
+    const int32_t before = companion().bidir_node_count;
     record(sq(2, 2), sq(2, 3), sq(2, 2), 1);
-    EXPECT_EQ(companion_start_or_resync(), BidirResult::GoOn);
-    EXPECT_EQ(bidir_node_count, before + 1);
-    EXPECT_EQ(resync_position, 1);
-    EXPECT_EQ(companion_start_or_resync(), BidirResult::GoOn);
-    EXPECT_EQ(bidir_node_count, before + 1);
+    EXPECT_EQ(companion().companion_start_or_resync(), BidirResult::GoOn);
+    EXPECT_EQ(companion().bidir_node_count, before + 1);
+    EXPECT_EQ(companion().resync_position, 1);
+    EXPECT_EQ(companion().companion_start_or_resync(), BidirResult::GoOn);
+    EXPECT_EQ(companion().bidir_node_count, before + 1);
 }
 
 TEST_F(Companion, ForwardSideWaitsForLargeBackwardSide) {
     prepare(open_room(6, 4, 2));
-    ASSERT_EQ(companion_start_or_resync(), BidirResult::GoOn);
-    ASSERT_EQ(open_count_forward, 1);
-    CompanionNode* const root = companion_forward_open.head[companion_forward_open.top];
+    ASSERT_EQ(companion().companion_start_or_resync(), BidirResult::GoOn);
+    ASSERT_EQ(companion().open_count_forward, 1);
+    CompanionNode* const root = companion().companion_forward_open.head[companion().companion_forward_open.top];
     ASSERT_NE(root, nullptr);
     for (int32_t count : {100, FORWARD_STEP_MIN_OPEN - 1, 16384}) {
-        open_count_backward = count;
-        EXPECT_EQ(companion_step_b(), BidirResult::GoOn) << count;
-        EXPECT_EQ(open_count_forward, 1) << count;
-        EXPECT_EQ(companion_expanding, nullptr) << count;
+        companion().open_count_backward = count;
+        EXPECT_EQ(companion().companion_step_b(), BidirResult::GoOn) << count;
+        EXPECT_EQ(companion().open_count_forward, 1) << count;
+        EXPECT_EQ(companion().companion_expanding, nullptr) << count;
     }
-    open_count_backward = FORWARD_STEP_MIN_OPEN;
-    EXPECT_EQ(companion_step_b(), BidirResult::GoOn);
-    EXPECT_EQ(companion_expanding, root);
+    companion().open_count_backward = FORWARD_STEP_MIN_OPEN;
+    EXPECT_EQ(companion().companion_step_b(), BidirResult::GoOn);
+    EXPECT_EQ(companion().companion_expanding, root);
 }
 
 TEST_F(Companion, EmptyOpenListsAnswerZeroAgainAndAgain) {
     prepare(open_room(6, 4, 2));
-    ASSERT_EQ(companion_start_or_resync(), BidirResult::GoOn);
-    companion_backward_open.clear();
-    companion_forward_open.clear();
-    open_count_backward = FORWARD_STEP_MIN_OPEN;
+    ASSERT_EQ(companion().companion_start_or_resync(), BidirResult::GoOn);
+    companion().companion_backward_open.clear();
+    companion().companion_forward_open.clear();
+    companion().open_count_backward = FORWARD_STEP_MIN_OPEN;
     for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(companion_step_a(), BidirResult::Exhausted);
-        EXPECT_EQ(companion_step_b(), BidirResult::Exhausted);
+        EXPECT_EQ(companion().companion_step_a(), BidirResult::Exhausted);
+        EXPECT_EQ(companion().companion_step_b(), BidirResult::Exhausted);
     }
-    EXPECT_EQ(companion_backward_open.top, -1);
-    EXPECT_EQ(companion_mode, COMPANION_RUNNING);
+    EXPECT_EQ(companion().companion_backward_open.top, -1);
+    EXPECT_EQ(companion().companion_mode, COMPANION_RUNNING);
 }
 
 }  // namespace

@@ -15,7 +15,6 @@
 #include "board/solution.h"
 #include "level_setup.h"
 #include "search_a/companion.h"
-#include "search_a/fallback_expand.h"
 #include "search_a/macro_moves.h"
 #include "search_a/thread_a.h"
 
@@ -31,21 +30,20 @@ const std::vector<std::string>& kSolvable = search_a_test::small_solvable_levels
 TEST_F(Fallback, SolvesSmallLevelsWithSolutionsThatReplay) {
     for (const std::string& level : kSolvable) {
         prepare(level);
-        unsolvable_flag = 0;
-        EXPECT_EQ(fallback_search(), FallbackResult::Solved) << level;
+        EXPECT_EQ(fallback().fallback_search(), FallbackResult::Solved) << level;
         EXPECT_EQ(replay_check(), 1) << level << solution_text;
-        EXPECT_EQ(unsolvable_flag, 0);
+        EXPECT_FALSE(fallback().side_ran_dry);
     }
 }
 
 TEST_F(Fallback, SameLevelTwiceGivesSameNodesAndSolution) {
     prepare(kSolvable[3]);
-    ASSERT_EQ(fallback_search(), FallbackResult::Solved);
-    const int32_t nodes = bidir_node_count;
+    ASSERT_EQ(fallback().fallback_search(), FallbackResult::Solved);
+    const int32_t nodes = fallback().bidir_node_count;
     const std::string first = solution_text;
     // Again without zeroing the arena: the table is emptied from its used slots.
-    ASSERT_EQ(fallback_search(), FallbackResult::Solved);
-    EXPECT_EQ(bidir_node_count, nodes);
+    ASSERT_EQ(fallback().fallback_search(), FallbackResult::Solved);
+    EXPECT_EQ(fallback().bidir_node_count, nodes);
     EXPECT_EQ(first, std::string(solution_text));
 }
 
@@ -66,66 +64,67 @@ TEST_F(Fallback, HistoryRootBeyondTagRangeGivesReplayableSolution) {
     }
     record(sq(3, 2), sq(3, 4), sq(3, 3), 1);
     ASSERT_EQ(macro_move_count, 302);
-    ASSERT_EQ(fallback_search(), FallbackResult::Solved);
+    ASSERT_EQ(fallback().fallback_search(), FallbackResult::Solved);
     EXPECT_EQ(macro_move_count, 302);  // met at the history's end, not at the start
     EXPECT_EQ(replay_check(), 1) << solution_text;
 }
 
 TEST_F(Fallback, StopFlagBeforeStartReportsStoppedWithoutSearching) {
     prepare(kSolvable[1]);
-    bidir_node_count = 0;
+    fallback().bidir_node_count = 0;
     run::stop_flag.store(2);
-    EXPECT_EQ(fallback_search(), FallbackResult::Stopped);
-    EXPECT_EQ(bidir_node_count, 0);
+    EXPECT_EQ(fallback().fallback_search(), FallbackResult::Stopped);
+    EXPECT_EQ(fallback().bidir_node_count, 0);
     run::stop_flag.store(0);
     run::deadline.store(run::clock_seconds() - 1);
-    EXPECT_EQ(fallback_search(), FallbackResult::Stopped);
+    EXPECT_EQ(fallback().fallback_search(), FallbackResult::Stopped);
 }
 
-TEST_F(Fallback, EmptyOpenListSetsUnsolvableFlag) {
+TEST_F(Fallback, EmptyOpenListMarksASideThatRanDry) {
     prepare(kSolvable[0]);
-    unsolvable_flag = 0;
-    fallback_backward_open.clear();
-    EXPECT_EQ(fallback_step_back(), BidirResult::Exhausted);
-    EXPECT_EQ(unsolvable_flag, 1);
-    unsolvable_flag = 0;
-    fallback_forward_open.clear();
-    EXPECT_EQ(fallback_step_forward(), BidirResult::Exhausted);
-    EXPECT_EQ(unsolvable_flag, 1);
-    unsolvable_flag = 0;
+    search_a::Fallback& fb = fallback();
+    fb.side_ran_dry = false;
+    fb.fallback_backward_open.clear();
+    EXPECT_EQ(fb.fallback_step_back(), BidirResult::Exhausted);
+    EXPECT_TRUE(fb.side_ran_dry);
+    fb.side_ran_dry = false;
+    fb.fallback_forward_open.clear();
+    EXPECT_EQ(fb.fallback_step_forward(), BidirResult::Exhausted);
+    EXPECT_TRUE(fb.side_ran_dry);
+    fb.side_ran_dry = false;
 }
 
 TEST_F(Fallback, RanksStartEmptyAndEqualValuesRankZero) {
     prepare(kSolvable[3]);
-    for (int s = 0; s < cell_count; ++s) heat_rank14[s] = 99;
-    fallback_init_ranks();
+    for (int s = 0; s < cell_count; ++s) fallback().heat_rank14[s] = 99;
+    fallback().fallback_init_ranks();
     int top = 0;
     for (int s = 0; s < cell_count; ++s) {
-        EXPECT_EQ(heat_rank14[s], 0);
-        EXPECT_GE(goal_distance_rank[s], 0);
-        EXPECT_LE(goal_distance_rank[s], 7);
-        if (goal_distance_rank[s] > top) top = goal_distance_rank[s];
+        EXPECT_EQ(fallback().heat_rank14[s], 0);
+        EXPECT_GE(fallback().goal_distance_rank[s], 0);
+        EXPECT_LE(fallback().goal_distance_rank[s], 7);
+        if (fallback().goal_distance_rank[s] > top) top = fallback().goal_distance_rank[s];
     }
     EXPECT_EQ(top, 7);
     // Equal occupancy everywhere: no square is hotter.
     int32_t occupancy[MAX_CELLS];
     for (int s = 0; s < cell_count; ++s) occupancy[s] = 5;
-    resting_square_count = 0;
+    fallback().resting_square_count = 0;
     for (int s = 0; s < cell_count; ++s) {
-        if (square_goal_mask[s] != 0) resting_squares[resting_square_count++] = s;
+        if (square_goal_mask[s] != 0) fallback().resting_squares[fallback().resting_square_count++] = s;
     }
-    rescale_heat(occupancy);
-    for (int j = 0; j < resting_square_count; ++j) {
-        EXPECT_EQ(heat_rank7[resting_squares[j]], 0);
-        EXPECT_EQ(heat_rank14[resting_squares[j]], 0);
+    fallback().rescale_heat(occupancy);
+    for (int j = 0; j < fallback().resting_square_count; ++j) {
+        EXPECT_EQ(fallback().heat_rank7[fallback().resting_squares[j]], 0);
+        EXPECT_EQ(fallback().heat_rank14[fallback().resting_squares[j]], 0);
     }
-    occupancy[resting_squares[0]] = 9;
-    rescale_heat(occupancy);
-    EXPECT_EQ(heat_rank7[resting_squares[0]], 7);
-    EXPECT_EQ(heat_rank14[resting_squares[0]], 14);
+    occupancy[fallback().resting_squares[0]] = 9;
+    fallback().rescale_heat(occupancy);
+    EXPECT_EQ(fallback().heat_rank7[fallback().resting_squares[0]], 7);
+    EXPECT_EQ(fallback().heat_rank14[fallback().resting_squares[0]], 14);
 }
 
-// The position on bidir_board: '#' wall, '$' box, '.' goal, 'D' the box
+// The position on fallback().bidir_board: '#' wall, '$' box, '.' goal, 'D' the box
 // just pushed onto a goal ('d' off a goal), 'p' the player; the pushed box's
 // square has the class given, every other square is open.
 struct FrozenCase {
@@ -154,18 +153,18 @@ TEST_F(Fallback, FrozenGoalCheck) {
             for (int col = 0; col < w; ++col) {
                 const char ch = c.rows[r][col];
                 const int s = sq(r, col);
-                bidir_board[s] = ch == '#' ? MAP_WALL : (ch == '$' || ch == 'd' || ch == 'D') ? MAP_BOX : MAP_FREE;
+                fallback().bidir_board[s] = ch == '#' ? MAP_WALL : (ch == '$' || ch == 'd' || ch == 'D') ? MAP_BOX : MAP_FREE;
                 goal_map[s] = (ch == '.' || ch == 'D') ? 1 : 0;
-                bidir_square_class[s] = analysis::SQUARE_OPEN;
+                fallback().bidir_square_class[s] = analysis::SQUARE_OPEN;
                 if (ch == 'd' || ch == 'D') t = s;
                 if (ch == 'p') player = s;
             }
         }
-        bidir_square_class[t] = c.pushed_class;
+        fallback().bidir_square_class[t] = c.pushed_class;
         int32_t before[MAX_CELLS];
-        std::memcpy(before, bidir_board, sizeof(int32_t) * cell_count);
-        EXPECT_EQ(frozen_goal_check(t, player), c.expected) << c.name;
-        EXPECT_EQ(std::memcmp(before, bidir_board, sizeof(int32_t) * cell_count), 0) << c.name;
+        std::memcpy(before, fallback().bidir_board, sizeof(int32_t) * cell_count);
+        EXPECT_EQ(fallback().frozen_goal_check(t, player), c.expected) << c.name;
+        EXPECT_EQ(std::memcmp(before, fallback().bidir_board, sizeof(int32_t) * cell_count), 0) << c.name;
     }
 }
 

@@ -39,7 +39,7 @@ class IncrementalSolve : public ::testing::Test {
     void SetUp() override {
         zero_arena_a();
         test_support::open_run_window();
-        companion_mode = COMPANION_IDLE;
+        companion().companion_mode = COMPANION_IDLE;
         reset_macro_moves();
     }
     void TearDown() override {

@@ -34,7 +34,7 @@ class Planner : public ::testing::Test {
     }
     void SetUp() override {
         test_support::open_run_window();
-        companion_mode = COMPANION_IDLE;
+        companion().companion_mode = COMPANION_IDLE;
     }
 };
 
@@ -316,7 +316,7 @@ TEST_F(Planner, InnerClusterTestSeesOnlyBoxesOnTheBoard) {
 
 // The placement search as the incremental solve starts it, on the prepared level.
 PlacementResult run_placement_search() {
-    companion_mode = COMPANION_IDLE;
+    companion().companion_mode = COMPANION_IDLE;
     plan_kind = PLAN_NONE;
     target_count = 0;
     build_fixed_map();
