@@ -86,8 +86,9 @@ static_assert(sizeof(ClusterNode) == 56);
 static_assert(sizeof(CompanionClusterNode) == 32);
 
 // --- Carving of arena A (byte offsets from its start) ---
-// The regions of the run control follow from the record sizes and slot counts;
-// any drift is a compile error here.
+// The run control maps the arena's bytes and nothing more; thread A's tables
+// are carved here from the record sizes and slot counts, and the checks below
+// hold the carving to its fixed layout: any drift is a compile error.
 constexpr size_t FORWARD_TABLE_OFFSET = 0;
 constexpr size_t PLACEMENT_STORE_OFFSET =
     FORWARD_TABLE_OFFSET + FORWARD_TABLE_SLOTS * sizeof(ForwardNode);
@@ -139,13 +140,11 @@ constexpr uint32_t CHECK_OVERLAY_END_SLOT =
                           sizeof(PlacementNode));
 
 static_assert(sizeof(void*) == 8, "the carving assumes 8-byte pointers");
-static_assert(FORWARD_TABLE_OFFSET == run::A_REGION_OFFSET[0]);
-static_assert(PLACEMENT_STORE_OFFSET == run::A_REGION_OFFSET[1]);
-static_assert(CHECK_CLUSTER_OFFSET == run::A_REGION_OFFSET[2]);
-static_assert(FORWARD_CLUSTER_OFFSET == run::A_REGION_OFFSET[3]);
-static_assert(COMPANION_TABLE_OFFSET == run::A_REGION_OFFSET[4]);
-static_assert(FALLBACK_CLUSTER_OFFSET == run::A_REGION_OFFSET[5]);
-static_assert(COMPANION_CLUSTER_OFFSET == run::A_REGION_OFFSET[6]);
+static_assert(FORWARD_TABLE_OFFSET == 0 && PLACEMENT_STORE_OFFSET == 7025288 &&
+              CHECK_CLUSTER_OFFSET == 8068512 && FORWARD_CLUSTER_OFFSET == 277850752 &&
+              COMPANION_TABLE_OFFSET == 279194808 && FALLBACK_CLUSTER_OFFSET == 1767557384 &&
+              COMPANION_CLUSTER_OFFSET == 1871403640,
+              "thread A's tables keep their places in arena A");
 static_assert(COMPANION_CLUSTER_END == run::ARENA_A_SIZE,
               "the companion's cluster table ends the arena");
 static_assert(FALLBACK_CLUSTER_END <= run::ARENA_A_SIZE);
