@@ -39,7 +39,7 @@
 #include "search_a/macro_moves.h"
 #include "search_a/node_stores.h"
 #include "search_a/plan.h"
-#include "search_a/plan_report.h"
+#include "search_a/incremental_solve.h"
 #include "search_a/thread_a.h"
 #include "search_b/bidirectional.h"
 #include "search_b/goal_room.h"
@@ -434,24 +434,24 @@ int64_t run_method(bool goal_room) {
 // Runs thread A's incremental solve alone on the prepared level, prints its
 // line and returns the forward and placement nodes it stored.
 int64_t run_incremental() {
-    search_a::forward_nodes_total = 0;
-    search_a::placement_nodes_total = 0;
-    search_a::placement_searches_total = 0;
-    search_a::commits_total = 0;
-    search_a::unsolvable_flag = 0;
+    search_a::incremental().forward_nodes_total = 0;
+    search_a::incremental().placement_nodes_total = 0;
+    search_a::incremental().placement_searches_total = 0;
+    search_a::incremental().commits_total = 0;
+    search_a::incremental().unsolvable_flag = 0;
     search_a::companion().companion_mode = search_a::COMPANION_IDLE;
-    const int result = search_a::status_code(search_a::incremental_solve());
+    const int result = search_a::status_code(search_a::incremental().incremental_solve());
     std::printf("result %d forward %lld placement %lld searches %lld commits %lld", result,
-                static_cast<long long>(search_a::forward_nodes_total),
-                static_cast<long long>(search_a::placement_nodes_total),
-                static_cast<long long>(search_a::placement_searches_total),
-                static_cast<long long>(search_a::commits_total));
+                static_cast<long long>(search_a::incremental().forward_nodes_total),
+                static_cast<long long>(search_a::incremental().placement_nodes_total),
+                static_cast<long long>(search_a::incremental().placement_searches_total),
+                static_cast<long long>(search_a::incremental().commits_total));
     if (result == board::STATUS_SOLVED) {
         const bool replayed = board::solution_overflow == 0 && board::replay_check() == 1;
         std::printf(" %s %s", replayed ? "solution" : "failed", board::solution_text);
     }
     std::printf("\n");
-    return search_a::forward_nodes_total + search_a::placement_nodes_total;
+    return search_a::incremental().forward_nodes_total + search_a::incremental().placement_nodes_total;
 }
 
 // Walks every level of a text: prints `prefix label level N `, then the
@@ -488,11 +488,11 @@ int64_t run_levels(const char* label, const char* text, bool goal_room, bool inc
 int64_t run_placement(const char* label, const char* text) {
     return over_levels("placement ", label, text, []() -> int64_t {
         int64_t nodes = 0;
-        const int result = search_a::make_first_plan(&nodes);
+        const int result = search_a::incremental().make_first_plan(&nodes);
         std::printf("result %d nodes %lld kind %d targets", result, static_cast<long long>(nodes),
-                    search_a::plan_kind);
-        for (int k = 0; k < search_a::target_count; ++k) {
-            const int s = search_a::target_squares[k];
+                    search_a::incremental().plan_kind);
+        for (int k = 0; k < search_a::incremental().target_count; ++k) {
+            const int s = search_a::incremental().target_squares[k];
             std::printf(" (%d,%d)", s / board::board_width, s % board::board_width);
         }
         std::printf("\n");
@@ -509,7 +509,7 @@ constexpr int32_t BENCH_FALLBACK_NODE_LIMIT = 20000;
 
 int64_t run_companion_alone() {
     search_a::zero_arena_a();
-    search_a::reset_macro_moves();
+    search_a::incremental().reset_macro_moves();
     search_a::Companion& comp = search_a::companion();
     comp.companion_mode = search_a::COMPANION_IDLE;
     comp.companion_node_limit = BENCH_COMPANION_NODE_LIMIT;
@@ -534,7 +534,7 @@ int64_t run_companion_alone() {
 
 int64_t run_fallback_alone() {
     search_a::zero_arena_a();
-    search_a::reset_macro_moves();
+    search_a::incremental().reset_macro_moves();
     search_a::Fallback& fb = search_a::fallback();
     fb.fallback_node_limit = BENCH_FALLBACK_NODE_LIMIT;
     const search_a::FallbackResult c = fb.fallback_search();

@@ -11,6 +11,7 @@
 #include "board/parser.h"
 #include "run/control.h"
 #include "driver/orchestration.h"
+#include "search_a/incremental_solve.h"
 #include "search_a/companion.h"
 #include "search_a/fallback.h"
 #include "search_a/macro_moves.h"
@@ -41,7 +42,7 @@ void BM_CompanionStart(benchmark::State& state) {
         state.SkipWithError("no arena or level");
         return;
     }
-    search_a::reset_macro_moves();
+    search_a::incremental().reset_macro_moves();
     for (auto _ : state) {
         search_a::companion().companion_mode = search_a::COMPANION_IDLE;
         benchmark::DoNotOptimize(search_a::companion().companion_start_or_resync());
@@ -58,7 +59,7 @@ void BM_FallbackSearch(benchmark::State& state) {
         state.SkipWithError("no arena or level");
         return;
     }
-    search_a::reset_macro_moves();
+    search_a::incremental().reset_macro_moves();
     for (auto _ : state) benchmark::DoNotOptimize(search_a::fallback().fallback_search());
     state.SetItemsProcessed(state.iterations());
 }

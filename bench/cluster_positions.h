@@ -14,7 +14,7 @@
 #include "search_a/cluster_tests.h"
 #include "search_a/companion.h"
 #include "search_a/fallback.h"
-#include "search_a/forward_state.h"
+#include "search_a/incremental_solve.h"
 #include "search_a/node_stores.h"
 #include "search_a/placement_state.h"
 #include "search_b/cluster_b.h"
@@ -143,11 +143,11 @@ inline void load_cluster_position(const char* text, ClusterScene* scene) {
 inline void reset_cluster_instance(int which) {
     switch (which) {
         case CLUSTER_FORWARD:
-            search_a::reset_forward_cluster();
+            search_a::incremental().reset_forward_cluster();
             break;
         case CLUSTER_INNER:
-            search_a::clear_check_table();
-            search_a::reset_inner_cluster();
+            search_a::incremental().clear_check_table();
+            search_a::incremental().reset_inner_cluster();
             break;
         case CLUSTER_COMPANION:
             search_a::companion().reset_companion_cluster();
@@ -165,9 +165,9 @@ inline void reset_cluster_instance(int which) {
 inline int64_t cluster_records_stored(int which) {
     switch (which) {
         case CLUSTER_FORWARD:
-            return search_a::forward_cluster.records_stored;
+            return search_a::incremental().forward_cluster.records_stored;
         case CLUSTER_INNER:
-            return search_a::inner_cluster.records_stored;
+            return search_a::incremental().inner_cluster.records_stored;
         case CLUSTER_COMPANION:
             return search_a::companion().companion_cluster.records_stored;
         case CLUSTER_FALLBACK:
@@ -184,24 +184,24 @@ inline int run_cluster_instance(int which, const ClusterScene& scene) {
     const int n = scene.box_count;
     switch (which) {
         case CLUSTER_FORWARD: {
-            std::memcpy(fwd_map, scene.board, sizeof(scene.board));
-            std::memcpy(fwd_goal_mask, scene.goal_mask, sizeof(scene.goal_mask));
-            std::memcpy(fwd_box_squares, scene.boxes, sizeof(scene.boxes));
-            fwd_box_count = n;
+            std::memcpy(search_a::incremental().fwd_map, scene.board, sizeof(scene.board));
+            std::memcpy(search_a::incremental().fwd_goal_mask, scene.goal_mask, sizeof(scene.goal_mask));
+            std::memcpy(search_a::incremental().fwd_box_squares, scene.boxes, sizeof(scene.boxes));
+            search_a::incremental().fwd_box_count = n;
             int32_t region[MAX_CELLS];
             std::memset(region, 0, sizeof(int32_t) * cell_count);
-            const int pd = reach_fill(fwd_map, region, scene.player);
-            return cluster_check_forward(scene.pushed, pd, region);
+            const int pd = reach_fill(search_a::incremental().fwd_map, region, scene.player);
+            return search_a::incremental().cluster_check_forward(scene.pushed, pd, region);
         }
         case CLUSTER_INNER:
-            std::memcpy(place_map, scene.board, sizeof(scene.board));
+            std::memcpy(search_a::incremental().place_map, scene.board, sizeof(scene.board));
             std::memcpy(square_goal_mask, scene.goal_mask, sizeof(scene.goal_mask));
             for (int i = 0; i < n; ++i) {
-                pbox_square[i] = static_cast<int16_t>(scene.boxes[i]);
-                pbox_state[i] = CBOX_MOVED;
+                search_a::incremental().pbox_square[i] = static_cast<int16_t>(scene.boxes[i]);
+                search_a::incremental().pbox_state[i] = CBOX_MOVED;
             }
             box_count = n;
-            return cluster_check_inner(scene.pushed, scene.player);
+            return search_a::incremental().cluster_check_inner(scene.pushed, scene.player);
         case CLUSTER_COMPANION:
             return search_a::companion().companion_cluster_test(scene.board, scene.goal_mask, scene.boxes, n,
                                           scene.pushed, scene.player);

@@ -15,7 +15,7 @@
 #include "search_a/commit.h"
 #include "search_a/companion.h"
 #include "search_a/forward_search.h"
-#include "search_a/placement.h"
+#include "search_a/incremental_solve.h"
 #include "search_a/plan.h"
 #include "search_a/thread_a.h"
 
@@ -35,13 +35,13 @@ void BM_IncrementalSolve(benchmark::State& state) {
     }
     int64_t forward = 0, searches = 0;
     for (auto _ : state) {
-        search_a::forward_nodes_total = 0;
-        search_a::placement_searches_total = 0;
+        search_a::incremental().forward_nodes_total = 0;
+        search_a::incremental().placement_searches_total = 0;
         search_a::companion().companion_mode = search_a::COMPANION_IDLE;
         board::reset_solution_builder();
-        benchmark::DoNotOptimize(search_a::incremental_solve());
-        forward += search_a::forward_nodes_total;
-        searches += search_a::placement_searches_total;
+        benchmark::DoNotOptimize(search_a::incremental().incremental_solve());
+        forward += search_a::incremental().forward_nodes_total;
+        searches += search_a::incremental().placement_searches_total;
     }
     state.counters["forward_nodes"] =
         benchmark::Counter(static_cast<double>(forward), benchmark::Counter::kIsRate);
@@ -58,13 +58,13 @@ void BM_PlacementSearch(benchmark::State& state) {
     }
     int64_t nodes = 0;
     for (auto _ : state) {
-        search_a::plan_kind = 0;
-        search_a::target_count = 0;
-        search_a::build_fixed_map();
-        search_a::clear_reserved_squares();
-        search_a::strict_placement = 0;
-        benchmark::DoNotOptimize(search_a::placement_search());
-        nodes += search_a::place_node_count;
+        search_a::incremental().plan_kind = 0;
+        search_a::incremental().target_count = 0;
+        search_a::incremental().build_fixed_map();
+        search_a::incremental().clear_reserved_squares();
+        search_a::incremental().strict_placement = 0;
+        benchmark::DoNotOptimize(search_a::incremental().placement_search());
+        nodes += search_a::incremental().place_node_count;
     }
     state.counters["placement_nodes"] =
         benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);

@@ -16,7 +16,7 @@
 #include "search_a/companion.h"
 #include "search_a/inner_check.h"
 #include "search_a/node_stores.h"
-#include "search_a/placement.h"
+#include "search_a/incremental_solve.h"
 #include "search_a/plan.h"
 
 namespace {
@@ -70,20 +70,20 @@ void BM_PlacementSearch(benchmark::State& state) {
     }
     search_a::zero_arena_a();
     search_a::companion().companion_mode = search_a::COMPANION_IDLE;
-    search_a::build_fixed_map();
-    search_a::clear_reserved_squares();
-    search_a::strict_placement = 0;
+    search_a::incremental().build_fixed_map();
+    search_a::incremental().clear_reserved_squares();
+    search_a::incremental().strict_placement = 0;
     int result = 0;
     for (auto _ : state) {
-        search_a::plan_kind = search_a::PLAN_NONE;
-        search_a::target_count = 0;
-        result = search_a::status_code(search_a::placement_search());
+        search_a::incremental().plan_kind = search_a::PLAN_NONE;
+        search_a::incremental().target_count = 0;
+        result = search_a::status_code(search_a::incremental().placement_search());
         benchmark::DoNotOptimize(result);
     }
     state.SetItemsProcessed(state.iterations());
-    state.counters["nodes"] = search_a::place_node_count;
+    state.counters["nodes"] = search_a::incremental().place_node_count;
     state.SetLabel("result " + std::to_string(result) + " kind " +
-                   std::to_string(search_a::plan_kind));
+                   std::to_string(search_a::incremental().plan_kind));
 }
 
 void BM_InnerCheck(benchmark::State& state) {
@@ -99,11 +99,11 @@ void BM_InnerCheck(benchmark::State& state) {
     search_a::companion().companion_mode = search_a::COMPANION_IDLE;
     int result = 0;
     for (auto _ : state) {
-        result = static_cast<int>(search_a::inner_check());
+        result = static_cast<int>(search_a::incremental().inner_check());
         benchmark::DoNotOptimize(result);
     }
     state.SetItemsProcessed(state.iterations());
-    state.counters["nodes"] = search_a::place_node_count;
+    state.counters["nodes"] = search_a::incremental().place_node_count;
     state.SetLabel("result " + std::to_string(result));
 }
 

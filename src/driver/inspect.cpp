@@ -15,7 +15,7 @@
 #include "driver/orchestration.h"
 #include "driver/program_help.h"
 #include "run/control.h"
-#include "search_a/plan_report.h"
+#include "search_a/thread_a.h"
 #include "search_b/thread_b.h"
 #include "search_b/tunnels.h"
 
@@ -112,7 +112,8 @@ void print_tunnel_marks() {
 void print_first_plan() {
     if (run::arena_ready != 1) return;
     run::deadline.store(run::clock_seconds() + run::time_limit_s);
-    out += search_a::plan_lines(search_a::make_first_plan());
+    search_a::IncrementalSolve& solve = search_a::incremental();
+    out += solve.plan_lines(solve.make_first_plan());
 }
 
 // The current level's block; the preparation runs only on a level that parsed.

@@ -222,7 +222,8 @@ int solve_level() {
         if (a_started) pthread_join(thread_a, nullptr);
         if (b_started) pthread_join(thread_b, nullptr);
         level_nodes_b = search_b::nodes_searched_b;
-        level_nodes_a = search_a::forward_nodes_total + search_a::placement_nodes_total;
+        const search_a::IncrementalSolve& solve = search_a::incremental();
+        level_nodes_a = solve.forward_nodes_total + solve.placement_nodes_total;
 
         level_result = result_from_statuses(a, b);
         if (level_result == STATUS_SOLVED && a == STATUS_SOLVED) {

@@ -110,6 +110,7 @@ struct BidirState {
     MoveQueue move_queue;                          // the last walk's accepted states; entry 0 the start
     int32_t move_visited[board::MAX_CELLS];        // side masks with which the box stood on each square
     int32_t move_region[board::MAX_CELLS];         // the player's region after the last move tried
+    MacroMoves* history = nullptr;                 // the incremental solve's moves; set by the owner
 
     // The hash of the position on bidir_boxes with normalized player square p.
     uint32_t bidir_hash(int p) const {
@@ -233,8 +234,9 @@ struct BidirState {
         // The incremental solve's moves up to the chain's forward root, then the chain.
         board::reset_solution_builder();
         const int32_t t = first->history;
-        macro_move_count = t;
-        for (int32_t k = 0; k < t && k < MAX_MACRO_MOVES; ++k) board::move_box(move_to[k], move_player[k], move_from[k]);
+        history->macro_move_count = t;
+        for (int32_t k = 0; k < t && k < MAX_MACRO_MOVES; ++k)
+            board::move_box(history->move_to[k], history->move_player[k], history->move_from[k]);
         for (Node* q = first; q->parent != nullptr; q = q->parent) {
             Node* const qn = q->parent;
             const int m = spliced ? qn->moved_box : q->moved_box;

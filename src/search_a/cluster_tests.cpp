@@ -2,7 +2,7 @@
 
 #include "search_a/companion.h"
 #include "search_a/fallback.h"
-#include "search_a/forward_state.h"
+#include "search_a/incremental_solve.h"
 #include "search_a/placement_state.h"
 
 namespace search_a {
@@ -58,8 +58,6 @@ constexpr ClusterParams FALLBACK_CLUSTER_PARAMS = {
     .goal_mask_test = true,
 };
 
-cluster::ClusterInstance<MAX_CLUSTER_BOXES> forward_cluster;
-cluster::ClusterInstance<MAX_CLUSTER_BOXES> inner_cluster;
 
 template <int BoxLimit>
 static void reset_instance(cluster::ClusterInstance<BoxLimit>* c, const ClusterParams& params,
@@ -69,12 +67,12 @@ static void reset_instance(cluster::ClusterInstance<BoxLimit>* c, const ClusterP
     cluster::cluster_reset(c, table, run::arena_a, arena_a_epoch);
 }
 
-void reset_forward_cluster() {
+void IncrementalSolve::reset_forward_cluster() {
     reset_instance(&forward_cluster, FORWARD_CLUSTER_PARAMS, &forward_cluster_used,
                    forward_cluster_table());
 }
 
-int cluster_check_forward(int d, int pd, const int32_t* region) {
+int IncrementalSolve::cluster_check_forward(int d, int pd, const int32_t* region) {
     cluster::ClusterInstance<MAX_CLUSTER_BOXES>* c = &forward_cluster;
     c->search_board = fwd_map;
     c->goal_mask = fwd_goal_mask;
@@ -83,12 +81,12 @@ int cluster_check_forward(int d, int pd, const int32_t* region) {
     return cluster::cluster_test(c, d, pd, region) == 1 ? 1 : 0;
 }
 
-void reset_inner_cluster() {
+void IncrementalSolve::reset_inner_cluster() {
     reset_instance(&inner_cluster, INNER_CLUSTER_PARAMS, &check_cluster_used,
                    check_cluster_table());
 }
 
-int cluster_check_inner(int d, int pd) {
+int IncrementalSolve::cluster_check_inner(int d, int pd) {
     int32_t boxes[MAX_BOXES];
     int count = 0;
     for (int i = 0; i < box_count; ++i) {

@@ -7,11 +7,12 @@
 #include "board/board_utils.h"
 #include "run/control.h"
 #include "search_a/companion.h"
+#include "search_a/incremental_solve.h"
 #include "search_a/thread_a.h"
-#include "search_a/forward_state.h"
+#include "search_a/incremental_solve.h"
 #include "search_a/inner_check.h"
 #include "search_a/node_stores.h"
-#include "search_a/placement.h"
+#include "search_a/incremental_solve.h"
 #include "search_a/placement_state.h"
 #include "search_a/plan.h"
 
@@ -20,12 +21,8 @@ namespace search_a {
 using board::MAP_BOX;
 using board::MAP_WALL;
 
-int32_t commit_failures = 0;
-int32_t commit_failures_kind1 = 0;
-int64_t placement_searches_total = 0;
-int64_t placement_nodes_total = 0;
 
-PlacementResult counted_placement_search() {
+PlacementResult IncrementalSolve::counted_placement_search() {
     const PlacementResult r = placement_search();
     ++placement_searches_total;
     placement_nodes_total += place_node_count;
@@ -51,12 +48,9 @@ bool corner_square(int m) {
            (map[m - w] == MAP_WALL && map[m + 1] == MAP_WALL);
 }
 
-int32_t prune_board[board::MAX_CELLS];
-int32_t prune_region[board::MAX_CELLS];
-
 }  // namespace
 
-PlacementResult replan(int a, int b) {
+PlacementResult IncrementalSolve::replan(int a, int b) {
     plan_kind = 0;
     target_count = 0;
     build_fixed_map();
@@ -84,7 +78,7 @@ PlacementResult replan(int a, int b) {
     return r;
 }
 
-void prune_by_check_nodes() {
+void IncrementalSolve::prune_by_check_nodes() {
     const int n = check_box_count;
     const size_t cells = static_cast<size_t>(board::cell_count);
     for (uint32_t slot = 0; slot < CHECK_TABLE_SLOTS; ++slot) {
@@ -104,7 +98,7 @@ void prune_by_check_nodes() {
         std::memset(prune_region, 0, sizeof(int32_t) * cells);
         board::reach_fill(prune_board, prune_region, check.player);
 
-        filter_forward_open([k](const ForwardNode* node) {
+        filter_forward_open([this, k](const ForwardNode* node) {
             if (k == 0) return false;
             if (prune_region[node->player] == 0) return true;
             int on = 0;
@@ -116,7 +110,7 @@ void prune_by_check_nodes() {
     }
 }
 
-CommitResult commit_target(int a, int b) {
+CommitResult IncrementalSolve::commit_target(int a, int b) {
     const int r = analysis::analyse_level(fwd_map, fwd_player);
     if (r == 8) return CommitResult::Accepted;
     if (r == 1) {
@@ -137,9 +131,9 @@ CommitResult commit_target(int a, int b) {
             prune_by_check_nodes();
         }
     }
-    if (companion().companion_mode == COMPANION_RUNNING) {
+    if (companion_.companion_mode == COMPANION_RUNNING) {
         for (int k = 0; k < 2; ++k)
-            if (companion().companion_advance() == BidirResult::Met) return CommitResult::CompanionSolved;
+            if (companion_.companion_advance() == BidirResult::Met) return CommitResult::CompanionSolved;
     }
     if (fwd_plan_kind == 1) {
         if (++commit_failures_kind1 > MAX_COMMIT_FAILURES_KIND1) return CommitResult::GaveUp;

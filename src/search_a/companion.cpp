@@ -74,10 +74,10 @@ BidirResult Companion::companion_start() {
     if (box_count > COMPANION_MAX_BOXES) return BidirResult::GoOn;
     // Its solution replays the history up to a root: a history that lost
     // entries can never be replayed.
-    if (move_list_overflow != 0) return BidirResult::GoOn;
+    if (history->move_list_overflow != 0) return BidirResult::GoOn;
     // The fallback search lays its records over the whole arena; once it has
     // run, the arena must be zeroed before another table is used.
-    if (fallback().fallback_records_present()) zero_arena_a();
+    if (fallback_peer != nullptr && fallback_peer->fallback_records_present()) zero_arena_a();
 
     int resting = 0;
     for (int s = 0; s < cell_count; ++s) {
@@ -108,10 +108,10 @@ BidirResult Companion::companion_start() {
     open_count_forward = 0;
     open_count_backward = 0;
     heat_threshold = 0;
-    resync_position = macro_move_count;
+    resync_position = history->macro_move_count;
     companion_expanding = nullptr;
 
-    companion_insert(-1, analysis::start_player_norm, root_tag(macro_move_count), macro_move_count);
+    companion_insert(-1, analysis::start_player_norm, root_tag(history->macro_move_count), history->macro_move_count);
     bidir_backward_roots([this](int s) { companion_insert(-1, s, TAG_BACKWARD, 0); });
 
     companion_mode = COMPANION_RUNNING;
@@ -141,9 +141,9 @@ BidirResult Companion::companion_resync() {
     int32_t region[MAX_CELLS];
     int32_t i = resync_position;
     // Only stored entries can be taken in (the list keeps counting past them).
-    for (; i < macro_move_count && i < MAX_MACRO_MOVES; ++i) {
-        bidir_apply_move(move_from[i], move_to[i]);
-        const int h = bidir_flood(region, move_player[i]);
+    for (; i < history->macro_move_count && i < MAX_MACRO_MOVES; ++i) {
+        bidir_apply_move(history->move_from[i], history->move_to[i]);
+        const int h = bidir_flood(region, history->move_player[i]);
         const BidirResult r = companion_insert(-1, h, root_tag(i + 1), i + 1);
         if (r == BidirResult::Met) {
             companion_finish();

@@ -58,6 +58,8 @@ inline bool companion_stop_seen() {
     return run::must_stop_after_deadline();
 }
 
+class Fallback;
+
 class Companion : public BidirState {
   public:
     Companion();
@@ -93,6 +95,9 @@ class Companion : public BidirState {
     std::unique_ptr<int32_t[]> cluster_used_slots;
     UsedSlots cluster_used;
     cluster::ClusterInstance<COMPANION_CLUSTER_BOXES> companion_cluster;
+    // The fallback search whose tables lie over the companion's, set by the
+    // owner: the companion zeroes the arena when they hold records.
+    Fallback* fallback_peer = nullptr;
 
     // Stores the position on bidir_boxes / bidir_board (its boxes, and only
     // they, hold 2 there) with the moved box, normalized player square p and

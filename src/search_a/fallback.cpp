@@ -7,6 +7,7 @@
 #include "board/board_utils.h"
 #include "run/control.h"
 #include "search_a/cluster_tests.h"
+#include "search_a/incremental_solve.h"
 #include "search_a/macro_moves.h"
 #include "search_a/thread_a.h"
 
@@ -26,11 +27,9 @@ bool Fallback::fallback_records_present() const {
     return used_slots_current(&fallback_used) || used_slots_current(&cluster_used);
 }
 
-// Records of the other searches under the fallback's tables.
-static bool other_records_present() {
-    return used_slots_current(&forward_used) || used_slots_current(&placement_used) ||
-           used_slots_current(&check_cluster_used) || used_slots_current(&forward_cluster_used) ||
-           companion().companion_records_present();
+bool Fallback::other_records_present() const {
+    return (incremental_peer != nullptr && incremental_peer->records_present()) ||
+           (companion_peer != nullptr && companion_peer->companion_records_present());
 }
 
 BidirResult Fallback::fallback_insert(int moved, int p, uint8_t tag, int32_t history) {
@@ -195,10 +194,10 @@ FallbackResult Fallback::fallback_search() {
     fallback_expanding = nullptr;
     fallback_insert(-1, analysis::start_player_norm, 0, 0);
     int32_t region[MAX_CELLS];
-    for (int32_t i = 0; i < macro_move_count && i < MAX_MACRO_MOVES; ++i) {
-        bidir_apply_move(move_from[i], move_to[i]);
-        if (move_end[i] == 0) continue;
-        const int h = bidir_flood(region, move_player[i]);
+    for (int32_t i = 0; i < history->macro_move_count && i < MAX_MACRO_MOVES; ++i) {
+        bidir_apply_move(history->move_from[i], history->move_to[i]);
+        if (history->move_end[i] == 0) continue;
+        const int h = bidir_flood(region, history->move_player[i]);
         fallback_insert(-1, h, root_tag(i + 1), i + 1);
     }
 

@@ -19,6 +19,8 @@
 
 namespace search_a {
 
+class IncrementalSolve;
+
 constexpr int32_t FALLBACK_NODE_LIMIT = 9700000;  // nodes stored before an insert fails
 constexpr int FALLBACK_BUCKETS = 897;             // priorities 0 to 896
 
@@ -66,6 +68,10 @@ class Fallback : public BidirState {
     std::unique_ptr<int32_t[]> cluster_used_slots;
     UsedSlots cluster_used;
     cluster::ClusterInstance<MAX_CLUSTER_BOXES> fallback_cluster;
+    // The searches whose tables the fallback's lie over, set by the owner:
+    // the fallback zeroes the arena when they hold records.
+    const Companion* companion_peer = nullptr;
+    const IncrementalSolve* incremental_peer = nullptr;
 
     // Solved (the solution text holds the moves), Failed (a side's open list
     // ran empty, side_ran_dry is then set, or the node table is full), Stopped.
@@ -104,6 +110,8 @@ class Fallback : public BidirState {
     int frozen_goal_check(int t, int h);
 
   private:
+    // Whether the other searches left records in arena A.
+    bool other_records_present() const;
     template <BidirResult (Fallback::*Moves)(const int32_t*, int)>
     BidirResult fallback_step(BidirBuckets<FallbackNode, FALLBACK_BUCKETS>* open, int32_t* open_count,
                               int32_t* occupancy, const int32_t* other_occupancy);

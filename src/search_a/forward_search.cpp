@@ -9,7 +9,7 @@
 #include "search_a/cluster_tests.h"
 #include "search_a/commit.h"
 #include "search_a/companion.h"
-#include "search_a/forward_state.h"
+#include "search_a/incremental_solve.h"
 #include "search_a/macro_moves.h"
 #include "search_a/node_stores.h"
 #include "search_a/thread_a.h"
@@ -20,52 +20,22 @@ using board::MAP_BOX;
 using board::MAP_FREE;
 using board::MAP_WALL;
 
-int64_t forward_nodes_total = 0;
-int64_t commits_total = 0;
-
-namespace {
-
-// One state of a box's own breadth-first search: the box square, the player's
-// normalized square and the sides of the box the player reaches.
-struct PushState {
-    int32_t square;
-    int32_t player;
-    int32_t sides;
-};
-PushState push_queue[EXPAND_QUEUE_SIZE];
-int32_t push_queue_len = 0;
-
-// Side bits already reached per square by the box under examination, and the
-// squares written since the last call (so a call clears only those).
-int32_t seen_sides[board::MAX_CELLS];
-int32_t seen_touched[board::MAX_CELLS];
-int32_t seen_touched_count = 0;
-
-// Mark table of the player's region; cleared before every flood.
-int32_t region_mark[board::MAX_CELLS];
-
-// A committing node that found the forward table full is kept here, so that
-// the path of an accepted commit can always be recorded.
-ForwardNode overflow_node;
-
-inline void note_seen(int s, int32_t bits) {
+inline void IncrementalSolve::note_seen(int s, int32_t bits) {
     if (seen_sides[s] == 0 && bits != 0) seen_touched[seen_touched_count++] = s;
     seen_sides[s] |= bits;
 }
 
-void clear_seen() {
+void IncrementalSolve::clear_seen() {
     for (int32_t k = 0; k < seen_touched_count; ++k) seen_sides[seen_touched[k]] = 0;
     seen_touched_count = 0;
 }
 
-// Floods the player's region on fwd_map from p into region_mark; its smallest square.
-int flood_region(int p) {
+int IncrementalSolve::flood_region(int p) {
     std::memset(region_mark, 0, sizeof(int32_t) * static_cast<size_t>(board::cell_count));
     return board::reach_fill(fwd_map, region_mark, p);
 }
 
-// Direction bits b whose neighbour s + bit_offset[b] lies in the flooded region.
-int32_t side_mask(int s) {
+int32_t IncrementalSolve::side_mask(int s) {
     int32_t sides = 0;
     for (int32_t b = 1; b <= 8; b <<= 1)
         if (region_mark[s + board::bit_offset[b]] != 0) sides |= b;
@@ -73,21 +43,18 @@ int32_t side_mask(int s) {
 }
 
 // Row i of a box-goal matrix from a goal set (column k = bit n-1-k).
-void unpack_row(int32_t* row, uint64_t set, int n) {
+static void unpack_row(int32_t* row, uint64_t set, int n) {
     for (int k = 0; k < n; ++k) row[k] = static_cast<int32_t>((set >> (n - 1 - k)) & 1u);
 }
 
-// store_forward_node, counting the new nodes for the statistics.
-int store_node(int moved_box, int player) {
+int IncrementalSolve::store_node(int moved_box, int player) {
     const int32_t before = forward_used.count;
     const int r = store_forward_node(moved_box, player);
     forward_nodes_total += forward_used.count - before;
     return r;
 }
 
-// Stores the committing node; when the table is full the node is kept outside
-// it, linked to the node being expanded, so that record_path finds its path.
-void store_committing_node(int i) {
+void IncrementalSolve::store_committing_node(int i) {
     if (store_node(i, fwd_player) == 1 && fwd_found != nullptr) return;
     for (int k = 0; k < fwd_box_count; ++k)
         overflow_node.box_square[k] = static_cast<int16_t>(fwd_box_squares[k]);
@@ -99,9 +66,7 @@ void store_committing_node(int i) {
     fwd_found = &overflow_node;
 }
 
-// Tries the targets that box i (lifted from c0) reached in its queue: GoOn
-// when none was committed, else the value expand_box returns.
-ForwardResult try_targets(int i, int c0) {
+ForwardResult IncrementalSolve::try_targets(int i, int c0) {
     for (int32_t t = 0; t < fwd_target_count; ++t) {
         if (fwd_target_boxes[t][i] == 0) continue;
         const int target = fwd_target_squares[t];
@@ -141,9 +106,7 @@ ForwardResult try_targets(int i, int c0) {
     return ForwardResult::GoOn;
 }
 
-}  // namespace
-
-int forward_restart() {
+int IncrementalSolve::forward_restart() {
     const int n = fwd_box_count;
     int32_t count[board::MAX_BOXES] = {};
     bool open_box[board::MAX_BOXES] = {};
@@ -186,7 +149,7 @@ int forward_restart() {
     return 1;
 }
 
-int32_t expand_queue_length() {
+int32_t IncrementalSolve::expand_queue_length() {
     return push_queue_len;
 }
 
@@ -194,7 +157,7 @@ int32_t prune_pair_limit() {
     return board::box_count_parsed <= 20 ? 1100 : 1500;
 }
 
-ForwardResult expand_box(int i, int p) {
+ForwardResult IncrementalSolve::expand_box(int i, int p) {
     const int n = fwd_box_count;
     const int c0 = fwd_box_squares[i];
     clear_seen();
@@ -248,14 +211,14 @@ ForwardResult expand_box(int i, int p) {
     return ForwardResult::GoOn;
 }
 
-ForwardResult forward_pass() {
+ForwardResult IncrementalSolve::forward_pass() {
     reset_forward_cluster();
     for (int s = 0; s < board::cell_count; ++s)
         if (fwd_map[s] == MAP_BOX) fwd_map[s] = MAP_FREE;
     const int n = fwd_box_count;
     for (;;) {
         if (run::must_stop_after_deadline()) return ForwardResult::Stopped;
-        if (companion().companion_poll()) return ForwardResult::CompanionSolved;
+        if (companion_.companion_poll()) return ForwardResult::CompanionSolved;
         if (fwd_node_count >= FORWARD_NODE_BUDGET) return ForwardResult::BudgetUsed;
         ForwardNode* node = fwd_head;
         if (node == nullptr) return ForwardResult::Exhausted;
@@ -292,7 +255,7 @@ ForwardResult forward_pass() {
     }
 }
 
-ForwardResult forward_search() {
+ForwardResult IncrementalSolve::forward_search() {
     clear_forward_table();
     store_node(-1, fwd_player);
     ForwardResult r = forward_pass();

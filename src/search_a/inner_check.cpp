@@ -6,18 +6,16 @@
 #include "search_a/cluster_tests.h"
 #include "search_a/companion.h"
 #include "search_a/thread_a.h"
-#include "search_a/placement.h"
+#include "search_a/incremental_solve.h"
+#include "search_a/incremental_solve.h"
 #include "search_a/placement_internal.h"
 
 namespace search_a {
 
 using namespace board;
 
-int32_t one_axis_reach[MAX_CELLS];
-int32_t check_seen_sides[MAX_CELLS];
-int32_t check_box_count;
 
-int splits_area(int a) {
+int IncrementalSolve::splits_area(int a) {
     bool blocked[8];
     for (int r = 0; r < 8; ++r) blocked[r] = place_map[a + ring_offset[r]] != 0;
     // Ring order: up, up-right, right, down-right, down, down-left, left, up-left.
@@ -41,7 +39,7 @@ int splits_area(int a) {
 // Whether the box just put on d (2 there) is frozen in a way that can never
 // be undone: frozen off a goal, or frozen on a goal while it freezes a box
 // next to it that is off a goal.
-static bool frozen_for_good(int d) {
+bool IncrementalSolve::frozen_for_good(int d) {
     analysis::frozen_off_goal = 0;
     if (analysis::is_frozen(place_map, d) == 0) return false;
     if (analysis::frozen_off_goal != 0) return true;
@@ -56,7 +54,7 @@ static bool frozen_for_good(int d) {
     return dead;
 }
 
-int push_reach_guarded(int k, int h, int p, int full) {
+int IncrementalSolve::push_reach_guarded(int k, int h, int p, int full) {
     if (full == 0 && one_axis_reach[h] == 1) return 0;
     analysis::ReachQueue& q = analysis::reach_queue;
     for (int s = 0; s < cell_count; ++s) check_seen_sides[s] = 0;
@@ -101,10 +99,10 @@ int push_reach_guarded(int k, int h, int p, int full) {
     return one_axis_reach[h] == 0 && open >= 3 ? 1 : 0;
 }
 
-int goal_reach_test(const uint8_t* states, int p) {
-    static int32_t test_board[MAX_CELLS];
-    static int32_t reach[MAX_CELLS];
-    static int32_t matrix[MAX_BOXES][64];
+int IncrementalSolve::goal_reach_test(const uint8_t* states, int p) {
+    int32_t* const test_board = goal_reach_board;
+    int32_t* const reach = goal_reach_reach;
+    int32_t(*const matrix)[64] = goal_reach_matrix;
     const int n = box_count;
     for (int s = 0; s < cell_count; ++s)
         test_board[s] = search_map[s] == MAP_WALL ? MAP_WALL : MAP_FREE;
@@ -124,8 +122,8 @@ int goal_reach_test(const uint8_t* states, int p) {
     return matching_feasible(matrix, n, 0);
 }
 
-void mark_one_axis_reach() {
-    static int32_t reach[MAX_CELLS];
+void IncrementalSolve::mark_one_axis_reach() {
+    int32_t* const reach = one_axis_scratch;
     const int n = box_count;
     for (int s = 0; s < cell_count; ++s) one_axis_reach[s] = 0;
     for (int j = 0; j < n; ++j) search_map[box_squares[j]] = MAP_FREE;
@@ -142,7 +140,7 @@ void mark_one_axis_reach() {
     for (int j = 0; j < n; ++j) search_map[box_squares[j]] = MAP_BOX;
 }
 
-static bool check_match(const PlacementNode* node, int a, int free_count) {
+bool IncrementalSolve::check_match(const PlacementNode* node, int a, int free_count) {
     if (node->player != a || node->free_count != free_count) return false;
     for (int i = 0; i < box_count; ++i) {
         if (node->box_state[i] != CBOX_FREE && place_map[node->box_square[i]] != MAP_BOX)
@@ -151,7 +149,7 @@ static bool check_match(const PlacementNode* node, int a, int free_count) {
     return true;
 }
 
-CheckResult store_check(int p) {
+CheckResult IncrementalSolve::store_check(int p) {
     const int n = box_count;
     // The states as this store sees them; pbox_state follows them while the
     // boxes are freed so that the cluster tests no longer see a freed box.
@@ -236,7 +234,7 @@ CheckResult store_check(int p) {
     return result;
 }
 
-CheckResult inner_check() {
+CheckResult IncrementalSolve::inner_check() {
     clear_check_table();
     reset_inner_cluster();
     analysis::marks_reset(place_region);
@@ -259,11 +257,11 @@ CheckResult inner_check() {
 
     // The queue of one box's pushes, copied: the stores below take the push
     // reach of the other boxes and overwrite the shared queue.
-    static int32_t push_square[analysis::REACH_QUEUE_SIZE];
-    static int32_t push_player[analysis::REACH_QUEUE_SIZE];
+    int32_t* const push_square = check_push_square;
+    int32_t* const push_player = check_push_player;
     for (;;) {
         if (run::must_stop_at_deadline()) return CheckResult::Stopped;
-        if (companion().companion_poll()) return CheckResult::CompanionSolved;
+        if (companion_.companion_poll()) return CheckResult::CompanionSolved;
         PlacementNode* node = place_open.pop();
         if (node == nullptr) return CheckResult::Exhausted;
         place_current = node;

@@ -20,32 +20,8 @@
 
 namespace search_a {
 
-extern int32_t
-    one_axis_reach[board::MAX_CELLS];  // 1 where a box from a goal arrives along one axis only
-extern int32_t check_seen_sides[board::MAX_CELLS];  // sides already reached in push_reach_guarded
 
-// Reached every box can reach a goal or be freed, Exhausted open list empty,
-// Limit CHECK_NODE_LIMIT nodes stored, Stopped, or CompanionSolved when a
-// companion step between two nodes solved the level.
-CheckResult inner_check();
-// Stores the working position with the player at p: GoOn stored or known,
-// Reached the relaxed goal is reached, Limit node limit.
-CheckResult store_check(int p);
-// The push reach of box k on h with the player at p into reach_queue, pruned
-// by freeze and cluster tests; 1 when the box counts as free.
-int push_reach_guarded(int k, int h, int p, int full);
-// 1 when a box on square a cuts its eight neighbours on place_map into two or
-// more free arcs.
-int splits_area(int a);
-// matching_feasible on the reach of every box to the goals, with the unmoved
-// boxes (by `states`) as walls.
-int goal_reach_test(const uint8_t* states, int p);
-// Builds one_axis_reach for the current analysis.
-void mark_one_axis_reach();
 
-// --- Reading the check's nodes (after a failed check) ---
-// Boxes in each check node (box_count of the analysed position).
-extern int32_t check_box_count;
 // The node in check slot `slot` (< CHECK_TABLE_SLOTS), or null when the slot
 // is empty. A node's boxes are box_square[0..check_box_count) with box_state;
 // the ones in state CBOX_FREE are off the board.

@@ -2,28 +2,21 @@
 
 #include "board/board.h"
 #include "board/solution.h"
-#include "search_a/forward_state.h"
+#include "search_a/incremental_solve.h"
 #include "search_a/node_stores.h"
 
 namespace search_a {
 
-int32_t macro_move_count = 0;
-int16_t move_from[MAX_MACRO_MOVES];
-int16_t move_to[MAX_MACRO_MOVES];
-int16_t move_player[MAX_MACRO_MOVES];
-uint8_t move_end[MAX_MACRO_MOVES];
-int32_t move_list_overflow = 0;
-
-void reset_macro_moves() {
+void MacroMoves::reset_macro_moves() {
     macro_move_count = 0;
     move_list_overflow = 0;
 }
 
-void record_path() {
+void IncrementalSolve::record_path() {
     // Walk the parent chain from the committing node to the root, then play it
     // root first. A forward search's path is at most as long as the number of
     // nodes its table can hold.
-    static ForwardNode* chain[FORWARD_TABLE_SLOTS];
+    ForwardNode** const chain = path_chain;
     int length = 0;
     for (ForwardNode* n = fwd_found; n != nullptr && length < static_cast<int>(FORWARD_TABLE_SLOTS);
          n = n->parent)
@@ -54,12 +47,12 @@ void record_path() {
     if (length >= 2 && last_stored) move_end[macro_move_count - 1] = 1;
 }
 
-int repetition_check() {
+int IncrementalSolve::repetition_check() {
     if (move_list_overflow == 1) return 0;
     const int count = macro_move_count;
     if (count < 2) return 0;
-    static int32_t final_map[board::MAX_CELLS];
-    static int32_t step_map[board::MAX_CELLS];
+    int32_t* const final_map = repetition_final_map;
+    int32_t* const step_map = repetition_step_map;
     const int cells = board::cell_count;
     for (int s = 0; s < cells; ++s) final_map[s] = step_map[s] = board::obstacle_map[s];
     for (int i = 0; i < count; ++i) {

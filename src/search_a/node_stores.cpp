@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "search_a/forward_state.h"
+#include "search_a/incremental_solve.h"
 #include "search_a/placement_state.h"
 
 namespace search_a {
@@ -13,25 +13,6 @@ namespace search_a {
 using namespace board;
 
 uint64_t arena_a_epoch = 0;
-
-static int32_t forward_used_slots[FORWARD_TABLE_SLOTS];
-static int32_t placement_used_slots[PLACEMENT_TABLE_SLOTS];
-static int32_t check_cluster_used_slots[CLUSTER_TABLE_SLOTS];
-static int32_t forward_cluster_used_slots[CLUSTER_TABLE_SLOTS];
-
-UsedSlots forward_used = {forward_used_slots, 0, nullptr, 0};
-UsedSlots placement_used = {placement_used_slots, 0, nullptr, 0};
-UsedSlots check_cluster_used = {check_cluster_used_slots, 0, nullptr, 0};
-UsedSlots forward_cluster_used = {forward_cluster_used_slots, 0, nullptr, 0};
-
-ForwardNode* fwd_head = nullptr;
-ForwardNode* fwd_tail = nullptr;
-ForwardNode* fwd_current = nullptr;
-ForwardNode* fwd_found = nullptr;
-int32_t fwd_node_count = 0;
-
-PlacementBuckets place_open;
-PlacementNode* place_found = nullptr;
 
 namespace {
 
@@ -130,7 +111,7 @@ uint32_t cluster_hash(int player, const int32_t* boxes, int count) {
 
 // --- Forward table ---
 
-void clear_forward_table() {
+void IncrementalSolve::clear_forward_table() {
     ForwardNode* table =
         start_records<ForwardNode>(arena_a_at(FORWARD_TABLE_OFFSET), FORWARD_TABLE_SLOTS);
     used_slots_sync_a(&forward_used);
@@ -144,7 +125,7 @@ void clear_forward_table() {
     fwd_node_count = 0;
 }
 
-int store_forward_node(int moved_box, int player) {
+int IncrementalSolve::store_forward_node(int moved_box, int player) {
     ForwardNode* table = forward_table();
     const int n = fwd_box_count;
     uint32_t slot = forward_hash(player, fwd_box_squares, n);
@@ -185,7 +166,7 @@ int store_forward_node(int moved_box, int player) {
     return 2;
 }
 
-void release_unkept_forward_nodes() {
+void IncrementalSolve::release_unkept_forward_nodes() {
     ForwardNode* table = forward_table();
     int32_t kept = 0;
     for (int32_t i = 0; i < forward_used.count; ++i) {
@@ -230,7 +211,7 @@ PlacementNode* PlacementBuckets::pop() {
     return node;
 }
 
-void clear_placement_store() {
+void IncrementalSolve::clear_placement_store() {
     // The check cluster table's records go first: their bytes are placement
     // records again from here on.
     used_slots_sync_a(&check_cluster_used);
@@ -255,7 +236,7 @@ void clear_placement_store() {
     place_found = nullptr;
 }
 
-void clear_check_table() {
+void IncrementalSolve::clear_check_table() {
     used_slots_sync_a(&check_cluster_used);
     cluster::used_slots_zero(&check_cluster_used, check_cluster_table());
     PlacementNode* table = placement_store();

@@ -245,48 +245,7 @@ inline uint32_t next_slot(uint32_t slot, uint32_t slots) {
     return slot >= slots ? slot % slots : slot;
 }
 
-// --- Forward table and its FIFO open list ---
-extern ForwardNode* fwd_head;     // first node of the open list; null when empty
-extern ForwardNode* fwd_tail;     // last node of the open list
-extern ForwardNode* fwd_current;  // node being expanded; null while the root is stored
-extern ForwardNode* fwd_found;    // slot the last store_forward_node looked at
-extern int32_t fwd_node_count;    // forward nodes stored since the search started or last pruned
-extern UsedSlots forward_used;    // used slots of the forward table
 
-// Empties the forward table (player and kept of every used slot), the open
-// list, fwd_current, fwd_found and fwd_node_count.
-void clear_forward_table();
-// Stores the position on fwd_box_squares / fwd_map (its boxes, and only they,
-// hold 2 there) with `player` and `moved_box`: 1 stored, or already known
-// (fwd_found points at the node either way); 2 when the table holds
-// FORWARD_STORE_LIMIT nodes and the position is new (the budget is used up).
-int store_forward_node(int moved_box, int player);
-// Walks the open list from its head, keeps in their order the nodes for which
-// keep(node) is true and unlinks the others; the first and last kept nodes
-// become the head and the tail. keep may mark the node it is asked about.
-template <class Keep>
-void filter_forward_open(Keep keep) {
-    ForwardNode* head = nullptr;
-    ForwardNode* tail = nullptr;
-    for (ForwardNode* node = fwd_head; node != nullptr;) {
-        ForwardNode* next = node->queue_next;
-        if (keep(node)) {
-            node->queue_next = nullptr;
-            if (tail != nullptr) {
-                tail->queue_next = node;
-            } else {
-                head = node;
-            }
-            tail = node;
-        }
-        node = next;
-    }
-    fwd_head = head;
-    fwd_tail = tail;
-}
-// The restart sweep: every used slot marked `kept` loses the mark and stays;
-// every other used slot is freed and fwd_node_count drops by one for it.
-void release_unkept_forward_nodes();
 
 // --- Placement store, inner check table and their bucket open list ---
 struct PlacementBuckets {
@@ -300,27 +259,7 @@ struct PlacementBuckets {
     // Head of the highest non-empty bucket, or null (top_bucket below 0) when empty.
     PlacementNode* pop();
 };
-extern PlacementBuckets place_open;     // open list of the placement search and of the inner check
-extern PlacementNode* place_found;      // slot the last placement or check store looked at
-extern UsedSlots placement_used;        // used slots of the placement store (check slots included)
-extern UsedSlots check_cluster_used;    // used slots of the check cluster table
-extern UsedSlots forward_cluster_used;  // used slots of the forward cluster table
 
-// Start of a placement search: empties every used slot of the placement store
-// (a slot that shares bytes with the check cluster table is zeroed whole, so
-// that the placement store's unlisted bytes there always read as zero), zeroes
-// the records of the check cluster table lying over it, starts the region as
-// placement records, and empties place_open.
-void clear_placement_store();
-// Start of an inner check: empties the check table's slots (the first 1,433),
-// zeroes every placement record that shares bytes with the check cluster
-// table and every record of that table, and empties place_open; the check
-// table and the check cluster table are started as their record types.
-void clear_check_table();
-// Notes a placement or check slot that a store has just filled (its `player`
-// was 0 before). Every store into the placement store calls it.
-inline void note_placement_slot(uint32_t slot) {
-    cluster::used_slots_note(&placement_used, slot);
-}
+
 
 }  // namespace search_a

@@ -1,4 +1,4 @@
-#include "search_a/placement.h"
+#include "search_a/incremental_solve.h"
 
 #include "analysis/analysis.h"
 #include "analysis/region_fill.h"
@@ -6,6 +6,7 @@
 #include "run/control.h"
 #include "search_a/companion.h"
 #include "search_a/thread_a.h"
+#include "search_a/incremental_solve.h"
 #include "search_a/placement_internal.h"
 #include "search_a/plan.h"
 
@@ -13,28 +14,12 @@ namespace search_a {
 
 using namespace board;
 
-uint64_t pbox_set[MAX_BOXES];
-int32_t parked_map[MAX_CELLS];
-int32_t place_matrix[MAX_BOXES][64];
-int32_t place_matrix_saved[MAX_BOXES][64];
-int32_t final_matrix[MAX_BOXES][64];
-int32_t place_player;
-PlacementNode* place_current;
-int32_t place_node_count;
-int32_t reach_flags[MAX_CELLS];
-
-int32_t start_box_at[MAX_CELLS];
-analysis::AreaMarks place_region;
-
-// Goal-boxes of the last store that count as done on a start-box square.
-static bool done_on_start[MAX_BOXES];
-
-int flood_place_region(int from) {
+int IncrementalSolve::flood_place_region(int from) {
     analysis::marks_new_area(place_region);
     return analysis::area_fill(place_map, place_region, from);
 }
 
-int32_t side_mask_in_region(int s) {
+int32_t IncrementalSolve::side_mask_in_region(int s) {
     int32_t sides = 0;
     for (int bit = 1; bit <= 8; bit <<= 1) {
         if (analysis::marked(place_region, s + bit_offset[bit])) sides |= bit;
@@ -42,14 +27,14 @@ int32_t side_mask_in_region(int s) {
     return sides;
 }
 
-int first_unparked_at_or_above(int from) {
+int IncrementalSolve::first_unparked_at_or_above(int from) {
     for (int s = from; s < cell_count; ++s) {
         if (analysis::marked(place_region, s) && parked_map[s] == 0) return s;
     }
     return 0;
 }
 
-void move_player_off_parked() {
+void IncrementalSolve::move_player_off_parked() {
     if (parked_map[place_player] == 0) return;
     flood_place_region(place_player);
     const int s = first_unparked_at_or_above(place_player);
@@ -62,7 +47,7 @@ void unpack_set(int32_t* row, uint64_t set) {
     for (int j = 0; j < n; ++j) row[j] = static_cast<int32_t>((set >> (n - 1 - j)) & 1u);
 }
 
-void placement_reset() {
+void IncrementalSolve::placement_reset() {
     const int n = box_count;
     for (int s = 0; s < cell_count; ++s) {
         place_map[s] = search_map[s] == MAP_WALL ? MAP_WALL : MAP_FREE;
@@ -82,13 +67,13 @@ void placement_reset() {
     if (forced_start_square != 0) place_player = forced_start_square;
 }
 
-static void restore_row(int i) {
+void IncrementalSolve::restore_row(int i) {
     for (int j = 0; j < box_count; ++j) place_matrix[i][j] = place_matrix_saved[i][j];
 }
 
 // The start box standing on the square of goal-box i (in state 0, 1 or 4)
 // when the box may be matched with it alone; -1 otherwise.
-static int done_start_box(int i) {
+int IncrementalSolve::done_start_box(int i) {
     const int h = pbox_square[i];
     if (search_map[h] != MAP_BOX) return -1;
     const int j = start_box_at[h];
@@ -105,7 +90,7 @@ static bool on_board(uint8_t state) {
 }
 
 // Whether the stored node holds the working position (states 3 and 4 are not compared).
-static bool placement_match(const PlacementNode* node, int a, int free_count, int parked_count) {
+bool IncrementalSolve::placement_match(const PlacementNode* node, int a, int free_count, int parked_count) {
     if (node->player != a || node->free_count != free_count || node->parked_count != parked_count)
         return false;
     for (int i = 0; i < box_count; ++i) {
@@ -119,7 +104,7 @@ static bool placement_match(const PlacementNode* node, int a, int free_count, in
     return true;
 }
 
-PlacementResult store_placement(int m, int s) {
+PlacementResult IncrementalSolve::store_placement(int m, int s) {
     const int n = box_count;
     int a = flood_place_region(s);
     if (parked_map[a] != 0) {
@@ -201,7 +186,7 @@ PlacementResult store_placement(int m, int s) {
     return PlacementResult::GoOn;
 }
 
-int park_test(int i, int park) {
+int IncrementalSolve::park_test(int i, int park) {
     const int n = box_count;
     if (n <= 4 && analysis::reach_queue_len <= 10) return 0;
     const int h = pbox_square[i];
@@ -232,7 +217,7 @@ int park_test(int i, int park) {
     return first;
 }
 
-int retire_test(int i, int h) {
+int IncrementalSolve::retire_test(int i, int h) {
     const int n = box_count;
     if (n <= 4 && analysis::reach_queue_len <= 10) return 0;
     uint64_t set = 0;
@@ -259,7 +244,7 @@ int retire_test(int i, int h) {
     return 1;
 }
 
-PlacementResult expand_goal_box(int i) {
+PlacementResult IncrementalSolve::expand_goal_box(int i) {
     const int h = pbox_square[i];
     const uint8_t e = pbox_state[i];
     const uint64_t g = pbox_set[i];
@@ -318,7 +303,7 @@ PlacementResult expand_goal_box(int i) {
     return PlacementResult::GoOn;
 }
 
-PlacementResult placement_search() {
+PlacementResult IncrementalSolve::placement_search() {
     clear_placement_store();
     place_node_count = 0;
     place_current = nullptr;
@@ -337,7 +322,7 @@ PlacementResult placement_search() {
 
     for (;;) {
         if (run::must_stop_at_deadline()) return PlacementResult::Stopped;
-        if (companion().companion_poll()) return PlacementResult::CompanionSolved;
+        if (companion_.companion_poll()) return PlacementResult::CompanionSolved;
         PlacementNode* node = place_open.pop();
         if (node == nullptr) return PlacementResult::Exhausted;
         place_current = node;

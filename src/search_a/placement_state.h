@@ -1,8 +1,7 @@
 #pragma once
-// Working state of the placement search, which the inner check borrows while
-// it runs: the boxes of the node being expanded, their states and the board.
-// The placement search and the inner check write them; the inner check's
-// cluster test reads them. Their other state is declared with the searches.
+// The box states of the placement search and of the inner check, which
+// borrows the placement search's working state (pbox_square, pbox_state,
+// place_map: members of IncrementalSolve) while it runs.
 
 #include <cstdint>
 
@@ -22,8 +21,5 @@ constexpr uint8_t CBOX_MOVED = 1;
 constexpr uint8_t CBOX_FREE = 2;
 constexpr uint8_t CBOX_MOVED_AGAIN = 4;
 
-extern int16_t pbox_square[board::MAX_BOXES];  // square of each box (0: retired goal-box)
-extern uint8_t pbox_state[board::MAX_BOXES];   // state of each box
-extern int32_t place_map[board::MAX_CELLS];    // walls 8, 2 under boxes that stand on the board
 
 }  // namespace search_a

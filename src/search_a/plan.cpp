@@ -2,33 +2,16 @@
 
 #include "analysis/analysis.h"
 #include "board/board_utils.h"
-#include "search_a/placement.h"
+#include "search_a/incremental_solve.h"
 #include "search_a/placement_internal.h"
 
 namespace search_a {
 
 using namespace board;
 
-int32_t plan_kind;
-int32_t target_count;
-int32_t target_squares[MAX_TARGETS];
-int32_t target_sides[MAX_TARGETS];
-int32_t target_boxes[MAX_TARGETS][MAX_BOXES];
-int32_t reserved_squares[MAX_CELLS];
-int32_t forced_start_square;
-int32_t strict_placement;
-int32_t fixed_map[MAX_CELLS];
 
-int32_t step_count;
-int8_t step_box[MAX_PLAN_STEPS];
-int16_t step_to[MAX_PLAN_STEPS];
-int16_t step_from[MAX_PLAN_STEPS];
-int16_t step_player[MAX_PLAN_STEPS];
-uint8_t step_to_state[MAX_PLAN_STEPS];
-uint8_t step_from_state[MAX_PLAN_STEPS];
-uint8_t step_sides[MAX_PLAN_STEPS];
 
-void build_fixed_map() {
+void IncrementalSolve::build_fixed_map() {
     for (int s = 0; s < cell_count; ++s) {
         fixed_map[s] = (search_map[s] != MAP_FREE ||
                         analysis::square_class[s] != analysis::SQUARE_OPEN || goal_map[s] != 0)
@@ -37,7 +20,7 @@ void build_fixed_map() {
     }
 }
 
-void clear_reserved_squares() {
+void IncrementalSolve::clear_reserved_squares() {
     for (int s = 0; s < cell_count; ++s) reserved_squares[s] = 0;
 }
 
@@ -45,7 +28,7 @@ static uint8_t plain_state(uint8_t state) {
     return state == GBOX_REPULLED ? GBOX_PULLED : state;
 }
 
-int replay_step(int k) {
+int IncrementalSolve::replay_step(int k) {
     const int b = step_box[k];
     const int h = pbox_square[b];
     const uint8_t e = pbox_state[b];
@@ -101,7 +84,7 @@ int replay_step(int k) {
     return 0;
 }
 
-int target_check(int k) {
+int IncrementalSolve::target_check(int k) {
     const int a = step_from_state[k] == GBOX_PULLED ? step_box[k] : -1;
     placement_reset();
     for (int i = step_count - 1; i >= 0; --i) {
@@ -114,10 +97,10 @@ int target_check(int k) {
     return analysis::marked(place_region, analysis::start_player_norm) ? 1 : 0;
 }
 
-void refine_targets() {
-    static int32_t board_walls[MAX_CELLS];
-    static int32_t reach[MAX_CELLS];
-    static int32_t widened[MAX_CELLS];
+void IncrementalSolve::refine_targets() {
+    int32_t* const board_walls = refine_walls;
+    int32_t* const reach = refine_reach;
+    int32_t* const widened = refine_widened;
     const int n = box_count;
     for (int s = 0; s < cell_count; ++s)
         board_walls[s] = search_map[s] == MAP_WALL ? MAP_WALL : MAP_FREE;
@@ -137,7 +120,7 @@ void refine_targets() {
     }
 }
 
-static void add_target(int k) {
+void IncrementalSolve::add_target(int k) {
     const int t = target_count++;
     target_squares[t] = step_to[k];
     target_sides[t] = step_sides[k];
@@ -147,7 +130,7 @@ static void add_target(int k) {
 // The squares the strict run keeps free: the pull reach of the box whose run
 // of repeated steps closes the marked prefix of the step list. 0 when a step
 // could not be replayed (nothing is reserved then).
-static int reserve_squares() {
+int IncrementalSolve::reserve_squares() {
     const int n = box_count;
     int steps_of[MAX_BOXES] = {};
     int first_of[MAX_BOXES], last_of[MAX_BOXES];
@@ -157,7 +140,7 @@ static int reserve_squares() {
         if (steps_of[b]++ == 0) first_of[b] = k;
         last_of[b] = k;
     }
-    static bool marked_step[MAX_PLAN_STEPS];
+    bool* const marked_step = reserve_marked_step;
     for (int k = 0; k < step_count; ++k) marked_step[k] = false;
     for (int b = 0; b < n; ++b) {
         if (steps_of[b] < 2) continue;
@@ -188,7 +171,7 @@ static int reserve_squares() {
     return 1;
 }
 
-bool extract_plan() {
+bool IncrementalSolve::extract_plan() {
     const int n = box_count;
     matching_feasible(final_matrix, n, 1);
 

@@ -1,21 +1,21 @@
-#include "search_a/plan_report.h"
+#include <string>
 
 #include "analysis/analysis.h"
 #include "board/board.h"
 #include "search_a/companion.h"
 #include "search_a/thread_a.h"
 #include "search_a/node_stores.h"
-#include "search_a/placement.h"
+#include "search_a/incremental_solve.h"
 #include "search_a/plan.h"
 
 namespace search_a {
 
 using namespace board;
 
-int make_first_plan(int64_t* nodes) {
+int IncrementalSolve::make_first_plan(int64_t* nodes) {
     if (nodes != nullptr) *nodes = 0;
     zero_arena_a();
-    companion().companion_mode = COMPANION_IDLE;
+    companion_.companion_mode = COMPANION_IDLE;
     target_count = 0;
     plan_kind = PLAN_NONE;
     const int analysed = analysis::analyse_level(obstacle_map, player_square);
@@ -45,7 +45,7 @@ static std::string square_text(int s) {
     return text;
 }
 
-std::string plan_lines(int result) {
+std::string IncrementalSolve::plan_lines(int result) {
     std::string text = "plan-result " + std::to_string(result) + "\n";
     text += "plan-kind " + std::to_string(plan_kind) + "\n";
     text += "plan-targets";

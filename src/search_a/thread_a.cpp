@@ -10,10 +10,8 @@
 #include "search_a/companion.h"
 #include "search_a/fallback.h"
 #include "search_a/forward_search.h"
-#include "search_a/forward_state.h"
 #include "search_a/macro_moves.h"
 #include "search_a/node_stores.h"
-#include "search_a/placement.h"
 #include "search_a/plan.h"
 
 namespace search_a {
@@ -22,31 +20,35 @@ using board::MAP_BOX;
 using board::MAP_FREE;
 using board::MAP_WALL;
 
-int32_t unsolvable_flag = 0;
-int64_t elapsed_s = 0;
-int32_t target_mark[board::MAX_CELLS];
-int32_t corner_goal_mark[board::MAX_CELLS];
-int64_t nodes_searched_a = 0;
+ThreadA::ThreadA() : incremental(companion) {
+    companion.history = &incremental;
+    companion.fallback_peer = &fallback;
+    fallback.history = &incremental;
+    fallback.companion_peer = &companion;
+    fallback.incremental_peer = &incremental;
+}
 
-Companion& companion() {
-    static Companion instance;
+ThreadA& thread_a() {
+    static ThreadA instance;
     return instance;
 }
 
+IncrementalSolve& incremental() {
+    return thread_a().incremental;
+}
+
+Companion& companion() {
+    return thread_a().companion;
+}
+
 Fallback& fallback() {
-    static Fallback instance;
-    return instance;
+    return thread_a().fallback;
 }
 
 namespace {
 
-// 1 once a fallback search has written over arena A beyond the tables' own
-// used-slot lists; the next level then starts from a zeroed arena. Every other
-// table empties only the slots it used, so a level pays for what it touched.
-int32_t arena_a_scrambled = 0;
-
-void refresh_elapsed() {
-    elapsed_s = run::clock_seconds() - run::solve_start_time;
+int64_t elapsed_since_start() {
+    return run::clock_seconds() - run::solve_start_time;
 }
 
 void finish(int status) {
@@ -63,9 +65,9 @@ int stopped_status() {
     return run::stop_requested() ? board::STATUS_STOPPED : board::STATUS_TIME_UP;
 }
 
-// Goal f, with walls alone freezing a box on it: 2 when none of its four
-// neighbours is open floor, 1 when a box there would lock other goals in.
-int corner_goal_value(int f) {
+}  // namespace
+
+int IncrementalSolve::corner_goal_value(int f) {
     int32_t* map = board::search_map;
     const int n = board::box_count;
     int value = 0;
@@ -105,9 +107,7 @@ int corner_goal_value(int f) {
     return value;
 }
 
-}  // namespace
-
-void cycle_setup() {
+void IncrementalSolve::cycle_setup() {
     const int cells = board::cell_count;
     const size_t bytes = sizeof(int32_t) * static_cast<size_t>(cells);
     std::memset(corner_goal_mark, 0, bytes);
@@ -170,7 +170,7 @@ SolveResult uncommitted(ForwardResult r) {
 
 }  // namespace
 
-SolveResult incremental_solve() {
+SolveResult IncrementalSolve::incremental_solve() {
     target_count = 0;
     plan_kind = 0;
     fwd_target_count = 0;
@@ -182,7 +182,7 @@ SolveResult incremental_solve() {
         return SolveResult::Unsolvable;
     }
     if (analysed == 8) return SolveResult::Solved;
-    companion().companion_start_or_resync();
+    companion_.companion_start_or_resync();
     plan_kind = 0;
     target_count = 0;
     build_fixed_map();
@@ -197,7 +197,7 @@ SolveResult incremental_solve() {
     if (board::box_count == 0) return SolveResult::Solved;
     for (;;) {
         // The companion takes in the moves committed so far; it may meet them.
-        if (board::box_count > 4 && companion().companion_start_or_resync() == BidirResult::Met)
+        if (board::box_count > 4 && companion_.companion_start_or_resync() == BidirResult::Met)
             return SolveResult::Solved;
         cycle_setup();
         commit_failures = 0;
@@ -215,6 +215,10 @@ int solved_status() {
 }
 
 void thread_a_main() {
+    thread_a().run();
+}
+
+void ThreadA::run() {
     if (board::starts_solved == 1) {
         finish(board::STATUS_NO_SOLUTION);
         return;
@@ -223,22 +227,22 @@ void thread_a_main() {
         zero_arena_a();
         arena_a_scrambled = 0;
     }
-    unsolvable_flag = 0;
-    reset_macro_moves();
-    forward_nodes_total = 0;
-    placement_nodes_total = 0;
-    placement_searches_total = 0;
-    commits_total = 0;
-    Companion& comp = companion();
-    comp.companion_mode = COMPANION_IDLE;
+    IncrementalSolve& solve = incremental;
+    solve.unsolvable_flag = 0;
+    solve.reset_macro_moves();
+    solve.forward_nodes_total = 0;
+    solve.placement_nodes_total = 0;
+    solve.placement_searches_total = 0;
+    solve.commits_total = 0;
+    companion.companion_mode = COMPANION_IDLE;
 
-    const SolveResult r = incremental_solve();
-    refresh_elapsed();
+    const SolveResult r = solve.incremental_solve();
+    solve.elapsed_s = elapsed_since_start();
     if (r == SolveResult::Solved) return finish(solved_status());
     if (r == SolveResult::Stopped) return finish(stopped_status());
-    if (unsolvable_flag == 1) return finish(board::STATUS_NO_SOLUTION);
+    if (solve.unsolvable_flag == 1) return finish(board::STATUS_NO_SOLUTION);
 
-    if (comp.companion_mode == COMPANION_RUNNING) {
+    if (companion.companion_mode == COMPANION_RUNNING) {
         BidirResult c = BidirResult::GoOn;
         while (c == BidirResult::GoOn) {
             if (run::must_stop_at_deadline()) {
@@ -247,19 +251,19 @@ void thread_a_main() {
             }
             // A step is long on a large open level; the stop is looked at
             // between the steps too (a stopped step answers 1).
-            c = comp.companion_step_a();
-            if (c == BidirResult::GoOn) c = comp.companion_step_a();
-            if (c == BidirResult::GoOn) c = comp.companion_step_b();
+            c = companion.companion_step_a();
+            if (c == BidirResult::GoOn) c = companion.companion_step_a();
+            if (c == BidirResult::GoOn) c = companion.companion_step_b();
         }
         if (c == BidirResult::Met) {
-            comp.companion_finish();
-            comp.companion_mode = COMPANION_SOLVED;
+            companion.companion_finish();
+            companion.companion_mode = COMPANION_SOLVED;
         }
-        refresh_elapsed();
+        solve.elapsed_s = elapsed_since_start();
         if (c == BidirResult::Met) return finish(solved_status());
         if (c == BidirResult::Stopped) return finish(stopped_status());
     } else {
-        refresh_elapsed();
+        solve.elapsed_s = elapsed_since_start();
     }
 
     // The fallback search uses the whole arena. Giving back what the searches
@@ -267,9 +271,9 @@ void thread_a_main() {
     // ends thread A at once.
     arena_a_scrambled = 1;
     if (!zero_arena_a_unless_stopped()) return finish(stopped_status());
-    const FallbackResult c = fallback().fallback_search();
-    if (fallback().side_ran_dry) unsolvable_flag = 1;
-    refresh_elapsed();
+    const FallbackResult c = fallback.fallback_search();
+    if (fallback.side_ran_dry) solve.unsolvable_flag = 1;
+    solve.elapsed_s = elapsed_since_start();
     if (c == FallbackResult::Solved) return finish(solved_status());
     if (c == FallbackResult::Stopped) return finish(stopped_status());
     finish(board::STATUS_NO_SOLUTION);

@@ -15,7 +15,7 @@
 #include "run/control.h"
 #include "search_a/companion.h"
 #include "search_a/fallback.h"
-#include "search_a/forward_state.h"
+#include "search_a/incremental_solve.h"
 #include "search_a/node_stores.h"
 #include "search_a/placement_state.h"
 #include "search_b/cluster_b.h"
@@ -71,23 +71,23 @@ int run(Instance which) {
     const int n = scene.box_count;
     switch (which) {
         case FORWARD: {
-            std::memcpy(fwd_map, scene.board, sizeof(scene.board));
-            std::memcpy(fwd_goal_mask, scene.goal_mask, sizeof(scene.goal_mask));
-            std::memcpy(fwd_box_squares, scene.boxes, sizeof(scene.boxes));
-            fwd_box_count = n;
+            std::memcpy(incremental().fwd_map, scene.board, sizeof(scene.board));
+            std::memcpy(incremental().fwd_goal_mask, scene.goal_mask, sizeof(scene.goal_mask));
+            std::memcpy(incremental().fwd_box_squares, scene.boxes, sizeof(scene.boxes));
+            incremental().fwd_box_count = n;
             int32_t region[MAX_CELLS] = {};
-            const int pd = reach_fill(fwd_map, region, scene.player);
-            return cluster_check_forward(scene.pushed, pd, region);
+            const int pd = reach_fill(incremental().fwd_map, region, scene.player);
+            return incremental().cluster_check_forward(scene.pushed, pd, region);
         }
         case INNER:
-            std::memcpy(place_map, scene.board, sizeof(scene.board));
+            std::memcpy(incremental().place_map, scene.board, sizeof(scene.board));
             std::memcpy(square_goal_mask, scene.goal_mask, sizeof(scene.goal_mask));
             for (int i = 0; i < n; ++i) {
-                pbox_square[i] = static_cast<int16_t>(scene.boxes[i]);
-                pbox_state[i] = CBOX_MOVED;
+                incremental().pbox_square[i] = static_cast<int16_t>(scene.boxes[i]);
+                incremental().pbox_state[i] = CBOX_MOVED;
             }
             box_count = n;
-            return cluster_check_inner(scene.pushed, scene.player);
+            return incremental().cluster_check_inner(scene.pushed, scene.player);
         case COMPANION:
             return companion().companion_cluster_test(scene.board, scene.goal_mask, scene.boxes, n,
                                           scene.pushed, scene.player);
@@ -105,9 +105,9 @@ int run(Instance which) {
 int32_t& generation_of(Instance which) {
     switch (which) {
         case FORWARD:
-            return forward_cluster.generation_counter;
+            return incremental().forward_cluster.generation_counter;
         case INNER:
-            return inner_cluster.generation_counter;
+            return incremental().inner_cluster.generation_counter;
         case COMPANION:
             return companion().companion_cluster.generation_counter;
         case FALLBACK:
@@ -120,9 +120,9 @@ int32_t& generation_of(Instance which) {
 int32_t budget_of(Instance which) {
     switch (which) {
         case FORWARD:
-            return forward_cluster.params.budget;
+            return incremental().forward_cluster.params.budget;
         case INNER:
-            return inner_cluster.params.budget;
+            return incremental().inner_cluster.params.budget;
         case COMPANION:
             return companion().companion_cluster.params.budget;
         case FALLBACK:
@@ -156,9 +156,9 @@ class ClusterTests : public ::testing::TestWithParam<Instance> {
     void TearDown() override { run::stop_flag.store(0); }
     // Empties every instance's table, as their searches do when they start.
     static void reset() {
-        reset_forward_cluster();
-        clear_check_table();
-        reset_inner_cluster();
+        incremental().reset_forward_cluster();
+        incremental().clear_check_table();
+        incremental().reset_inner_cluster();
         companion().reset_companion_cluster();
         fallback().reset_fallback_cluster();
         search_b::reset_node_store();
@@ -310,10 +310,10 @@ TEST_P(ClusterTests, BoxPutBackIsBackInTheClusterList) {
     int wrong = 0;
     switch (which) {
         case FORWARD:
-            wrong = records_with_left_box_moved(forward_cluster, down, left);
+            wrong = records_with_left_box_moved(incremental().forward_cluster, down, left);
             break;
         case INNER:
-            wrong = records_with_left_box_moved(inner_cluster, down, left);
+            wrong = records_with_left_box_moved(incremental().inner_cluster, down, left);
             break;
         case COMPANION:
             wrong = records_with_left_box_moved(companion().companion_cluster, down, left);

@@ -2,6 +2,7 @@
 // resynchronisation from the incremental solve's history, the forward side's
 // throttle, empty open lists, and solutions that replay.
 
+#include "search_a/incremental_solve.h"
 #include "search_a/companion.h"
 
 #include <gtest/gtest.h>
@@ -81,8 +82,8 @@ TEST_F(Companion, StepCountFollowsBoxesAndDensity) {
 
 TEST_F(Companion, OverflowedHistoryNeverStarts) {
     prepare(open_room(6, 4, 2));
-    macro_move_count = MAX_MACRO_MOVES + 1;
-    move_list_overflow = 1;
+    incremental().macro_move_count = MAX_MACRO_MOVES + 1;
+    incremental().move_list_overflow = 1;
     EXPECT_EQ(companion().companion_start_or_resync(), BidirResult::GoOn);
     EXPECT_EQ(companion().companion_mode, COMPANION_IDLE);
 }
@@ -149,7 +150,7 @@ TEST_F(Companion, ResyncedRootBeyondTagRangeMeetsBackwardSide) {
     record(sq(2, 2), sq(2, 5), sq(2, 4), 1);
     EXPECT_EQ(companion().companion_start_or_resync(), BidirResult::Met);
     EXPECT_EQ(companion().companion_mode, COMPANION_SOLVED);
-    EXPECT_EQ(macro_move_count, 301);
+    EXPECT_EQ(incremental().macro_move_count, 301);
     EXPECT_EQ(replay_check(), 1) << solution_text;
 }
 

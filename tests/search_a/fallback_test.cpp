@@ -63,9 +63,9 @@ TEST_F(Fallback, HistoryRootBeyondTagRangeGivesReplayableSolution) {
         record(sq(3, 3), sq(3, 2), sq(3, 3), 0);
     }
     record(sq(3, 2), sq(3, 4), sq(3, 3), 1);
-    ASSERT_EQ(macro_move_count, 302);
+    ASSERT_EQ(incremental().macro_move_count, 302);
     ASSERT_EQ(fallback().fallback_search(), FallbackResult::Solved);
-    EXPECT_EQ(macro_move_count, 302);  // met at the history's end, not at the start
+    EXPECT_EQ(incremental().macro_move_count, 302);  // met at the history's end, not at the start
     EXPECT_EQ(replay_check(), 1) << solution_text;
 }
 

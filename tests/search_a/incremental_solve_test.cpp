@@ -15,7 +15,7 @@
 #include "search_a/commit.h"
 #include "search_a/companion.h"
 #include "search_a/forward_search.h"
-#include "search_a/forward_state.h"
+#include "search_a/incremental_solve.h"
 #include "search_a/inner_check.h"
 #include "search_a/macro_moves.h"
 #include "search_a/node_stores.h"
@@ -40,7 +40,7 @@ class IncrementalSolve : public ::testing::Test {
         zero_arena_a();
         test_support::open_run_window();
         companion().companion_mode = COMPANION_IDLE;
-        reset_macro_moves();
+        incremental().reset_macro_moves();
     }
     void TearDown() override {
         run::stop_flag.store(0);
@@ -53,44 +53,44 @@ class IncrementalSolve : public ::testing::Test {
         load_ascii_board(picture);
         ASSERT_EQ(analysis::analyse_level(obstacle_map, player_square), 1);
         reset_solution_builder();
-        plan_kind = kind;
-        target_count = 0;
-        cycle_setup();
+        incremental().plan_kind = kind;
+        incremental().target_count = 0;
+        incremental().cycle_setup();
     }
 
     // Stores a position of fwd_box_count boxes (moved box `moved`) as a child
     // of fwd_current on the 50 x 50 board used by the list tests.
     static ForwardNode* store(std::vector<int> boxes, int player, int moved) {
         for (size_t i = 0; i < boxes.size(); ++i) {
-            fwd_box_squares[i] = boxes[i];
-            fwd_map[boxes[i]] = MAP_BOX;
+            incremental().fwd_box_squares[i] = boxes[i];
+            incremental().fwd_map[boxes[i]] = MAP_BOX;
         }
-        EXPECT_EQ(store_forward_node(moved, player), 1);
-        for (int b : boxes) fwd_map[b] = MAP_FREE;
-        return fwd_found;
+        EXPECT_EQ(incremental().store_forward_node(moved, player), 1);
+        for (int b : boxes) incremental().fwd_map[b] = MAP_FREE;
+        return incremental().fwd_found;
     }
     // Takes the head of the open list as the node being expanded.
     static ForwardNode* take_head() {
-        ForwardNode* n = fwd_head;
-        fwd_head = n->queue_next;
-        if (fwd_head == nullptr) fwd_tail = nullptr;
+        ForwardNode* n = incremental().fwd_head;
+        incremental().fwd_head = n->queue_next;
+        if (incremental().fwd_head == nullptr) incremental().fwd_tail = nullptr;
         n->queue_next = nullptr;
-        fwd_current = n;
+        incremental().fwd_current = n;
         return n;
     }
     // Takes the boxes of the set-up position off fwd_map (the store helper puts them on).
     static void lift_boxes() {
-        for (int i = 0; i < fwd_box_count; ++i) fwd_map[fwd_box_squares[i]] = MAP_FREE;
+        for (int i = 0; i < incremental().fwd_box_count; ++i) incremental().fwd_map[incremental().fwd_box_squares[i]] = MAP_FREE;
     }
     static std::vector<ForwardNode*> open_list() {
         std::vector<ForwardNode*> v;
-        for (ForwardNode* n = fwd_head; n != nullptr; n = n->queue_next) v.push_back(n);
+        for (ForwardNode* n = incremental().fwd_head; n != nullptr; n = n->queue_next) v.push_back(n);
         return v;
     }
     static void empty_board_50() {
         set_geometry(50, 50);
-        for (int s = 0; s < MAX_CELLS; ++s) fwd_map[s] = MAP_FREE;
-        clear_forward_table();
+        for (int s = 0; s < MAX_CELLS; ++s) incremental().fwd_map[s] = MAP_FREE;
+        incremental().clear_forward_table();
     }
 };
 
@@ -105,23 +105,23 @@ TEST_F(IncrementalSolve, RecordedPathFeedsTheSolutionAndMarksItsLastMove) {
 #  $  . #
 #       #
 #########)");
-    clear_forward_table();
+    incremental().clear_forward_table();
     lift_boxes();
     const int p = sq(2, 2);
-    fwd_current = nullptr;
+    incremental().fwd_current = nullptr;
     ForwardNode* root = store({sq(2, 3), sq(3, 3)}, p, -1);
-    fwd_current = root;
+    incremental().fwd_current = root;
     ForwardNode* a = store({sq(2, 4), sq(3, 3)}, p, 0);
-    fwd_current = a;
+    incremental().fwd_current = a;
     store({sq(2, 4), sq(3, 4)}, p, 1);
-    record_path();
-    ASSERT_EQ(macro_move_count, 2);
-    EXPECT_EQ(move_from[0], sq(2, 3));
-    EXPECT_EQ(move_to[0], sq(2, 4));
-    EXPECT_EQ(move_from[1], sq(3, 3));
-    EXPECT_EQ(move_to[1], sq(3, 4));
-    EXPECT_EQ(move_end[0], 0);
-    EXPECT_EQ(move_end[1], 1);
+    incremental().record_path();
+    ASSERT_EQ(incremental().macro_move_count, 2);
+    EXPECT_EQ(incremental().move_from[0], sq(2, 3));
+    EXPECT_EQ(incremental().move_to[0], sq(2, 4));
+    EXPECT_EQ(incremental().move_from[1], sq(3, 3));
+    EXPECT_EQ(incremental().move_to[1], sq(3, 4));
+    EXPECT_EQ(incremental().move_end[0], 0);
+    EXPECT_EQ(incremental().move_end[1], 1);
     EXPECT_STREQ(solution_text, "RldR");
 }
 
@@ -132,16 +132,16 @@ TEST_F(IncrementalSolve, AnEmptyPathRecordsNothingAndMarksNothing) {
 # @$  . #
 #       #
 #########)");
-    clear_forward_table();
+    incremental().clear_forward_table();
     lift_boxes();
-    fwd_current = nullptr;
+    incremental().fwd_current = nullptr;
     ForwardNode* root = store({sq(2, 3)}, sq(2, 2), -1);
-    move_end[MAX_MACRO_MOVES - 1] = 7;
-    fwd_found = root;
-    record_path();
-    EXPECT_EQ(macro_move_count, 0);
-    EXPECT_EQ(move_list_overflow, 0);
-    EXPECT_EQ(move_end[MAX_MACRO_MOVES - 1], 7);
+    incremental().move_end[MAX_MACRO_MOVES - 1] = 7;
+    incremental().fwd_found = root;
+    incremental().record_path();
+    EXPECT_EQ(incremental().macro_move_count, 0);
+    EXPECT_EQ(incremental().move_list_overflow, 0);
+    EXPECT_EQ(incremental().move_end[MAX_MACRO_MOVES - 1], 7);
     EXPECT_STREQ(solution_text, "");
 }
 
@@ -162,17 +162,17 @@ TEST_F(IncrementalSolve, RepetitionNeedsTheSamePositionAndPlayerAtAPathEnd) {
         {{{a, b, p1, 0}, {b, a, p1, 1}, {a, b, p1, 1}}, 0},  // equal only inside a path
     };
     for (const auto& c : cases) {
-        reset_macro_moves();
+        incremental().reset_macro_moves();
         for (const auto& m : c.moves) {
-            move_from[macro_move_count] = static_cast<int16_t>(m[0]);
-            move_to[macro_move_count] = static_cast<int16_t>(m[1]);
-            move_player[macro_move_count] = static_cast<int16_t>(m[2]);
-            move_end[macro_move_count] = static_cast<uint8_t>(m[3]);
-            ++macro_move_count;
+            incremental().move_from[incremental().macro_move_count] = static_cast<int16_t>(m[0]);
+            incremental().move_to[incremental().macro_move_count] = static_cast<int16_t>(m[1]);
+            incremental().move_player[incremental().macro_move_count] = static_cast<int16_t>(m[2]);
+            incremental().move_end[incremental().macro_move_count] = static_cast<uint8_t>(m[3]);
+            ++incremental().macro_move_count;
         }
-        EXPECT_EQ(repetition_check(), c.expected) << c.moves.size() << " moves";
-        move_list_overflow = 1;
-        EXPECT_EQ(repetition_check(), 0);
+        EXPECT_EQ(incremental().repetition_check(), c.expected) << c.moves.size() << " moves";
+        incremental().move_list_overflow = 1;
+        EXPECT_EQ(incremental().repetition_check(), 0);
     }
 }
 
@@ -185,25 +185,25 @@ TEST_F(IncrementalSolve, ExpandBoxGeneratesEachPushStateOnceAndEveryCallAfresh) 
 # $    #
 #   @ .#
 ########)");
-    fwd_current = nullptr;
-    clear_forward_table();
-    store_forward_node(-1, fwd_player);
+    incremental().fwd_current = nullptr;
+    incremental().clear_forward_table();
+    incremental().store_forward_node(-1, incremental().fwd_player);
     ForwardNode* root = take_head();
-    fwd_map[root->box_square[0]] = MAP_BOX;
-    fwd_box_squares[0] = root->box_square[0];
-    ASSERT_EQ(expand_box(0, root->player), ForwardResult::GoOn);
-    const int32_t first = expand_queue_length();
-    const int32_t stored = fwd_node_count;
+    incremental().fwd_map[root->box_square[0]] = MAP_BOX;
+    incremental().fwd_box_squares[0] = root->box_square[0];
+    ASSERT_EQ(incremental().expand_box(0, root->player), ForwardResult::GoOn);
+    const int32_t first = incremental().expand_queue_length();
+    const int32_t stored = incremental().fwd_node_count;
     EXPECT_GT(first, 1);
     // The second call sees the same pushes (nothing is left over from the
     // first) and stores nothing new.
-    ASSERT_EQ(expand_box(0, root->player), ForwardResult::GoOn);
-    EXPECT_EQ(expand_queue_length(), first);
-    EXPECT_EQ(fwd_node_count, stored);
+    ASSERT_EQ(incremental().expand_box(0, root->player), ForwardResult::GoOn);
+    EXPECT_EQ(incremental().expand_queue_length(), first);
+    EXPECT_EQ(incremental().fwd_node_count, stored);
     // Every stored position is a distinct box square: one box, one player area.
     std::vector<int> squares;
-    for (int32_t k = 0; k < forward_used.count; ++k) {
-        const ForwardNode& n = forward_table()[forward_used.slot[k]];
+    for (int32_t k = 0; k < incremental().forward_used.count; ++k) {
+        const ForwardNode& n = forward_table()[incremental().forward_used.slot[k]];
         if (n.moved_box < 0) continue;
         for (int s : squares) EXPECT_NE(s, n.box_square[0]);
         squares.push_back(n.box_square[0]);
@@ -219,15 +219,15 @@ TEST_F(IncrementalSolve, ABoxWithoutReachableSidesMakesNoMoves) {
 #       #
 #########)");
     // The player's region does not touch the box.
-    for (int d = 0; d < 4; ++d) fwd_map[fwd_box_squares[0] + dir_offset[d]] = MAP_WALL;
-    clear_forward_table();
-    store_forward_node(-1, fwd_player);
+    for (int d = 0; d < 4; ++d) incremental().fwd_map[incremental().fwd_box_squares[0] + dir_offset[d]] = MAP_WALL;
+    incremental().clear_forward_table();
+    incremental().store_forward_node(-1, incremental().fwd_player);
     ForwardNode* root = take_head();
-    fwd_map[root->box_square[0]] = MAP_BOX;
-    fwd_box_squares[0] = root->box_square[0];
-    EXPECT_EQ(expand_box(0, root->player), ForwardResult::GoOn);
-    EXPECT_EQ(expand_queue_length(), 1);
-    EXPECT_EQ(fwd_node_count, 1);
+    incremental().fwd_map[root->box_square[0]] = MAP_BOX;
+    incremental().fwd_box_squares[0] = root->box_square[0];
+    EXPECT_EQ(incremental().expand_box(0, root->player), ForwardResult::GoOn);
+    EXPECT_EQ(incremental().expand_queue_length(), 1);
+    EXPECT_EQ(incremental().fwd_node_count, 1);
 }
 
 TEST_F(IncrementalSolve, ABoxPassesATunnelSquareButNeverRestsOnIt) {
@@ -239,16 +239,16 @@ TEST_F(IncrementalSolve, ABoxPassesATunnelSquareButNeverRestsOnIt) {
 #     .  #
 ##########)");
     const int tunnel = sq(2, 4);
-    fwd_square_class[tunnel] = analysis::SQUARE_TUNNEL;
-    clear_forward_table();
-    store_forward_node(-1, fwd_player);
+    incremental().fwd_square_class[tunnel] = analysis::SQUARE_TUNNEL;
+    incremental().clear_forward_table();
+    incremental().store_forward_node(-1, incremental().fwd_player);
     ForwardNode* root = take_head();
-    fwd_map[root->box_square[0]] = MAP_BOX;
-    fwd_box_squares[0] = root->box_square[0];
-    ASSERT_EQ(expand_box(0, root->player), ForwardResult::GoOn);
+    incremental().fwd_map[root->box_square[0]] = MAP_BOX;
+    incremental().fwd_box_squares[0] = root->box_square[0];
+    ASSERT_EQ(incremental().expand_box(0, root->player), ForwardResult::GoOn);
     bool beyond = false;
-    for (int32_t k = 0; k < forward_used.count; ++k) {
-        const ForwardNode& n = forward_table()[forward_used.slot[k]];
+    for (int32_t k = 0; k < incremental().forward_used.count; ++k) {
+        const ForwardNode& n = forward_table()[incremental().forward_used.slot[k]];
         EXPECT_NE(n.box_square[0], tunnel);
         if (n.box_square[0] == sq(2, 5)) beyond = true;
     }
@@ -259,9 +259,9 @@ TEST_F(IncrementalSolve, RestartPicksOnlyBoxesWithOpenNodesAndCountsUsedSlots) {
     // Boxes 0, 1 and 2 have one node each, all expanded; boxes 3 and 4 have
     // more, all still open. The least explored boxes with open nodes are 3 and 4.
     empty_board_50();
-    fwd_box_count = 5;
+    incremental().fwd_box_count = 5;
     std::vector<int> start = {102, 204, 306, 408, 510};
-    fwd_current = nullptr;
+    incremental().fwd_current = nullptr;
     store(start, 52, -1);
     take_head();
     for (int b = 0; b < 3; ++b) {
@@ -286,20 +286,20 @@ TEST_F(IncrementalSolve, RestartPicksOnlyBoxesWithOpenNodesAndCountsUsedSlots) {
         store(s, 52, 4);
     }
     const int32_t open_before = static_cast<int32_t>(open_list().size());
-    ASSERT_EQ(forward_restart(), 1);
+    ASSERT_EQ(incremental().forward_restart(), 1);
     const auto kept = open_list();
     EXPECT_EQ(static_cast<int32_t>(kept.size()), open_before);
     for (ForwardNode* n : kept) EXPECT_GE(n->moved_box, 3);
-    EXPECT_EQ(fwd_node_count, forward_used.count);
-    for (int32_t k = 0; k < forward_used.count; ++k)
-        EXPECT_EQ(forward_table()[forward_used.slot[k]].kept, 0);
+    EXPECT_EQ(incremental().fwd_node_count, incremental().forward_used.count);
+    for (int32_t k = 0; k < incremental().forward_used.count; ++k)
+        EXPECT_EQ(forward_table()[incremental().forward_used.slot[k]].kept, 0);
 }
 
 TEST_F(IncrementalSolve, RestartKeepsTheLeastExploredBoxesAndTheirAncestors) {
     empty_board_50();
-    fwd_box_count = 3;
+    incremental().fwd_box_count = 3;
     std::vector<int> start = {102, 204, 306};
-    fwd_current = nullptr;
+    incremental().fwd_current = nullptr;
     ForwardNode* root = store(start, 52, -1);
     take_head();
     int next = 600;
@@ -312,9 +312,9 @@ TEST_F(IncrementalSolve, RestartKeepsTheLeastExploredBoxesAndTheirAncestors) {
         }
     // Counts 1, 3 and 5 against a pair limit of 1,100: all three boxes are
     // picked, every open node stays; with the pair over the limit only two.
-    ASSERT_EQ(forward_restart(), 1);
+    ASSERT_EQ(incremental().forward_restart(), 1);
     EXPECT_EQ(open_list().size(), 9u);
-    EXPECT_EQ(fwd_node_count, 10);
+    EXPECT_EQ(incremental().fwd_node_count, 10);
     EXPECT_EQ(root->player, 52);  // the root is an ancestor and stays
 }
 
@@ -328,35 +328,35 @@ TEST_F(IncrementalSolve, CheckNodesUnlinkTheForwardNodesTheyCoverUnlessStopped) 
 #  .  . #
 #########)");
     // One failed check node: both boxes where they stand, none free, player anywhere.
-    clear_check_table();
-    check_box_count = box_count;
+    incremental().clear_check_table();
+    incremental().check_box_count = box_count;
     PlacementNode* check = check_table() + 5;
     for (int i = 0; i < box_count; ++i) {
         check->box_square[i] = static_cast<int16_t>(box_squares[i]);
         check->box_state[i] = CBOX_MOVED;
     }
     check->player = static_cast<int16_t>(sq(1, 1));
-    note_placement_slot(5);
+    incremental().note_placement_slot(5);
 
-    clear_forward_table();
-    for (int i = 0; i < fwd_box_count; ++i) fwd_map[fwd_box_squares[i]] = MAP_FREE;
-    std::vector<int> same = {fwd_box_squares[0], fwd_box_squares[1]};
-    std::vector<int> moved = {fwd_box_squares[0] + 1, fwd_box_squares[1]};
-    fwd_current = nullptr;
+    incremental().clear_forward_table();
+    for (int i = 0; i < incremental().fwd_box_count; ++i) incremental().fwd_map[incremental().fwd_box_squares[i]] = MAP_FREE;
+    std::vector<int> same = {incremental().fwd_box_squares[0], incremental().fwd_box_squares[1]};
+    std::vector<int> moved = {incremental().fwd_box_squares[0] + 1, incremental().fwd_box_squares[1]};
+    incremental().fwd_current = nullptr;
     ForwardNode* covered = store(same, sq(1, 1), -1);
     ForwardNode* kept = store(moved, sq(1, 1), 0);
     (void)covered;
 
     run::stop_flag.store(2);
-    prune_by_check_nodes();
+    incremental().prune_by_check_nodes();
     EXPECT_EQ(open_list().size(), 2u);  // stopped before the first slot: untouched
     run::stop_flag.store(0);
 
-    prune_by_check_nodes();
+    incremental().prune_by_check_nodes();
     const auto left = open_list();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0], kept);
-    EXPECT_EQ(fwd_tail, kept);
+    EXPECT_EQ(incremental().fwd_tail, kept);
 }
 
 // --- Cycle set-up ---
@@ -392,19 +392,19 @@ TEST_F(IncrementalSolve, CycleSetupMarksCornerGoalsButNeverATarget) {
     } cases[] = {{0, 1, 0}, {1, 0, 15}, {2, 0, 4}};
     for (const auto& c : cases) {
         for (int k = 0; k < 2; ++k) search_map[box_squares[k]] = MAP_BOX;
-        plan_kind = c.kind;
-        target_count = c.kind == 0 ? 0 : 1;
-        target_squares[0] = f;
-        target_sides[0] = 4;
-        target_boxes[0][0] = 1;
-        target_boxes[0][1] = 0;
-        cycle_setup();
-        EXPECT_EQ(corner_goal_mark[f], c.expected_mark) << "kind " << c.kind;
-        EXPECT_EQ(target_mark[f], c.kind == 0 ? 0 : 1);
+        incremental().plan_kind = c.kind;
+        incremental().target_count = c.kind == 0 ? 0 : 1;
+        incremental().target_squares[0] = f;
+        incremental().target_sides[0] = 4;
+        incremental().target_boxes[0][0] = 1;
+        incremental().target_boxes[0][1] = 0;
+        incremental().cycle_setup();
+        EXPECT_EQ(incremental().corner_goal_mark[f], c.expected_mark) << "kind " << c.kind;
+        EXPECT_EQ(incremental().target_mark[f], c.kind == 0 ? 0 : 1);
         if (c.kind != 0) {
-            EXPECT_EQ(fwd_target_sides[0], c.expected_sides);
+            EXPECT_EQ(incremental().fwd_target_sides[0], c.expected_sides);
         }
-        EXPECT_EQ(fwd_map[box_squares[0]], MAP_BOX);
+        EXPECT_EQ(incremental().fwd_map[box_squares[0]], MAP_BOX);
         EXPECT_EQ(search_map[box_squares[0]], MAP_FREE);  // search_map keeps only walls
     }
 }

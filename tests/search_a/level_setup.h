@@ -13,6 +13,7 @@
 #include "board/parser.h"
 #include "run/control.h"
 #include "driver/orchestration.h"
+#include "search_a/incremental_solve.h"
 #include "search_a/macro_moves.h"
 #include "search_a/node_stores.h"
 #include "../support/run_window.h"
@@ -26,7 +27,7 @@ class LevelTest : public ::testing::Test {
     }
     void SetUp() override {
         test_support::open_run_window();
-        search_a::reset_macro_moves();
+        search_a::incremental().reset_macro_moves();
     }
     void TearDown() override { run::stop_flag.store(0); }
 
@@ -35,7 +36,7 @@ class LevelTest : public ::testing::Test {
         ASSERT_EQ(board::parse_level(text.c_str(), text.size(), 1), board::STATUS_OK);
         ASSERT_EQ(driver::prepare_level(), 1);
         search_a::zero_arena_a();
-        search_a::reset_macro_moves();
+        search_a::incremental().reset_macro_moves();
     }
 
     static int sq(int row, int col) { return row * board::board_width + col; }
@@ -44,12 +45,12 @@ class LevelTest : public ::testing::Test {
     // player then at `player`; `end` marks the last move of a forward search.
     static void record(int from, int to, int player, int end) {
         using namespace search_a;
-        const int i = macro_move_count;
-        move_from[i] = static_cast<int16_t>(from);
-        move_to[i] = static_cast<int16_t>(to);
-        move_player[i] = static_cast<int16_t>(player);
-        move_end[i] = static_cast<uint8_t>(end);
-        ++macro_move_count;
+        const int i = search_a::incremental().macro_move_count;
+        search_a::incremental().move_from[i] = static_cast<int16_t>(from);
+        search_a::incremental().move_to[i] = static_cast<int16_t>(to);
+        search_a::incremental().move_player[i] = static_cast<int16_t>(player);
+        search_a::incremental().move_end[i] = static_cast<uint8_t>(end);
+        ++search_a::incremental().macro_move_count;
     }
 };
 

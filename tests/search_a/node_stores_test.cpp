@@ -7,7 +7,7 @@
 
 #include "board/board.h"
 #include "run/control.h"
-#include "search_a/forward_state.h"
+#include "search_a/incremental_solve.h"
 #include "search_a/placement_state.h"
 #include "../support/run_window.h"
 
@@ -24,87 +24,87 @@ class NodeStores : public ::testing::Test {
     void SetUp() override {
         zero_arena_a();
         set_geometry(50, 50);
-        for (int s = 0; s < MAX_CELLS; ++s) fwd_map[s] = MAP_FREE;
-        fwd_box_count = 0;
-        clear_forward_table();
+        for (int s = 0; s < MAX_CELLS; ++s) incremental().fwd_map[s] = MAP_FREE;
+        incremental().fwd_box_count = 0;
+        incremental().clear_forward_table();
     }
     void TearDown() override { zero_arena_a(); }
 
     // Puts the boxes on fwd_map and stores the position, then lifts them again.
     static int store(std::initializer_list<int> boxes, int player, int moved = 0) {
-        fwd_box_count = 0;
+        incremental().fwd_box_count = 0;
         for (int b : boxes) {
-            fwd_box_squares[fwd_box_count++] = b;
-            fwd_map[b] = MAP_BOX;
+            incremental().fwd_box_squares[incremental().fwd_box_count++] = b;
+            incremental().fwd_map[b] = MAP_BOX;
         }
-        const int r = store_forward_node(moved, player);
-        for (int b : boxes) fwd_map[b] = MAP_FREE;
+        const int r = incremental().store_forward_node(moved, player);
+        for (int b : boxes) incremental().fwd_map[b] = MAP_FREE;
         return r;
     }
 };
 
 TEST_F(NodeStores, ForwardPositionsDifferingOnlyInBoxOrderAreOne) {
     ASSERT_EQ(store({60, 75, 130}, 52, -1), 1);
-    ForwardNode* root = fwd_found;
+    ForwardNode* root = incremental().fwd_found;
     EXPECT_EQ(root->parent, nullptr);
     EXPECT_EQ(root->queue_next, nullptr);
     EXPECT_EQ(root->moved_box, -1);
-    EXPECT_EQ(fwd_node_count, 1);
+    EXPECT_EQ(incremental().fwd_node_count, 1);
 
     ASSERT_EQ(store({130, 60, 75}, 52), 1);
-    EXPECT_EQ(fwd_found, root);
-    EXPECT_EQ(fwd_node_count, 1);
+    EXPECT_EQ(incremental().fwd_found, root);
+    EXPECT_EQ(incremental().fwd_node_count, 1);
 
     ASSERT_EQ(store({60, 75, 130}, 53), 1);  // another player region: another node
-    EXPECT_NE(fwd_found, root);
-    EXPECT_EQ(fwd_node_count, 2);
+    EXPECT_NE(incremental().fwd_found, root);
+    EXPECT_EQ(incremental().fwd_node_count, 2);
     EXPECT_EQ(forward_hash(52, std::array<int32_t, 3>{60, 75, 130}.data(), 3),
               forward_hash(52, std::array<int32_t, 3>{130, 60, 75}.data(), 3));
 }
 
 TEST_F(NodeStores, ForwardOpenListIsFirstInFirstOutWithParents) {
     ASSERT_EQ(store({60}, 52, -1), 1);
-    ForwardNode* root = fwd_found;
-    fwd_current = root;
+    ForwardNode* root = incremental().fwd_found;
+    incremental().fwd_current = root;
     ASSERT_EQ(store({61}, 52, 0), 1);
-    ForwardNode* a = fwd_found;
+    ForwardNode* a = incremental().fwd_found;
     ASSERT_EQ(store({62}, 52, 0), 1);
-    ForwardNode* b = fwd_found;
-    EXPECT_EQ(fwd_head, root);
+    ForwardNode* b = incremental().fwd_found;
+    EXPECT_EQ(incremental().fwd_head, root);
     EXPECT_EQ(root->queue_next, a);
     EXPECT_EQ(a->queue_next, b);
-    EXPECT_EQ(fwd_tail, b);
+    EXPECT_EQ(incremental().fwd_tail, b);
     EXPECT_EQ(a->parent, root);
     EXPECT_EQ(b->parent, root);
 }
 
 TEST_F(NodeStores, ClearingEmptiesExactlyWhatWasUsedAndOldBytesReadEmpty) {
     ASSERT_EQ(store({60, 75}, 52, -1), 1);
-    ForwardNode* first = fwd_found;
+    ForwardNode* first = incremental().fwd_found;
     first->kept = 1;
-    clear_forward_table();
+    incremental().clear_forward_table();
     EXPECT_EQ(first->player, 0);
     EXPECT_EQ(first->kept, 0);
     EXPECT_EQ(first->box_square[0], 60);  // old data stays, yet the slot is empty
-    EXPECT_EQ(fwd_head, nullptr);
-    EXPECT_EQ(fwd_node_count, 0);
+    EXPECT_EQ(incremental().fwd_head, nullptr);
+    EXPECT_EQ(incremental().fwd_node_count, 0);
     ASSERT_EQ(store({60, 75}, 52, -1), 1);
-    EXPECT_EQ(fwd_found, first);  // new again, in the same slot
-    EXPECT_EQ(fwd_node_count, 1);
+    EXPECT_EQ(incremental().fwd_found, first);  // new again, in the same slot
+    EXPECT_EQ(incremental().fwd_node_count, 1);
 }
 
 TEST_F(NodeStores, RestartSweepKeepsMarkedNodesOnly) {
     ASSERT_EQ(store({60}, 52, -1), 1);
-    ForwardNode* root = fwd_found;
+    ForwardNode* root = incremental().fwd_found;
     ASSERT_EQ(store({61}, 52, 0), 1);
-    ForwardNode* gone = fwd_found;
+    ForwardNode* gone = incremental().fwd_found;
     root->kept = 1;
-    release_unkept_forward_nodes();
-    EXPECT_EQ(fwd_node_count, 1);
+    incremental().release_unkept_forward_nodes();
+    EXPECT_EQ(incremental().fwd_node_count, 1);
     EXPECT_EQ(root->player, 52);
     EXPECT_EQ(root->kept, 0);
     EXPECT_EQ(gone->player, 0);
-    clear_forward_table();
+    incremental().clear_forward_table();
     EXPECT_EQ(root->player, 0);
 }
 
@@ -117,10 +117,10 @@ TEST_F(NodeStores, ForwardTableStopsOneSlotShortOfFull) {
             ++stored;
         }
     }
-    EXPECT_EQ(fwd_node_count, FORWARD_STORE_LIMIT);
+    EXPECT_EQ(incremental().fwd_node_count, FORWARD_STORE_LIMIT);
     EXPECT_EQ(store({2447, 2448}, 1), 2);  // new: the budget reads as used up
     EXPECT_EQ(store({51, 52}, 1), 1);      // known positions are still found
-    EXPECT_EQ(fwd_node_count, FORWARD_STORE_LIMIT);
+    EXPECT_EQ(incremental().fwd_node_count, FORWARD_STORE_LIMIT);
 }
 
 TEST_F(NodeStores, ProbeOfATableWithNoEmptySlotEnds) {
@@ -155,39 +155,39 @@ TEST_F(NodeStores, HashesUseUnsignedArithmetic) {
 }
 
 TEST_F(NodeStores, BucketsServeHighestScoreFirstAndFirstInFirstOutWithin) {
-    clear_placement_store();
+    incremental().clear_placement_store();
     PlacementNode* t = placement_store();
-    place_open.append(&t[1], 5);
-    place_open.append(&t[2], 300);
-    place_open.append(&t[3], 5);
-    place_open.append(&t[4], 321);
-    EXPECT_EQ(place_open.top_bucket, 321);
-    EXPECT_EQ(place_open.pop(), &t[4]);
-    EXPECT_EQ(place_open.pop(), &t[2]);
-    EXPECT_EQ(place_open.pop(), &t[1]);
-    place_open.append(&t[5], 5);
-    EXPECT_EQ(place_open.pop(), &t[3]);
-    EXPECT_EQ(place_open.pop(), &t[5]);
-    EXPECT_EQ(place_open.pop(), nullptr);
-    EXPECT_LT(place_open.top_bucket, 0);
+    incremental().place_open.append(&t[1], 5);
+    incremental().place_open.append(&t[2], 300);
+    incremental().place_open.append(&t[3], 5);
+    incremental().place_open.append(&t[4], 321);
+    EXPECT_EQ(incremental().place_open.top_bucket, 321);
+    EXPECT_EQ(incremental().place_open.pop(), &t[4]);
+    EXPECT_EQ(incremental().place_open.pop(), &t[2]);
+    EXPECT_EQ(incremental().place_open.pop(), &t[1]);
+    incremental().place_open.append(&t[5], 5);
+    EXPECT_EQ(incremental().place_open.pop(), &t[3]);
+    EXPECT_EQ(incremental().place_open.pop(), &t[5]);
+    EXPECT_EQ(incremental().place_open.pop(), nullptr);
+    EXPECT_LT(incremental().place_open.top_bucket, 0);
 }
 
 TEST_F(NodeStores, CheckClusterTableAndPlacementStoreHandOverTheirBytesEmpty) {
     // A placement search leaves nodes where the check cluster table lies.
-    clear_placement_store();
+    incremental().clear_placement_store();
     PlacementNode* t = placement_store();
     const uint32_t window[3] = {CHECK_OVERLAY_FIRST_SLOT, CHECK_OVERLAY_FIRST_SLOT + 700,
                                 CHECK_OVERLAY_END_SLOT - 1};
     for (uint32_t s : window) {
         std::memset(static_cast<void*>(&t[s]), 0x5a, sizeof(PlacementNode));
-        note_placement_slot(s);
+        incremental().note_placement_slot(s);
     }
     t[10].player = 300;  // a check-sized slot
-    note_placement_slot(10);
+    incremental().note_placement_slot(10);
     t[CHECK_OVERLAY_END_SLOT + 5].player = 301;  // beyond the window
-    note_placement_slot(CHECK_OVERLAY_END_SLOT + 5);
+    incremental().note_placement_slot(CHECK_OVERLAY_END_SLOT + 5);
 
-    clear_check_table();
+    incremental().clear_check_table();
     ClusterNode* c = check_cluster_table();
     for (uint32_t i = 0; i < CLUSTER_TABLE_SLOTS; ++i) {
         ASSERT_EQ(c[i].player, 0) << i;
@@ -200,9 +200,9 @@ TEST_F(NodeStores, CheckClusterTableAndPlacementStoreHandOverTheirBytesEmpty) {
     // must find every slot empty.
     for (uint32_t i = 0; i < CLUSTER_TABLE_SLOTS; i += 97) {
         std::memset(static_cast<void*>(&c[i]), 0x33, sizeof(ClusterNode));
-        cluster::used_slots_note(&check_cluster_used, i);
+        cluster::used_slots_note(&incremental().check_cluster_used, i);
     }
-    clear_placement_store();
+    incremental().clear_placement_store();
     for (uint32_t s = 0; s < CHECK_OVERLAY_END_SLOT + 10; ++s) ASSERT_EQ(t[s].player, 0) << s;
 }
 

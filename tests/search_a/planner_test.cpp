@@ -17,9 +17,9 @@
 #include "search_a/companion.h"
 #include "search_a/inner_check.h"
 #include "search_a/node_stores.h"
-#include "search_a/placement.h"
+#include "search_a/incremental_solve.h"
 #include "search_a/plan.h"
-#include "search_a/plan_report.h"
+#include "search_a/incremental_solve.h"
 #include "../support/run_window.h"
 
 using namespace board;
@@ -49,7 +49,7 @@ std::string first_plan(const char* text) {
     if (const int r = prepare(text); r != 1)
         return "not analysed " + std::to_string(r) + " parse " +
                std::to_string(driver::parse_status) + "\n";
-    return plan_lines(make_first_plan());
+    return incremental().plan_lines(incremental().make_first_plan());
 }
 
 // Levels drawn for these tests.
@@ -155,8 +155,8 @@ TEST_F(Planner, FirstPlanOfDrawnLevels) {
 // Every used slot of the placement store.
 template <class F>
 void for_each_placement_node(F visit) {
-    for (int32_t i = 0; i < placement_used.count; ++i) {
-        const PlacementNode* node = placement_store() + placement_used.slot[i];
+    for (int32_t i = 0; i < incremental().placement_used.count; ++i) {
+        const PlacementNode* node = placement_store() + incremental().placement_used.slot[i];
         if (node->player != 0) visit(node);
     }
 }
@@ -164,7 +164,7 @@ void for_each_placement_node(F visit) {
 TEST_F(Planner, RetireAndParkOnlyBeyondFourBoxesOrTenSquares) {
     // Five boxes: the search retires boxes (the plan is read from retirements).
     first_plan(kFiveInARoom);
-    ASSERT_EQ(plan_kind, PLAN_TARGETS);
+    ASSERT_EQ(incremental().plan_kind, PLAN_TARGETS);
     int retired = 0;
     for_each_placement_node([&](const PlacementNode* node) {
         for (int i = 0; i < box_count; ++i) retired += node->box_state[i] == GBOX_RETIRED;
@@ -173,30 +173,30 @@ TEST_F(Planner, RetireAndParkOnlyBeyondFourBoxesOrTenSquares) {
 
     // Four boxes and a pull reach cut to ten states: neither rule applies.
     ASSERT_EQ(prepare(kFourCorners), 1);
-    forced_start_square = analysis::final_region_seeds[0];
-    build_fixed_map();
-    clear_reserved_squares();
-    strict_placement = 0;
-    placement_reset();
+    incremental().forced_start_square = analysis::final_region_seeds[0];
+    incremental().build_fixed_map();
+    incremental().clear_reserved_squares();
+    incremental().strict_placement = 0;
+    incremental().placement_reset();
     // The first goal-box whose pull reach passes ten states.
     int i = 0;
     for (; i < box_count; ++i) {
-        analysis::pull_reach(place_map, reach_flags, pbox_square[i], place_player);
+        analysis::pull_reach(incremental().place_map, incremental().reach_flags, incremental().pbox_square[i], incremental().place_player);
         if (analysis::reach_queue_len > 10) break;
     }
     ASSERT_LT(i, box_count);
-    const int h = pbox_square[i];
-    place_map[h] = MAP_FREE;
+    const int h = incremental().pbox_square[i];
+    incremental().place_map[h] = MAP_FREE;
     analysis::reach_queue_len = 10;
-    EXPECT_EQ(retire_test(i, h), 0);
-    EXPECT_EQ(park_test(i, 1), 0);
-    EXPECT_EQ(pbox_state[i], GBOX_AT_GOAL);
+    EXPECT_EQ(incremental().retire_test(i, h), 0);
+    EXPECT_EQ(incremental().park_test(i, 1), 0);
+    EXPECT_EQ(incremental().pbox_state[i], GBOX_AT_GOAL);
     // The same reach at its full length retires the box.
-    place_map[h] = MAP_BOX;
-    analysis::pull_reach(place_map, reach_flags, h, place_player);
-    place_map[h] = MAP_FREE;
-    EXPECT_EQ(retire_test(i, h), 1);
-    EXPECT_EQ(pbox_state[i], GBOX_RETIRED);
+    incremental().place_map[h] = MAP_BOX;
+    analysis::pull_reach(incremental().place_map, incremental().reach_flags, h, incremental().place_player);
+    incremental().place_map[h] = MAP_FREE;
+    EXPECT_EQ(incremental().retire_test(i, h), 1);
+    EXPECT_EQ(incremental().pbox_state[i], GBOX_RETIRED);
 }
 
 TEST_F(Planner, TunnelSquaresNeverHoldAStoredBox) {
@@ -204,7 +204,7 @@ TEST_F(Planner, TunnelSquaresNeverHoldAStoredBox) {
     const int tunnel = 2 * board_width + 1;
     ASSERT_EQ(analysis::square_class[tunnel], analysis::SQUARE_TUNNEL);
     first_plan(kTwoShafts);
-    ASSERT_EQ(plan_kind, PLAN_TARGETS);
+    ASSERT_EQ(incremental().plan_kind, PLAN_TARGETS);
     int nodes = 0;
     for_each_placement_node([&](const PlacementNode* node) {
         ++nodes;
@@ -217,7 +217,7 @@ TEST_F(Planner, TunnelSquaresNeverHoldAStoredBox) {
     EXPECT_GT(nodes, 1);
 
     ASSERT_EQ(prepare(kTwoShafts), 1);
-    inner_check();
+    incremental().inner_check();
     for (uint32_t slot = 0; slot < CHECK_TABLE_SLOTS; ++slot) {
         if (const PlacementNode* node = check_node(slot)) {
             for (int i = 0; i < box_count; ++i) {
@@ -239,7 +239,7 @@ TEST_F(Planner, InnerCheckAcceptsAndRefusesCommitPositions) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);
         ASSERT_EQ(prepare(c.level), 1);
-        EXPECT_EQ(inner_check(), c.result);
+        EXPECT_EQ(incremental().inner_check(), c.result);
     }
     // The refused check leaves its root for the forward search's pruning.
     int stored = 0;
@@ -253,7 +253,7 @@ TEST_F(Planner, InnerCheckWalksItsOwnCopyOfThePushQueue) {
     // walking that queue would put box (3,1) onto (1,4). Every child of the
     // root must hold its moved box on a square of that box's own push reach.
     ASSERT_EQ(prepare(kTwoShafts), 1);
-    inner_check();
+    incremental().inner_check();
     int32_t board_copy[MAX_CELLS];
     int32_t reach[MAX_CELLS];
     int children = 0;
@@ -285,7 +285,7 @@ TEST_F(Planner, InnerClusterTestSeesOnlyBoxesOnTheBoard) {
     for (int r = 0; r < 5; ++r) {
         for (int c = 0; c < 7; ++c) {
             const int s = r * 7 + c;
-            place_map[s] = rows[r][c] == '#' ? MAP_WALL : rows[r][c] == 'd' ? MAP_BOX : MAP_FREE;
+            incremental().place_map[s] = rows[r][c] == '#' ? MAP_WALL : rows[r][c] == 'd' ? MAP_BOX : MAP_FREE;
             square_goal_mask[s] = rows[r][c] == '#' ? 0 : 1;
             goal_map[s] = 0;
         }
@@ -303,26 +303,26 @@ TEST_F(Planner, InnerClusterTestSeesOnlyBoxesOnTheBoard) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        reset_inner_cluster();
+        incremental().reset_inner_cluster();
         box_count = c.count;
-        pbox_square[0] = static_cast<int16_t>(d);
-        pbox_state[0] = CBOX_MOVED;
-        pbox_square[1] = static_cast<int16_t>(beside);
-        pbox_state[1] = CBOX_MOVED;
-        place_map[beside] = c.standing ? MAP_BOX : MAP_FREE;
-        EXPECT_EQ(cluster_check_inner(d, player), c.verdict);
+        incremental().pbox_square[0] = static_cast<int16_t>(d);
+        incremental().pbox_state[0] = CBOX_MOVED;
+        incremental().pbox_square[1] = static_cast<int16_t>(beside);
+        incremental().pbox_state[1] = CBOX_MOVED;
+        incremental().place_map[beside] = c.standing ? MAP_BOX : MAP_FREE;
+        EXPECT_EQ(incremental().cluster_check_inner(d, player), c.verdict);
     }
 }
 
 // The placement search as the incremental solve starts it, on the prepared level.
 PlacementResult run_placement_search() {
     companion().companion_mode = COMPANION_IDLE;
-    plan_kind = PLAN_NONE;
-    target_count = 0;
-    build_fixed_map();
-    clear_reserved_squares();
-    strict_placement = 0;
-    return placement_search();
+    incremental().plan_kind = PLAN_NONE;
+    incremental().target_count = 0;
+    incremental().build_fixed_map();
+    incremental().clear_reserved_squares();
+    incremental().strict_placement = 0;
+    return incremental().placement_search();
 }
 
 // The bytes of the check cluster table, which lies over placement slots.
@@ -351,7 +351,7 @@ TEST_F(Planner, InnerCheckAfterTwoPlacementSearchesMatchesOneOnAZeroedArena) {
     // The check on a zeroed arena, as the reference.
     zero_arena_a();
     ASSERT_EQ(prepare(kBoxedIn), 1);
-    const CheckResult alone = inner_check();
+    const CheckResult alone = incremental().inner_check();
     const std::vector<unsigned char> reference = check_cluster_bytes();
 
     // A placement search that leaves nodes where the check cluster table lies,
@@ -361,8 +361,8 @@ TEST_F(Planner, InnerCheckAfterTwoPlacementSearchesMatchesOneOnAZeroedArena) {
     ASSERT_EQ(prepare(kEightSpacedBoxes), 1);
     run_placement_search();
     int in_window = 0;
-    for (int32_t i = 0; i < placement_used.count; ++i) {
-        const int32_t slot = placement_used.slot[i];
+    for (int32_t i = 0; i < incremental().placement_used.count; ++i) {
+        const int32_t slot = incremental().placement_used.slot[i];
         in_window += slot >= static_cast<int32_t>(CHECK_OVERLAY_FIRST_SLOT) &&
                      slot < static_cast<int32_t>(CHECK_OVERLAY_END_SLOT);
     }
@@ -371,7 +371,7 @@ TEST_F(Planner, InnerCheckAfterTwoPlacementSearchesMatchesOneOnAZeroedArena) {
     run_placement_search();
 
     ASSERT_EQ(prepare(kBoxedIn), 1);
-    EXPECT_EQ(inner_check(), alone);
+    EXPECT_EQ(incremental().inner_check(), alone);
     const std::vector<unsigned char> after = check_cluster_bytes();
     size_t differing = 0;
     for (size_t i = 0; i < after.size(); ++i) differing += after[i] != reference[i];
@@ -380,7 +380,7 @@ TEST_F(Planner, InnerCheckAfterTwoPlacementSearchesMatchesOneOnAZeroedArena) {
 
 TEST_F(Planner, ChainLongerThanTheStepListGivesNoPlan) {
     ASSERT_EQ(prepare(kCorridorWithRoom), 1);
-    clear_placement_store();
+    incremental().clear_placement_store();
     // A chain of 1,001 pulls ending at the node the goal test would have found.
     PlacementNode* table = placement_store();
     for (int k = 0; k <= MAX_PLAN_STEPS + 1; ++k) {
@@ -390,14 +390,14 @@ TEST_F(Planner, ChainLongerThanTheStepListGivesNoPlan) {
         node->box_square[0] = static_cast<int16_t>(goal_squares[0]);
         node->box_state[0] = GBOX_PULLED;
         node->parent = k == 0 ? nullptr : table + k - 1;
-        note_placement_slot(k);
+        incremental().note_placement_slot(k);
     }
-    place_found = table + MAX_PLAN_STEPS + 1;
-    plan_kind = PLAN_NONE;
-    target_count = 0;
-    EXPECT_FALSE(extract_plan());
-    EXPECT_EQ(plan_kind, PLAN_NONE);
-    clear_placement_store();
+    incremental().place_found = table + MAX_PLAN_STEPS + 1;
+    incremental().plan_kind = PLAN_NONE;
+    incremental().target_count = 0;
+    EXPECT_FALSE(incremental().extract_plan());
+    EXPECT_EQ(incremental().plan_kind, PLAN_NONE);
+    incremental().clear_placement_store();
 }
 
 TEST_F(Planner, StrictRunWithoutAFreeStepSquareGivesNoTarget) {
@@ -405,7 +405,7 @@ TEST_F(Planner, StrictRunWithoutAFreeStepSquareGivesNoTarget) {
     // step leaves a goal, and no step's square is free on the board, so the
     // strict run has no fallback target either.
     ASSERT_EQ(prepare(kCorridorWithRoom), 1);
-    clear_placement_store();
+    incremental().clear_placement_store();
     PlacementNode* table = placement_store();
     const int start = box_squares[0];
     for (int k = 0; k < 2; ++k) {
@@ -415,41 +415,41 @@ TEST_F(Planner, StrictRunWithoutAFreeStepSquareGivesNoTarget) {
         node->box_square[0] = static_cast<int16_t>(start + k);
         node->box_state[0] = GBOX_PULLED;
         node->parent = k == 0 ? nullptr : table;
-        note_placement_slot(k);
+        incremental().note_placement_slot(k);
     }
     ASSERT_EQ(search_map[start], MAP_BOX);
-    place_found = table + 1;
-    plan_kind = PLAN_NONE;
-    target_count = 0;
-    strict_placement = 1;
-    clear_reserved_squares();
-    EXPECT_TRUE(extract_plan());
-    EXPECT_EQ(step_count, 1);
-    EXPECT_EQ(plan_kind, PLAN_NONE);
-    EXPECT_EQ(target_count, 0);
-    strict_placement = 0;
-    clear_placement_store();
+    incremental().place_found = table + 1;
+    incremental().plan_kind = PLAN_NONE;
+    incremental().target_count = 0;
+    incremental().strict_placement = 1;
+    incremental().clear_reserved_squares();
+    EXPECT_TRUE(incremental().extract_plan());
+    EXPECT_EQ(incremental().step_count, 1);
+    EXPECT_EQ(incremental().plan_kind, PLAN_NONE);
+    EXPECT_EQ(incremental().target_count, 0);
+    incremental().strict_placement = 0;
+    incremental().clear_placement_store();
 }
 
 TEST_F(Planner, FailedReplayPutsTheBoxBack) {
     ASSERT_EQ(prepare(kCorridorWithRoom), 1);
-    forced_start_square = analysis::start_player_norm;
-    placement_reset();
+    incremental().forced_start_square = analysis::start_player_norm;
+    incremental().placement_reset();
     const int goal = goal_squares[0];
     // A step from the goal to the top-left corner, where no pull can take it.
-    step_count = 1;
-    step_box[0] = 0;
-    step_to[0] = static_cast<int16_t>(goal);
-    step_from[0] = static_cast<int16_t>(board_width + 1);
-    step_player[0] = static_cast<int16_t>(analysis::start_player_norm);
-    step_to_state[0] = GBOX_AT_GOAL;
-    step_from_state[0] = GBOX_PULLED;
-    const int player = place_player;
-    EXPECT_EQ(replay_step(0), 0);
-    EXPECT_EQ(place_player, player);
-    EXPECT_EQ(place_map[goal], MAP_BOX);
-    EXPECT_EQ(pbox_square[0], goal);
-    EXPECT_EQ(place_map[board_width + 1], MAP_FREE);
+    incremental().step_count = 1;
+    incremental().step_box[0] = 0;
+    incremental().step_to[0] = static_cast<int16_t>(goal);
+    incremental().step_from[0] = static_cast<int16_t>(board_width + 1);
+    incremental().step_player[0] = static_cast<int16_t>(analysis::start_player_norm);
+    incremental().step_to_state[0] = GBOX_AT_GOAL;
+    incremental().step_from_state[0] = GBOX_PULLED;
+    const int player = incremental().place_player;
+    EXPECT_EQ(incremental().replay_step(0), 0);
+    EXPECT_EQ(incremental().place_player, player);
+    EXPECT_EQ(incremental().place_map[goal], MAP_BOX);
+    EXPECT_EQ(incremental().pbox_square[0], goal);
+    EXPECT_EQ(incremental().place_map[board_width + 1], MAP_FREE);
 }
 
 }  // namespace

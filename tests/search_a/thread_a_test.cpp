@@ -67,7 +67,7 @@ const char* kOtherRoom =
 TEST_F(ThreadA, SolvesALevelAndLeavesAReplayableText) {
     EXPECT_EQ(run(kThreeBoxes), board::STATUS_SOLVED);
     EXPECT_EQ(board::replay_check(), 1);
-    EXPECT_GT(search_a::macro_move_count, 0);
+    EXPECT_GT(search_a::incremental().macro_move_count, 0);
 }
 
 // Tables are emptied by what they used, never by a fill of the arena: a solve
@@ -76,13 +76,13 @@ TEST_F(ThreadA, SolvingTwiceGivesTheSameNodesAndText) {
     search_a::zero_arena_a();
     ASSERT_EQ(run(kThreeBoxes), board::STATUS_SOLVED);
     const std::string first(board::solution_text);
-    const int64_t forward = search_a::forward_nodes_total;
-    const int64_t placement = search_a::placement_nodes_total;
+    const int64_t forward = search_a::incremental().forward_nodes_total;
+    const int64_t placement = search_a::incremental().placement_nodes_total;
     run(kOtherRoom);
     ASSERT_EQ(run(kThreeBoxes), board::STATUS_SOLVED);
     EXPECT_EQ(std::string(board::solution_text), first);
-    EXPECT_EQ(search_a::forward_nodes_total, forward);
-    EXPECT_EQ(search_a::placement_nodes_total, placement);
+    EXPECT_EQ(search_a::incremental().forward_nodes_total, forward);
+    EXPECT_EQ(search_a::incremental().placement_nodes_total, placement);
 }
 
 TEST_F(ThreadA, ALevelSolvedInItsTextIsNotSearched) {

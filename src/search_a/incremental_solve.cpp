@@ -1,0 +1,24 @@
+#include "search_a/incremental_solve.h"
+
+#include "search_a/companion.h"
+
+namespace search_a {
+
+IncrementalSolve::IncrementalSolve(Companion& companion)
+    : companion_(companion),
+      forward_used_slots_(new int32_t[FORWARD_TABLE_SLOTS]),
+      placement_used_slots_(new int32_t[PLACEMENT_TABLE_SLOTS]),
+      check_cluster_used_slots_(new int32_t[CLUSTER_TABLE_SLOTS]),
+      forward_cluster_used_slots_(new int32_t[CLUSTER_TABLE_SLOTS]) {
+    forward_used = {forward_used_slots_.get(), 0, nullptr, 0};
+    placement_used = {placement_used_slots_.get(), 0, nullptr, 0};
+    check_cluster_used = {check_cluster_used_slots_.get(), 0, nullptr, 0};
+    forward_cluster_used = {forward_cluster_used_slots_.get(), 0, nullptr, 0};
+}
+
+bool IncrementalSolve::records_present() const {
+    return used_slots_current(&forward_used) || used_slots_current(&placement_used) ||
+           used_slots_current(&check_cluster_used) || used_slots_current(&forward_cluster_used);
+}
+
+}  // namespace search_a
