@@ -20,7 +20,6 @@ int64_t solve_start_time = 0;
 unsigned char* arena_a = nullptr;
 unsigned char* arena_b = nullptr;
 unsigned char* a_region[7] = {};
-unsigned char* b_region[2] = {};
 int32_t arena_ready = 0;
 
 int64_t clock_seconds() {
@@ -48,7 +47,6 @@ int allocate_arenas() {
         return 0;
     }
     for (int i = 0; i < 7; ++i) a_region[i] = arena_a + A_REGION_OFFSET[i];
-    for (int i = 0; i < 2; ++i) b_region[i] = arena_b + B_REGION_OFFSET[i];
     // Thread B's nodes and their index fill arena B from its start and are
     // looked up at random: large pages spare most address-translation misses
     // (and page faults) and cost no memory the nodes would not use anyway.

@@ -291,14 +291,14 @@ class ThreadB {
     int32_t stuck_region_flag;                         // the analysis's stuck-region mark
 
     // --- Arena ---
-    unsigned char* arena_b;       // the arena given at creation (null: none)
-    unsigned char* b_region[2];   // its regions: cluster table, nodes and index
+    unsigned char* arena_b;      // the arena given at creation (null: none)
+    unsigned char* b_region[2];  // its regions: cluster table, nodes and index
 
     // --- Handover (written by the searches, read by the orchestration after status_b) ---
-    int32_t box_move_count;
-    int16_t box_move_to[MAX_BOX_MOVES];
-    int16_t box_move_player[MAX_BOX_MOVES];
-    int16_t box_move_from[MAX_BOX_MOVES];
+    int32_t box_move_count;                  // box moves recorded
+    int16_t box_move_to[MAX_BOX_MOVES];      // square each box move ends on
+    int16_t box_move_player[MAX_BOX_MOVES];  // a square of the player's region after it
+    int16_t box_move_from[MAX_BOX_MOVES];    // square the moved box started on
     int32_t replay_map_b[board::MAX_CELLS];  // the start position with the moves so far played
     int32_t replay_player_b;                 // the player's square after them
 
@@ -315,11 +315,11 @@ class ThreadB {
     // at the end of the region finds them. Matching is exact and nothing depends on
     // where a node sits, so this behaves as one hash table of slots, while a small
     // level touches only a few pages and a small, cache-resident index.
-    SearchNode* node_table;   // b_region[1] once reset_node_store has run
-    SearchNode* solution_node;
-    BucketQueue forward_queue;
-    BucketQueue backward_queue;
-    int32_t goal_room_top;    // the goal-room search's own top word over forward_queue
+    SearchNode* node_table;      // b_region[1] once reset_node_store has run
+    SearchNode* solution_node;   // the meeting node, or the node that completed a goal-room step
+    BucketQueue forward_queue;   // forward side; the goal-room search's queue too
+    BucketQueue backward_queue;  // backward side of the bidirectional search
+    int32_t goal_room_top;       // the goal-room search's own top word over forward_queue
     int32_t node_limit = NODE_LIMIT;  // nodes a search may store; lowered by tools and tests
     int32_t nodes_used;       // nodes written since the last reset (node_table[0 .. nodes_used - 1])
     uint32_t* node_index;     // the index, at the end of the node region
@@ -330,7 +330,7 @@ class ThreadB {
 
     // --- Cluster test (parameters set at creation; the freeze rule follows
     // goal_room_mode at every search) ---
-    cluster::ClusterInstance<B_CLUSTER_BOXES> cluster_b;
+    cluster::ClusterInstance<B_CLUSTER_BOXES> cluster_b;  // the instance; its table is b_region[0]
     int32_t cluster_used_slots_b[B_CLUSTER_TABLE_SLOTS];  // slots written since the table was emptied
     cluster::UsedSlots cluster_used_b;                     // their list
 
@@ -355,8 +355,8 @@ class ThreadB {
     int32_t push_links[4 * board::MAX_CELLS];   // and player squares
     // list_stamp[s] == list_stamp_value when s is an entry (1 or later) of the
     // current push or pull list.
-    int32_t list_stamp[board::MAX_CELLS];
-    int32_t list_stamp_value;
+    int32_t list_stamp[board::MAX_CELLS];  // stamps of the entries
+    int32_t list_stamp_value;              // the current list's stamp
     int32_t move_board[board::MAX_CELLS];       // a node's boxes, for the recorders
     const SearchNode* chain[MAX_BOX_MOVES];     // a forward path, read root first
     // A child position: its box on t (2 on search_map_b), the player on o next to
@@ -373,7 +373,7 @@ class ThreadB {
         ChildArea child;
         uint32_t hash;
     };
-    Survivor survivors[4 * board::MAX_CELLS];
+    Survivor survivors[4 * board::MAX_CELLS];  // the entries of the list at hand that survived
     // Set when the forward side dropped a box move by a tunnel rule: those merge
     // positions rather than refute them, so a forward side that then runs dry has
     // not seen every position and proves nothing.
@@ -385,15 +385,15 @@ class ThreadB {
     int32_t room_distance[board::MAX_CELLS];    // steps from the goals inside the end region
     double room_weight;                         // scale of room_priority
     // --- Packing plan (written by the unpacking, read by the stages) ---
-    PlanEntry plan[MAX_PLAN_ENTRIES];
-    int32_t plan_length;
+    PlanEntry plan[MAX_PLAN_ENTRIES];  // from the almost empty room to the full one
+    int32_t plan_length;               // entries of plan
     // --- Stage state (run_stages and its helpers) ---
     int32_t plan_index;           // next plan entry to use as a stage target
     int32_t stage_mode;           // 0 before the first stage, 1 more follow, 2 last stage
     int32_t stage_target_player;  // normalized player square of the target entry
     int32_t delivered[board::MAX_CELLS];       // 1: room square whose box stays put
     int32_t stage_squares[board::MAX_BOXES_B]; // deepest square last
-    int32_t stage_square_count;
+    int32_t stage_square_count;                // entries of stage_squares
     int32_t stage_map[board::MAX_CELLS];       // 8 wall, 1 goal, 2 end region, 3 stage square
     // --- Run figures ---
     int32_t stage_count;       // stages searched in the last run
@@ -417,18 +417,18 @@ class ThreadB {
     // Distances from the current target square over the walls alone; the walls do
     // not change during a run, so the table is rebuilt only when the target does.
     int32_t target_distance[board::MAX_CELLS];
-    int32_t distance_target = -1;
+    int32_t distance_target = -1;  // the square target_distance was filled from; -1 none
     const SearchNode* stage_chain[MAX_BOX_MOVES];  // a stage's path, read root first
 
     // --- The check of the handover ---
     // The start position as the methods found it (obstacle_map and the player),
     // kept for the check of the handover; and that check's working tables.
-    int32_t start_map_b[board::MAX_CELLS];
-    int32_t start_player_b;
-    int32_t check_sides[board::MAX_CELLS];
-    int32_t check_squares[4 * board::MAX_CELLS];
-    int32_t check_links[4 * board::MAX_CELLS];
-    int32_t check_reach[board::MAX_CELLS];
+    int32_t start_map_b[board::MAX_CELLS];        // obstacle_map when the run began
+    int32_t start_player_b;                       // the player's start square
+    int32_t check_sides[board::MAX_CELLS];        // push list of the box at hand: sides,
+    int32_t check_squares[4 * board::MAX_CELLS];  // squares
+    int32_t check_links[4 * board::MAX_CELLS];    // and player squares
+    int32_t check_reach[board::MAX_CELLS];        // the player's region after a push
 
   private:
     // Not user-provided: create's value-initialization zeroes every table

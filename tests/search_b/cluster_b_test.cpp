@@ -282,7 +282,7 @@ TEST_F(ClusterB, PartnerListStopsAtTwelveLabels) {
     for (int s = 0; s < cell_count; ++s) {
         if (tb().search_map_b[s] == MAP_FREE && labels[s] == 0) label_area(tb().grid, tb().search_map_b, labels, s, next++);
     }
-    EXPECT_TRUE(tb().cluster_search_b(o, labels, labels[sq(4, 2)], labels[sq(2, 18)]) == ClusterAnswer::Dead);
+    EXPECT_EQ(tb().cluster_search_b(o, labels, labels[sq(4, 2)], labels[sq(2, 18)]), ClusterAnswer::Dead);
 }
 
 }  // namespace

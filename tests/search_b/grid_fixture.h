@@ -6,6 +6,7 @@
 // computed), and the driver's thread-B object is set up from them.
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,19 @@
 #include "run/control.h"
 #include "search_b/thread_b.h"
 #include "../support/run_window.h"
+
+// Names for thread B's result types in test failure messages.
+namespace search_b {
+inline void PrintTo(Outcome o, std::ostream* os) { *os << "outcome with status " << status_code(o); }
+inline void PrintTo(Step s, std::ostream* os) {
+    static const char* const names[] = {"Expanded", "QueueEmpty", "Solved", "NodeLimit", "HandoverFailed"};
+    *os << names[static_cast<int>(s)];
+}
+inline void PrintTo(ClusterAnswer a, std::ostream* os) {
+    static const char* const names[] = {"Open", "Dead", "Crowded", "Stopped"};
+    *os << names[static_cast<int>(a)];
+}
+}  // namespace search_b
 
 namespace search_b_test {
 

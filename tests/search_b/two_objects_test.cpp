@@ -127,8 +127,8 @@ TEST_F(TwoObjects, RunningAtOnceGivesWhatEachGivesAlone) {
         ASSERT_NE(one->grid.width, two->grid.width);
         const RunResult alone_one = run_object(*one);
         const RunResult alone_two = run_object(*two);
-        EXPECT_TRUE(alone_one.outcome == Outcome::Solved);
-        EXPECT_TRUE(alone_two.outcome == Outcome::Solved);
+        EXPECT_EQ(alone_one.outcome, Outcome::Solved);
+        EXPECT_EQ(alone_two.outcome, Outcome::Solved);
         EXPECT_GT(alone_one.nodes, 0);
         EXPECT_GT(alone_two.nodes, 0);
         EXPECT_FALSE(alone_one.moves.empty());
@@ -145,8 +145,8 @@ TEST_F(TwoObjects, RunningAtOnceGivesWhatEachGivesAlone) {
         first.join();
         second.join();
 
-        EXPECT_TRUE(together_one.outcome == alone_one.outcome);
-        EXPECT_TRUE(together_two.outcome == alone_two.outcome);
+        EXPECT_EQ(together_one.outcome, alone_one.outcome);
+        EXPECT_EQ(together_two.outcome, alone_two.outcome);
         EXPECT_EQ(together_one.nodes, alone_one.nodes);
         EXPECT_EQ(together_two.nodes, alone_two.nodes);
         EXPECT_EQ(together_one.moves, alone_one.moves);
