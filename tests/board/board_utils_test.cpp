@@ -105,6 +105,73 @@ TEST(LabelArea, LabelsRegionsOfTheGivenBoard) {
     EXPECT_EQ(count_marked(fence, 2), 3);
 }
 
+// A level kept apart from the process-wide one, as a search that holds its own
+// copy keeps it: its board, its goals and a grid over them.
+struct OwnLevel {
+    Grid grid;
+    int32_t goals[MAX_CELLS];
+    int32_t map[MAX_CELLS];
+    int player;
+};
+
+void capture(OwnLevel& own) {
+    std::memcpy(own.goals, goal_map, sizeof(int32_t) * cell_count);
+    std::memcpy(own.map, obstacle_map, sizeof(int32_t) * cell_count);
+    own.grid = make_grid(board_width, board_height, own.goals);
+    own.player = player_square;
+}
+
+// Fills, freeze tests and push and pull lists of every box: through the grid
+// `g`, or with none on the process-wide level.
+std::vector<int> answers(const Grid* g, int32_t* map, int player) {
+    std::vector<int> out;
+    int32_t mark[MAX_CELLS] = {};
+    out.push_back(g ? reach_fill(*g, map, mark, player) : reach_fill(map, mark, player));
+    out.push_back(count_marked(mark, 1));
+    int32_t dist[MAX_CELLS];
+    out.push_back(g ? distance_fill(*g, map, dist, player) : distance_fill(map, dist, player));
+    int32_t sides[MAX_CELLS], squares[4 * MAX_CELLS], links[4 * MAX_CELLS];
+    for (int s = 0; s < (g ? g->cells : cell_count); ++s) {
+        if (map[s] != MAP_BOX) continue;
+        out.push_back(s);
+        out.push_back(g ? check_frozen_box(*g, map, s) : check_frozen_box(map, s));
+        out.push_back(g ? box_push_reach(*g, map, sides, s, player, squares, links)
+                        : box_push_reach(map, sides, s, player, squares, links));
+        out.push_back(g ? box_pull_reach(*g, map, sides, s, player, squares, links)
+                        : box_pull_reach(map, sides, s, player, squares, links));
+        out.push_back(g ? box_first_move(*g, map, mark, s, 0) : box_first_move(map, mark, s, 0));
+    }
+    return out;
+}
+
+// The operations that take a grid read the geometry and the goals from it
+// alone: on a level of another width than the process-wide one they answer
+// what they answer while that level is the process-wide one.
+TEST(GridOperations, FollowTheirGridNotTheProcessWideLevel) {
+    const char* const pictures[] = {
+        TWO_ROOMS,
+        R"(
+######
+#*$  #
+#  . #
+#@  $#
+######)",
+    };
+    const char* const elsewhere = R"(
+############
+#@ $     . #
+############)";
+    for (const char* picture : pictures) {
+        load_ascii_board(picture);
+        OwnLevel own;
+        capture(own);
+        const std::vector<int> at_home = answers(nullptr, obstacle_map, player_square);
+        load_ascii_board(elsewhere);
+        ASSERT_NE(board_width, own.grid.width);
+        EXPECT_EQ(answers(&own.grid, own.map, own.player), at_home) << picture;
+    }
+}
+
 TEST(CheckFrozenBox, FreezeCases) {
     const struct {
         const char* name;
