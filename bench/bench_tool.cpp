@@ -41,9 +41,6 @@
 #include "search_a/plan.h"
 #include "search_a/incremental_solve.h"
 #include "search_a/thread_a.h"
-#include "search_b/bidirectional.h"
-#include "search_b/goal_room.h"
-#include "search_b/node_store.h"
 #include "search_b/thread_b.h"
 
 #include "cluster_positions.h"
@@ -403,27 +400,27 @@ const char kLevels[] = R"LEVELS(
 
 }  // namespace
 
-// Runs the chosen method on the prepared level, prints its line and returns the nodes it stored.
+// Runs the chosen method of the driver's thread-B object on the prepared
+// level, prints its line and returns the nodes it stored.
 int64_t run_method(bool goal_room) {
+    search_b::ThreadB& b = driver::thread_b();
     int result;
     int64_t nodes;
     if (goal_room) {
-        search_b::goal_room_mode = 1;
-        result = search_b::goal_room_search();
-        nodes = search_b::goal_room_nodes;
+        b.goal_room_mode = 1;
+        result = search_b::status_code(b.goal_room_search());
+        nodes = b.goal_room_nodes;
     } else {
-        search_b::goal_room_mode = 0;
-        result = search_b::bidirectional_search();
-        nodes = search_b::node_count;
+        b.goal_room_mode = 0;
+        result = search_b::status_code(b.bidirectional_search());
+        nodes = b.node_count;
     }
-    std::printf("result %d nodes %lld moves %d", result, static_cast<long long>(nodes),
-                search_b::box_move_count);
+    std::printf("result %d nodes %lld moves %d", result, static_cast<long long>(nodes), b.box_move_count);
     if (result == board::STATUS_SOLVED) {
         board::reset_solution_builder();
         bool built = true;
-        for (int i = 0; i < search_b::box_move_count && built; ++i)
-            built = board::move_box(search_b::box_move_to[i], search_b::box_move_player[i],
-                                    search_b::box_move_from[i]) != 0;
+        for (int i = 0; i < b.box_move_count && built; ++i)
+            built = board::move_box(b.box_move_to[i], b.box_move_player[i], b.box_move_from[i]) != 0;
         const bool replayed = built && board::solution_overflow == 0 && board::replay_check() == 1;
         std::printf(" %s %s", replayed ? "solution" : "failed", board::solution_text);
     }
@@ -581,8 +578,9 @@ int run_thread_b_on_file(const char* path, int seconds) {
         std::fprintf(stderr, "boxsolver-bench: cannot read %s\n", path);
         return -1;
     }
-    search_b::node_limit = search_b::NODE_LIMIT;
-    search_b::phase_switch_nodes = search_b::PHASE_SWITCH_NODES;
+    search_b::ThreadB& b = driver::thread_b();
+    b.node_limit = search_b::NODE_LIMIT;
+    b.phase_switch_nodes = search_b::PHASE_SWITCH_NODES;
     int levels = 0, solved = 0;
     int64_t total_ms = 0;
     for (bool more = driver::open_first_level(); more;) {
@@ -595,14 +593,14 @@ int run_thread_b_on_file(const char* path, int seconds) {
         } else {
             const auto start = std::chrono::steady_clock::now();
             run::deadline.store(run::clock_seconds() + seconds);
-            const int result = search_b::run_method_b();
+            const int result = search_b::status_code(b.run_method_b());
             const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                                    std::chrono::steady_clock::now() - start)
                                    .count();
             total_ms += ms;
             if (result == board::STATUS_SOLVED) ++solved;
             std::printf("result %d nodes %lld ms %lld\n", result,
-                        static_cast<long long>(search_b::nodes_searched_b), static_cast<long long>(ms));
+                        static_cast<long long>(b.nodes_searched_b), static_cast<long long>(ms));
         }
         std::fflush(stdout);
         if (driver::next_level_pos < 0) break;
@@ -642,8 +640,8 @@ int main(int argc, char** argv) {
         return solved < 0 ? 1 : 0;
     }
     run::deadline.store(run::clock_seconds() + (int64_t{1} << 40));
-    search_b::node_limit = BENCH_NODE_LIMIT;
-    search_b::phase_switch_nodes = BENCH_PHASE_SWITCH;
+    driver::thread_b().node_limit = BENCH_NODE_LIMIT;
+    driver::thread_b().phase_switch_nodes = BENCH_PHASE_SWITCH;
 
     int64_t total = run_levels("bidirectional", kLevels, false);
     for (const auto& level : bench::goal_room_levels) total += run_levels(level.name, level.text, true);

@@ -12,7 +12,7 @@
 #include "board/parser.h"
 #include "driver/orchestration.h"
 #include "run/control.h"
-#include "search_b/lifted_areas.h"
+#include "search_b/thread_b.h"
 
 namespace {
 
@@ -43,11 +43,14 @@ bool prepare() {
 
 int32_t marks[MAX_CELLS];
 
+// The driver's thread-B object, set up for the room by prepare().
+search_b::ThreadB& tb() { return driver::thread_b(); }
+
 // A square of the room's large area, and a box next to it (row 8, column 6).
 int open_square() { return 5 * board_width + 1; }
 int box_index() {
-    for (int j = 0; j < box_count_b; ++j) {
-        if (box_squares_b[j] == 8 * board_width + 6) return j;
+    for (int j = 0; j < tb().box_count_b; ++j) {
+        if (tb().box_squares_b[j] == 8 * board_width + 6) return j;
     }
     return 0;
 }
@@ -56,7 +59,7 @@ void BM_ReachFill(benchmark::State& state) {
     if (!prepare()) return state.SkipWithError("level not prepared");
     for (auto _ : state) {
         std::memset(marks, 0, sizeof(int32_t) * cell_count);
-        benchmark::DoNotOptimize(reach_fill(search_map_b, marks, open_square()));
+        benchmark::DoNotOptimize(reach_fill(tb().grid, tb().search_map_b, marks, open_square()));
     }
 }
 BENCHMARK(BM_ReachFill);
@@ -67,8 +70,9 @@ void BM_LabelEveryArea(benchmark::State& state) {
     for (auto _ : state) {
         std::memset(marks, 0, sizeof(int32_t) * cell_count);
         int32_t next = 1;
+        const search_b::ThreadB& b = tb();
         for (int s = 0; s < cell_count; ++s) {
-            if (search_map_b[s] == MAP_FREE && marks[s] == 0) label_area_b(marks, s, next++);
+            if (b.search_map_b[s] == MAP_FREE && marks[s] == 0) label_area(b.grid, b.search_map_b, marks, s, next++);
         }
         benchmark::DoNotOptimize(next);
     }
@@ -77,35 +81,37 @@ BENCHMARK(BM_LabelEveryArea);
 
 void BM_WalkLiftedAreas(benchmark::State& state) {
     if (!prepare()) return state.SkipWithError("level not prepared");
-    const int g = box_squares_b[box_index()];
-    search_map_b[g] = MAP_FREE;
+    search_b::ThreadB& b = tb();
+    const int g = b.box_squares_b[box_index()];
+    b.search_map_b[g] = MAP_FREE;
     for (auto _ : state) {
-        search_b::walk_lifted_areas();
-        benchmark::DoNotOptimize(search_b::lifted.count);
+        b.walk_lifted_areas();
+        benchmark::DoNotOptimize(b.lifted.count);
     }
-    search_map_b[g] = MAP_BOX;
+    b.search_map_b[g] = MAP_BOX;
 }
 BENCHMARK(BM_WalkLiftedAreas);
 
 void BM_LiftedPushList(benchmark::State& state) {
     if (!prepare()) return state.SkipWithError("level not prepared");
     static int32_t sides[MAX_CELLS], squares[4 * MAX_CELLS], links[4 * MAX_CELLS];
-    const int g = box_squares_b[box_index()];
-    search_map_b[g] = MAP_FREE;
-    search_b::walk_lifted_areas();
+    search_b::ThreadB& b = tb();
+    const int g = b.box_squares_b[box_index()];
+    b.search_map_b[g] = MAP_FREE;
+    b.walk_lifted_areas();
     std::memset(marks, 0, sizeof(int32_t) * cell_count);
-    const int q = reach_fill(search_map_b, marks, open_square());
+    const int q = reach_fill(b.grid, b.search_map_b, marks, open_square());
     for (auto _ : state) {
-        benchmark::DoNotOptimize(search_b::lifted_push_list(g, q, false, sides, squares, links));
+        benchmark::DoNotOptimize(b.lifted_push_list(g, q, false, sides, squares, links));
     }
-    search_map_b[g] = MAP_BOX;
+    b.search_map_b[g] = MAP_BOX;
 }
 BENCHMARK(BM_LiftedPushList);
 
 void BM_BoxesGoalsMatchable(benchmark::State& state) {
     if (!prepare()) return state.SkipWithError("level not prepared");
     for (auto _ : state) {
-        benchmark::DoNotOptimize(boxes_goals_matchable(square_goal_mask_b, box_count_b));
+        benchmark::DoNotOptimize(boxes_goals_matchable(tb().square_goal_mask_b, tb().box_squares_b, tb().box_count_b));
     }
 }
 BENCHMARK(BM_BoxesGoalsMatchable);

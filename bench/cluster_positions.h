@@ -17,8 +17,7 @@
 #include "search_a/incremental_solve.h"
 #include "search_a/node_stores.h"
 #include "search_a/placement_state.h"
-#include "search_b/cluster_b.h"
-#include "search_b/node_store.h"
+#include "driver/orchestration.h"
 #include "search_b/thread_b.h"
 
 namespace bench {
@@ -156,7 +155,7 @@ inline void reset_cluster_instance(int which) {
             search_a::fallback().reset_fallback_cluster();
             break;
         default:
-            search_b::reset_node_store();
+            driver::thread_b().reset_node_store();
             break;
     }
 }
@@ -173,7 +172,7 @@ inline int64_t cluster_records_stored(int which) {
         case CLUSTER_FALLBACK:
             return search_a::fallback().fallback_cluster.records_stored;
         default:
-            return search_b::cluster_b.records_stored;
+            return driver::thread_b().cluster_b.records_stored;
     }
 }
 
@@ -208,12 +207,17 @@ inline int run_cluster_instance(int which, const ClusterScene& scene) {
         case CLUSTER_FALLBACK:
             return search_a::fallback().fallback_cluster_test(scene.board, scene.goal_mask, scene.boxes, n, scene.pushed,
                                          scene.player);
-        default:
-            std::memcpy(search_map_b, scene.board, sizeof(scene.board));
-            std::memcpy(box_squares_b, scene.boxes, sizeof(scene.boxes));
-            box_count_b = n;
-            search_b::goal_room_mode = 0;
-            return search_b::cluster_test_b(scene.pushed, scene.player);
+        default: {
+            // Thread B's object takes the scene's level as its own.
+            search_b::ThreadB& b = driver::thread_b();
+            b.grid = make_grid(board_width, board_height, b.goal_map);
+            std::memcpy(b.goal_map, goal_map, sizeof(int32_t) * cell_count);
+            std::memcpy(b.search_map_b, scene.board, sizeof(scene.board));
+            std::memcpy(b.box_squares_b, scene.boxes, sizeof(scene.boxes));
+            b.box_count_b = n;
+            b.goal_room_mode = 0;
+            return b.cluster_test_b(scene.pushed, scene.player);
+        }
     }
 }
 

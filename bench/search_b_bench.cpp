@@ -11,8 +11,6 @@
 #include "board/parser.h"
 #include "driver/orchestration.h"
 #include "run/control.h"
-#include "search_b/bidirectional.h"
-#include "search_b/node_store.h"
 #include "search_b/thread_b.h"
 
 namespace {
@@ -31,29 +29,30 @@ void BM_NodeStoreInsertAndFind(benchmark::State& state) {
         state.SkipWithError("level not prepared");
         return;
     }
+    ThreadB& b = driver::thread_b();
     for (auto _ : state) {
-        reset_node_store();
+        b.reset_node_store();
         int stored = 0;
         for (int pass = 0; pass < 2; ++pass) {
             for (int s = 0; s < cell_count; ++s) {
-                if (search_map_b[s] != MAP_FREE) continue;
-                const int keep = box_squares_b[0];
-                search_map_b[keep] = MAP_FREE;
-                box_squares_b[0] = s;
-                search_map_b[s] = MAP_BOX;
+                if (b.search_map_b[s] != MAP_FREE) continue;
+                const int keep = b.box_squares_b[0];
+                b.search_map_b[keep] = MAP_FREE;
+                b.box_squares_b[0] = s;
+                b.search_map_b[s] = MAP_BOX;
                 for (int p = 0; p < 4; ++p) {
-                    SearchNode* node = find_node(board_width + 1 + p);
+                    SearchNode* node = b.find_node(board_width + 1 + p);
                     if (pass == 0 && node->player == 0) {
-                        for (int i = 0; i < box_count_b; ++i) node->boxes[i] = static_cast<int16_t>(box_squares_b[i]);
+                        for (int i = 0; i < b.box_count_b; ++i) node->boxes[i] = static_cast<int16_t>(b.box_squares_b[i]);
                         node->player = static_cast<int16_t>(board_width + 1 + p);
-                        note_node_filled(node);
+                        b.note_node_filled(node);
                         ++stored;
                     }
                     benchmark::DoNotOptimize(node);
                 }
-                search_map_b[s] = MAP_FREE;
-                box_squares_b[0] = keep;
-                search_map_b[keep] = MAP_BOX;
+                b.search_map_b[s] = MAP_FREE;
+                b.box_squares_b[0] = keep;
+                b.search_map_b[keep] = MAP_BOX;
             }
         }
         state.counters["stored"] = stored;
@@ -74,9 +73,10 @@ void BM_BidirectionalSearch(benchmark::State& state) {
             state.SkipWithError("level not prepared");
             return;
         }
-        goal_room_mode = 0;
-        benchmark::DoNotOptimize(bidirectional_search());
-        nodes += node_count;
+        ThreadB& b = driver::thread_b();
+        b.goal_room_mode = 0;
+        benchmark::DoNotOptimize(b.bidirectional_search());
+        nodes += b.node_count;
     }
     state.counters["nodes_per_s"] = benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
 }
@@ -104,13 +104,13 @@ std::string open_room_level() {
 constexpr int kFillPlayers = 8;
 constexpr int32_t kFillNodes = NODE_LIMIT - 100000;
 
-void place_pair(int a, int b) {
-    search_map_b[box_squares_b[0]] = MAP_FREE;
-    search_map_b[box_squares_b[1]] = MAP_FREE;
-    box_squares_b[0] = a;
-    box_squares_b[1] = b;
-    search_map_b[a] = MAP_BOX;
-    search_map_b[b] = MAP_BOX;
+void place_pair(ThreadB& t, int a, int b) {
+    t.search_map_b[t.box_squares_b[0]] = MAP_FREE;
+    t.search_map_b[t.box_squares_b[1]] = MAP_FREE;
+    t.box_squares_b[0] = a;
+    t.box_squares_b[1] = b;
+    t.search_map_b[a] = MAP_BOX;
+    t.search_map_b[b] = MAP_BOX;
 }
 
 bool fill_near_limit() {
@@ -118,20 +118,21 @@ bool fill_near_limit() {
     if (parse_level(level.data(), level.size(), 1) != STATUS_OK || driver::prepare_level() != 1) {
         return false;
     }
-    if (box_count_b != 2) return false;
-    reset_node_store();
-    for (int a = 0; a < cell_count && nodes_used < kFillNodes; ++a) {
-        if (search_map_b[a] == MAP_WALL) continue;
-        for (int b = a + 1; b < cell_count && nodes_used < kFillNodes; ++b) {
-            if (search_map_b[b] == MAP_WALL) continue;
-            place_pair(a, b);
-            for (int p = 1; p <= kFillPlayers && nodes_used < kFillNodes; ++p) {
-                SearchNode* node = find_node(p);
-                if (node->player == 0) fill_node(node, p, 0, 2, nullptr);
+    ThreadB& t = driver::thread_b();
+    if (t.box_count_b != 2) return false;
+    t.reset_node_store();
+    for (int a = 0; a < cell_count && t.nodes_used < kFillNodes; ++a) {
+        if (t.search_map_b[a] == MAP_WALL) continue;
+        for (int b = a + 1; b < cell_count && t.nodes_used < kFillNodes; ++b) {
+            if (t.search_map_b[b] == MAP_WALL) continue;
+            place_pair(t, a, b);
+            for (int p = 1; p <= kFillPlayers && t.nodes_used < kFillNodes; ++p) {
+                SearchNode* node = t.find_node(p);
+                if (node->player == 0) t.fill_node(node, p, 0, 2, nullptr);
             }
         }
     }
-    return nodes_used == kFillNodes;
+    return t.nodes_used == kFillNodes;
 }
 
 // range(0): 1 looks up stored states, 0 states with a player square no stored state has.
@@ -141,11 +142,12 @@ void BM_NodeIndexNearLimit(benchmark::State& state) {
         state.SkipWithError("no arenas");
         return;
     }
-    if (!filled || nodes_used != kFillNodes) filled = fill_near_limit();
+    if (!filled || driver::thread_b().nodes_used != kFillNodes) filled = fill_near_limit();
     if (!filled) {
         state.SkipWithError("store not filled");
         return;
     }
+    ThreadB& t = driver::thread_b();
     const bool hits = state.range(0) == 1;
     int a = board_width + 1, b = a + 1, found = 0;
     int64_t lookups = 0;
@@ -154,14 +156,14 @@ void BM_NodeIndexNearLimit(benchmark::State& state) {
             // Walk the box pairs in a scattered order over the first rows, which
             // the fill covered completely.
             b += 7;
-            if (b >= cell_count - board_width || search_map_b[b] == MAP_WALL) {
+            if (b >= cell_count - board_width || t.search_map_b[b] == MAP_WALL) {
                 a = a + 1 < 10 * board_width ? a + 1 : board_width + 1;
-                if (search_map_b[a] == MAP_WALL) ++a;
+                if (t.search_map_b[a] == MAP_WALL) ++a;
                 b = a + 1;
             }
-            if (search_map_b[b] == MAP_WALL) continue;
-            place_pair(a, b);
-            const SearchNode* node = find_node(hits ? 1 + (k & 7) : kFillPlayers + 1 + (k & 7));
+            if (t.search_map_b[b] == MAP_WALL) continue;
+            place_pair(t, a, b);
+            const SearchNode* node = t.find_node(hits ? 1 + (k & 7) : kFillPlayers + 1 + (k & 7));
             found += node->player != 0;
             ++lookups;
         }

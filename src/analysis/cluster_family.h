@@ -213,6 +213,9 @@ struct ClusterParams {
 template <int BoxLimit>
 struct ClusterInstance {
     ClusterParams params;
+    // The level the instance works on: geometry and goals. The process-wide
+    // level unless its holder keeps a level of its own.
+    const board::Grid* grid = &board::level_grid;
     // The caller's tables, set before a test: the search board (8 wall, 2 box,
     // 0 free) with the pushed position on it, its goal sets, and the boxes
     // that may border an area, in the caller's order.
@@ -297,14 +300,15 @@ void cluster_open_bits(const ClusterInstance<BoxLimit>* c, uint64_t* open, int w
 template <int BoxLimit>
 int cluster_store(ClusterInstance<BoxLimit>* c, int p) {
     using namespace board;
+    const Grid& g = *c->grid;
     int32_t* cb = c->cluster_board;
     const int n = c->cluster_box_count;
-    const int words = bit_word_count(cell_count);
+    const int words = bit_word_count(g.cells);
     uint64_t open[BIT_WORDS];
     uint64_t reach[BIT_WORDS];
     uint64_t hidden[BIT_WORDS];  // floor the player cannot reach
     cluster_open_bits(c, open, words);
-    bit_fill(open, reach, p, words, board_width);
+    bit_fill(open, reach, p, words, g.width);
     for (int i = 0; i < words; ++i) hidden[i] = open[i] & ~reach[i];
 
     // A box stays while it borders floor the player cannot reach.
@@ -315,10 +319,10 @@ int cluster_store(ClusterInstance<BoxLimit>* c, int p) {
     for (int i = 0; i < n; ++i) {
         const int b = c->cluster_boxes[i];
         bool borders = false;
-        for (int k = 0; k < 8 && !borders; ++k) borders = bit_has(hidden, b + ring_offset[k]);
+        for (int k = 0; k < 8 && !borders; ++k) borders = bit_has(hidden, b + g.ring_offset[k], g.cells);
         if (borders) {
             kept[kept_count++] = b;
-            if (goal_map[b] == 0) off_goal = true;
+            if (g.goal_map[b] == 0) off_goal = true;
         } else {
             released[released_count++] = b;
         }
@@ -332,7 +336,7 @@ int cluster_store(ClusterInstance<BoxLimit>* c, int p) {
         // with them on; with none released it is that area.
         if (released_count > 0) {
             for (int i = 0; i < released_count; ++i) bit_set(open, released[i]);
-            bit_flood(open, reach, words, board_width);
+            bit_flood(open, reach, words, g.width);
         }
         player = bits_lowest(reach, words);
     }
@@ -368,7 +372,7 @@ bool cluster_push_allowed(ClusterInstance<BoxLimit>* c, int t) {
     using namespace board;
     int32_t* cb = c->cluster_board;
     if (c->params.freeze != FREEZE_RING_CHECK) {
-        const int frozen = check_frozen_box(cb, t);
+        const int frozen = check_frozen_box(*c->grid, cb, t);
         return c->params.freeze == FREEZE_OFF_GOAL ? frozen != 1 : frozen == 0;
     }
     analysis::frozen_off_goal = 0;
@@ -400,8 +404,9 @@ int cluster_search(ClusterInstance<BoxLimit>* c, int p) {
     c->cluster_test_stores = 0;
     c->generation_counter = g + 1;
     c->buckets.clear();
-    const int words = bit_word_count(cell_count);
-    bits_of_value(cb, cell_count, MAP_FREE, c->floor_bits);
+    const Grid& grid = *c->grid;
+    const int words = bit_word_count(grid.cells);
+    bits_of_value(cb, grid.cells, MAP_FREE, c->floor_bits);
     for (int i = 0; i < c->cluster_box_count; ++i) cb[c->cluster_boxes[i]] = MAP_BOX;
 
     const int r = cluster_store(c, p);
@@ -432,15 +437,15 @@ int cluster_search(ClusterInstance<BoxLimit>* c, int p) {
             cb[c->cluster_boxes[i]] = MAP_BOX;
         }
         cluster_open_bits(c, open, words);
-        bit_fill(open, reach, rec->player, words, board_width);
+        bit_fill(open, reach, rec->player, words, grid.width);
 
         for (int i = 0; i < count; ++i) {
             const int e = c->cluster_boxes[i];
             cb[e] = MAP_FREE;
             for (int d = 0; d < 4; ++d) {
-                const int from = e + dir_offset[d];
-                const int to = e - dir_offset[d];
-                if (!bit_has(reach, from) || cb[to] != MAP_FREE) continue;
+                const int from = e + grid.dir_offset[d];
+                const int to = e - grid.dir_offset[d];
+                if (!bit_has(reach, from, grid.cells) || cb[to] != MAP_FREE) continue;
                 if (c->params.goal_mask_test && c->goal_mask[to] == 0) continue;
                 cb[to] = MAP_BOX;
                 c->cluster_boxes[i] = to;
@@ -466,17 +471,18 @@ int cluster_search(ClusterInstance<BoxLimit>* c, int p) {
 template <int BoxLimit>
 int cluster_collect(ClusterInstance<BoxLimit>* c, const uint64_t* area, int p) {
     using namespace board;
+    const Grid& g = *c->grid;
     const int limit = c->params.box_limit < BoxLimit ? c->params.box_limit : BoxLimit;
     c->cluster_box_count = 0;
     for (int j = 0; j < c->box_count; ++j) {
         const int b = c->boxes[j];
         bool borders = false;
-        for (int k = 0; k < 8 && !borders; ++k) borders = bit_has(area, b + ring_offset[k]);
+        for (int k = 0; k < 8 && !borders; ++k) borders = bit_has(area, b + g.ring_offset[k], g.cells);
         if (!borders) continue;
         if (c->cluster_box_count == limit) return c->params.crowded_result;
         c->cluster_boxes[c->cluster_box_count++] = b;
     }
-    const int cells = cell_count;
+    const int cells = g.cells;
     for (int s = 0; s < cells; ++s)
         c->cluster_board[s] = c->search_board[s] == MAP_WALL ? MAP_WALL : MAP_FREE;
     return cluster_search(c, p);
@@ -490,19 +496,20 @@ int cluster_collect(ClusterInstance<BoxLimit>* c, const uint64_t* area, int p) {
 template <int BoxLimit>
 int cluster_test(ClusterInstance<BoxLimit>* c, int d, int pd, const int32_t* region = nullptr) {
     using namespace board;
+    const Grid& g = *c->grid;
     const int32_t* sb = c->search_board;
     // Only a free square next to d outside the player's region can start an
     // area; a push with none needs no set at all.
     bool any = false;
     for (int k = 0; k < 8 && !any; ++k) {
-        const int b = d + ring_offset[k];
+        const int b = d + g.ring_offset[k];
         any = sb[b] == MAP_FREE && (region == nullptr || region[b] == 0);
     }
     if (!any) return 0;
 
-    const int cells = cell_count;
+    const int cells = g.cells;
     const int words = bit_word_count(cells);
-    const int width = board_width;
+    const int width = g.width;
     uint64_t free_squares[BIT_WORDS];  // of the search board
     uint64_t player[BIT_WORDS];
     bits_of_value(sb, cells, MAP_FREE, free_squares);
@@ -517,8 +524,8 @@ int cluster_test(ClusterInstance<BoxLimit>* c, int d, int pd, const int32_t* reg
     uint64_t pair[BIT_WORDS];
     for (int i = 0; i < words; ++i) done[i] = player[i];
     for (int k = 0; k < 8; ++k) {
-        const int b = d + ring_offset[k];
-        if (sb[b] != MAP_FREE || bit_has(done, b)) continue;
+        const int b = d + g.ring_offset[k];
+        if (sb[b] != MAP_FREE || bit_has(done, b, cells)) continue;
         bit_fill(free_squares, area, b, words, width);
         const int r = cluster_collect(c, area, pd);
         if (r == 1) return 1;
@@ -534,11 +541,11 @@ int cluster_test(ClusterInstance<BoxLimit>* c, int d, int pd, const int32_t* reg
         for (int j = 0; j < c->box_count; ++j) {
             const int x = c->boxes[j];
             bool borders = false;
-            for (int m = 0; m < 8 && !borders; ++m) borders = bit_has(area, x + ring_offset[m]);
+            for (int m = 0; m < 8 && !borders; ++m) borders = bit_has(area, x + g.ring_offset[m], cells);
             if (!borders) continue;
             for (int m = 0; m < 8; ++m) {
-                const int f = x + ring_offset[m];
-                if (sb[f] != MAP_FREE || bit_has(seen, f)) continue;
+                const int f = x + g.ring_offset[m];
+                if (sb[f] != MAP_FREE || bit_has(seen, f, cells)) continue;
                 bit_fill(free_squares, pair, f, words, width);
                 for (int i = 0; i < words; ++i) {
                     seen[i] |= pair[i];

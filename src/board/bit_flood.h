@@ -27,11 +27,12 @@ static_assert(MAX_SIDE < 64);
 
 inline int bit_word_count(int cells) { return (cells + 63) >> 6; }
 
-inline bool bit_has(const uint64_t* set, int s) {
-    // Outside [0, cell_count) reads as absent, like a wall.
-    if (static_cast<unsigned>(s) >= static_cast<unsigned>(cell_count)) return false;
+// Outside [0, cells) reads as absent, like a wall.
+inline bool bit_has(const uint64_t* set, int s, int cells) {
+    if (static_cast<unsigned>(s) >= static_cast<unsigned>(cells)) return false;
     return (set[s >> 6] >> (s & 63)) & 1u;
 }
+inline bool bit_has(const uint64_t* set, int s) { return bit_has(set, s, cell_count); }
 inline void bit_set(uint64_t* set, int s) { set[s >> 6] |= uint64_t{1} << (s & 63); }
 inline void bit_clear(uint64_t* set, int s) { set[s >> 6] &= ~(uint64_t{1} << (s & 63)); }
 

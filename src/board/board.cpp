@@ -27,13 +27,13 @@ int32_t search_map[MAX_CELLS];
 uint64_t square_goal_mask[MAX_CELLS];
 uint64_t square_box_mask[MAX_CELLS];
 
-int32_t box_count_b = 0;
-int32_t box_squares_b[MAX_BOXES];
-int32_t start_box_squares_b[MAX_BOXES];
-int32_t goal_squares_b[MAX_BOXES];
-int32_t search_map_b[MAX_CELLS];
-int32_t square_box_mask_b[MAX_CELLS];
-int32_t square_goal_mask_b[MAX_CELLS];
+Grid level_grid = {0, 0, 0, {}, {}, goal_map};
+
+Grid make_grid(int width, int height, const int32_t* goals) {
+    const int w = width;
+    Grid g = {width, height, width * height, {-w, 1, w, -1}, {-w, 1 - w, 1, w + 1, w, w - 1, -1, -w - 1}, goals};
+    return g;
+}
 
 void set_geometry(int width, int height) {
     const int w = width;
@@ -57,6 +57,7 @@ void set_geometry(int width, int height) {
     ring_offset[5] = w - 1;
     ring_offset[6] = -1;
     ring_offset[7] = -w - 1;
+    level_grid = make_grid(width, height, goal_map);
 }
 
 }  // namespace board

@@ -2,7 +2,8 @@
 // The board model: one process-wide level at a time, held in flat row-major
 // per-square tables sized for the largest accepted level. The parser writes the
 // grid tables; the solve preparation and the static analysis write the lists
-// and the prepared board; thread B works on its own `_b` copies.
+// and the prepared board. Thread B copies what it needs into its own object
+// (search_b::ThreadB), geometry and goals as a Grid of its own.
 
 #include <cstdint>
 
@@ -67,16 +68,25 @@ extern int32_t search_map[MAX_CELLS];    // obstacle_map with useless squares wa
 extern uint64_t square_goal_mask[MAX_CELLS];  // bit box_count-1-i: goal i reachable from here
 extern uint64_t square_box_mask[MAX_CELLS];   // bit box_count-1-j: box j can reach here
 
-// --- Thread B's copies (solve preparation; thread B alone afterwards) ---
-extern int32_t box_count_b;
-extern int32_t box_squares_b[MAX_BOXES];        // thread B's working list
-extern int32_t start_box_squares_b[MAX_BOXES];  // the start list, kept
-extern int32_t goal_squares_b[MAX_BOXES];
-extern int32_t search_map_b[MAX_CELLS];
-extern int32_t square_box_mask_b[MAX_CELLS];   // low 32 bits of square_box_mask
-extern int32_t square_goal_mask_b[MAX_CELLS];  // low 32 bits of square_goal_mask
+// The geometry of one level and where its goals are, as a value: all that the
+// board utilities read besides the caller's own boards. `level_grid` is the
+// process-wide level's (set_geometry keeps it in step with the tables above);
+// a search that must not follow the process-wide level holds a Grid of its
+// own, filled by make_grid, with its own copy of the goals.
+struct Grid {
+    int32_t width;           // W
+    int32_t height;          // H
+    int32_t cells;           // W * H
+    int32_t dir_offset[4];   // up, right, down, left: -W, +1, +W, -1
+    int32_t ring_offset[8];  // eight neighbours clockwise from up
+    const int32_t* goal_map;  // 1 on a goal, `cells` entries; owned by the grid's holder
+};
+extern Grid level_grid;
 
-// Sets the three offset tables and cell_count for a W x H board.
+// A W x H grid whose goals are read from `goal_map`.
+Grid make_grid(int width, int height, const int32_t* goal_map);
+
+// Sets the three offset tables, cell_count and level_grid for a W x H board.
 void set_geometry(int width, int height);
 
 inline int square_row(int s) { return s / board_width; }

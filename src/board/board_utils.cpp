@@ -20,15 +20,15 @@ inline bool in_grid(int s, int cells) {
 }
 
 #ifndef NDEBUG
-inline bool off_border(int s) {
-    const int r = s / board_width;
-    const int c = s % board_width;
-    return r > 0 && r < board_height - 1 && c > 0 && c < board_width - 1;
+inline bool off_border(const Grid& g, int s) {
+    const int r = s / g.width;
+    const int c = s % g.width;
+    return r > 0 && r < g.height - 1 && c > 0 && c < g.width - 1;
 }
 #endif
 
-inline int32_t cell_or_wall(const int32_t* b, int s) {
-    return in_grid(s, cell_count) ? b[s] : MAP_WALL;
+inline int32_t cell_or_wall(const Grid& g, const int32_t* b, int s) {
+    return in_grid(s, g.cells) ? b[s] : MAP_WALL;
 }
 
 // Player-area fill used by the push and pull reach: marks are generation
@@ -49,13 +49,13 @@ void side_fill_reset(SideFill& f, int cells) {
 // Side set of a box on `box` (already on the board) with the player starting
 // on `start`: direction bit d is set when the neighbour of `box` in direction
 // d is reached.
-int fill_sides(const int32_t* b, SideFill& f, int start, int box) {
-    const int cells = cell_count;
+int fill_sides(const Grid& g, const int32_t* b, SideFill& f, int start, int box) {
+    const int cells = g.cells;
     int nb[4];
     int want = 0;
     int got = 0;
     for (int d = 0; d < 4; ++d) {
-        nb[d] = box + dir_offset[d];
+        nb[d] = box + g.dir_offset[d];
         if (nb[d] == start) {
             want |= 1 << d;
             got |= 1 << d;
@@ -68,9 +68,9 @@ int fill_sides(const int32_t* b, SideFill& f, int start, int box) {
     int32_t* stamp = f.stamp;
     stamp[start] = gen;
     flood_free(
-        b, f.queue, start, [&](int n) { return stamp[n] == gen; },
+        g, b, f.queue, start, [&](int n) { return stamp[n] == gen; },
         [&](int n, int) {
-            assert(off_border(n));
+            assert(off_border(g, n));
             stamp[n] = gen;
             for (int d = 0; d < 4; ++d) {
                 if (n == nb[d]) {
@@ -86,13 +86,13 @@ int fill_sides(const int32_t* b, SideFill& f, int start, int box) {
 // Shared body of the push and pull reach. Side sets of the listed states are
 // kept in a private list; the caller's lists hold squares and links.
 template <bool Pull>
-int box_reach(int32_t* b, int32_t* sides, int s, int q, int32_t* squares, int32_t* links,
+int box_reach(const Grid& g, int32_t* b, int32_t* sides, int s, int q, int32_t* squares, int32_t* links,
               bool record_start_sides) {
-    const int cells = cell_count;
+    const int cells = g.cells;
     const int list_cap = 4 * cells;
     SideFill fill;
     side_fill_reset(fill, cells);
-    const int start_sides = fill_sides(b, fill, q, s);
+    const int start_sides = fill_sides(g, b, fill, q, s);
     if (start_sides == 0) return 0;
 
     for (int i = 0; i < cells; ++i) sides[i] = 0;
@@ -110,7 +110,7 @@ int box_reach(int32_t* b, int32_t* sides, int s, int q, int32_t* squares, int32_
         for (int d = 0; d < 4; ++d) {
             const int bit = 1 << d;
             if (!(t & bit)) continue;
-            const int off = dir_offset[d];
+            const int off = g.dir_offset[d];
             int n;       // where the box goes
             int player;  // where the player stands afterwards
             if (Pull) {
@@ -124,7 +124,7 @@ int box_reach(int32_t* b, int32_t* sides, int s, int q, int32_t* squares, int32_
             }
             if (sides[n] & bit) continue;
             b[n] = MAP_BOX;
-            const int u = fill_sides(b, fill, player, n);
+            const int u = fill_sides(g, b, fill, player, n);
             b[n] = 0;
             sides[n] |= u;
             if (count < list_cap) {
@@ -140,14 +140,14 @@ int box_reach(int32_t* b, int32_t* sides, int s, int q, int32_t* squares, int32_
 }
 
 template <bool Label>
-inline int area_fill(const int32_t* b, int32_t* mark, int start, int32_t value) {
+inline int area_fill(const Grid& g, const int32_t* b, int32_t* mark, int start, int32_t value) {
     int32_t queue[MAX_CELLS];
     int smallest = start;
     mark[start] = value;
     flood_free(
-        b, queue, start, [&](int n) { return mark[n] != 0; },
+        g, b, queue, start, [&](int n) { return mark[n] != 0; },
         [&](int n, int) {
-            assert(off_border(n));
+            assert(off_border(g, n));
             mark[n] = value;
             if (!Label && n < smallest) smallest = n;
             return true;
@@ -157,36 +157,40 @@ inline int area_fill(const int32_t* b, int32_t* mark, int start, int32_t value) 
 
 }  // namespace
 
-int distance_fill(const int32_t* b, int32_t* dist, int start) {
-    const int cells = cell_count;
+int distance_fill(const Grid& g, const int32_t* b, int32_t* dist, int start) {
+    const int cells = g.cells;
     for (int i = 0; i < cells; ++i) dist[i] = 0;
     int32_t queue[MAX_CELLS];
     dist[start] = 1;
     return flood_free(
-        b, queue, start, [&](int n) { return dist[n] != 0; },
+        g, b, queue, start, [&](int n) { return dist[n] != 0; },
         [&](int n, int from) {
-            assert(off_border(n));
+            assert(off_border(g, n));
             dist[n] = dist[from] + 1;
             return true;
         });
 }
 
-int reach_fill(const int32_t* b, int32_t* mark, int start) {
-    return area_fill<false>(b, mark, start, 1);
+int distance_fill(const int32_t* b, int32_t* dist, int start) { return distance_fill(level_grid, b, dist, start); }
+
+int reach_fill(const Grid& g, const int32_t* b, int32_t* mark, int start) {
+    return area_fill<false>(g, b, mark, start, 1);
 }
 
-void label_area_b(int32_t* label, int start, int32_t label_value) {
-    area_fill<true>(search_map_b, label, start, label_value);
+int reach_fill(const int32_t* b, int32_t* mark, int start) { return reach_fill(level_grid, b, mark, start); }
+
+void label_area(const Grid& g, const int32_t* b, int32_t* label, int start, int32_t label_value) {
+    area_fill<true>(g, b, label, start, label_value);
 }
 
-int check_frozen_box(int32_t* b, int s) {
-    const int w = board_width;
+int check_frozen_box(const Grid& g, int32_t* b, int s) {
+    const int w = g.width;
     const int up = s - w, down = s + w, left = s - 1, right = s + 1;
-    if ((cell_or_wall(b, up) == 0 && cell_or_wall(b, down) == 0) ||
-        (cell_or_wall(b, left) == 0 && cell_or_wall(b, right) == 0)) {
+    if ((cell_or_wall(g, b, up) == 0 && cell_or_wall(g, b, down) == 0) ||
+        (cell_or_wall(g, b, left) == 0 && cell_or_wall(g, b, right) == 0)) {
         return 0;
     }
-    int result = goal_map[s] != 0 ? 2 : 1;
+    int result = g.goal_map[s] != 0 ? 2 : 1;
     // While this box is examined it is a wall to its neighbours, so a group of
     // boxes leaning on each other is settled without coming back here.
     b[s] = MAP_WALL;
@@ -194,13 +198,13 @@ int check_frozen_box(int32_t* b, int s) {
     for (int k = 0; k < 2; ++k) {
         const int m = axis[k][0];
         const int p = axis[k][1];
-        if (cell_or_wall(b, m) == MAP_WALL || cell_or_wall(b, p) == MAP_WALL) continue;
+        if (cell_or_wall(g, b, m) == MAP_WALL || cell_or_wall(g, b, p) == MAP_WALL) continue;
         // A side blocks when it holds a frozen box or any other obstacle; both
         // sides are always tested, the second after the first one's recursion.
         auto side_blocked = [&](int n) {
             const int32_t v = b[n];
             if (v != MAP_BOX) return v != 0;
-            const int r = check_frozen_box(b, n);
+            const int r = check_frozen_box(g, b, n);
             if (r == 1) result = 1;
             return r != 0;
         };
@@ -215,33 +219,52 @@ int check_frozen_box(int32_t* b, int s) {
     return result;
 }
 
-int box_push_reach(int32_t* b, int32_t* sides, int s, int q, int32_t* squares, int32_t* links) {
-    return box_reach<false>(b, sides, s, q, squares, links, true);
+int check_frozen_box(int32_t* b, int s) { return check_frozen_box(level_grid, b, s); }
+
+int box_push_reach(const Grid& g, int32_t* b, int32_t* sides, int s, int q, int32_t* squares, int32_t* links) {
+    return box_reach<false>(g, b, sides, s, q, squares, links, true);
 }
 
-int box_push_reach_b(int32_t* sides, int s, int q, int32_t* squares, int32_t* links) {
-    return box_reach<false>(search_map_b, sides, s, q, squares, links, false);
+int box_push_reach(int32_t* b, int32_t* sides, int s, int q, int32_t* squares, int32_t* links) {
+    return box_push_reach(level_grid, b, sides, s, q, squares, links);
+}
+
+int box_push_reach_unrecorded(const Grid& g, int32_t* b, int32_t* sides, int s, int q, int32_t* squares,
+                              int32_t* links) {
+    return box_reach<false>(g, b, sides, s, q, squares, links, false);
+}
+
+int box_pull_reach(const Grid& g, int32_t* b, int32_t* sides, int s, int q, int32_t* squares, int32_t* links) {
+    return box_reach<true>(g, b, sides, s, q, squares, links, true);
 }
 
 int box_pull_reach(int32_t* b, int32_t* sides, int s, int q, int32_t* squares, int32_t* links) {
-    return box_reach<true>(b, sides, s, q, squares, links, true);
+    return box_pull_reach(level_grid, b, sides, s, q, squares, links);
 }
 
-int box_first_move(const int32_t* b, const int32_t* reach, int s, int pull) {
-    const int cells = cell_count;
+int box_first_move(const Grid& g, const int32_t* b, const int32_t* reach, int s, int pull) {
+    const int cells = g.cells;
     for (int d = 0; d < 4; ++d) {
-        const int off = dir_offset[d];
+        const int off = g.dir_offset[d];
         const int side = s + off;
         if (!in_grid(side, cells) || reach[side] != 1) continue;
-        if (cell_or_wall(b, pull ? side + off : s - off) == MAP_FREE) return 1;
+        if (cell_or_wall(g, b, pull ? side + off : s - off) == MAP_FREE) return 1;
     }
     return 0;
 }
 
-int box_pull_reach_count(int32_t* b, int32_t* sides, int s, int q) {
+int box_first_move(const int32_t* b, const int32_t* reach, int s, int pull) {
+    return box_first_move(level_grid, b, reach, s, pull);
+}
+
+int box_pull_reach_count(const Grid& g, int32_t* b, int32_t* sides, int s, int q) {
     int32_t squares[4 * MAX_CELLS];
     int32_t links[4 * MAX_CELLS];
-    return box_reach<true>(b, sides, s, q, squares, links, true);
+    return box_reach<true>(g, b, sides, s, q, squares, links, true);
+}
+
+int box_pull_reach_count(int32_t* b, int32_t* sides, int s, int q) {
+    return box_pull_reach_count(level_grid, b, sides, s, q);
 }
 
 namespace {
@@ -351,7 +374,7 @@ int matching_feasible(int32_t (*matrix)[64], int k, int prune) {
 
 // The matrix of box i by goal bit j is a box's goal mask itself, so the bit
 // rows are read off the masks directly; nothing is pruned, so no matrix is kept.
-int boxes_goals_matchable(const int32_t* goal_mask, int count) {
+int boxes_goals_matchable(const int32_t* goal_mask, const int32_t* boxes, int count) {
     assert(count <= 32);
     Matching m;
     m.matrix = nullptr;
@@ -360,7 +383,7 @@ int boxes_goals_matchable(const int32_t* goal_mask, int count) {
     const uint64_t all = (uint64_t{1} << count) - 1;
     for (int j = 0; j < count; ++j) m.col_bits[j] = 0;
     for (int i = 0; i < count; ++i) {
-        const uint64_t bits = static_cast<uint32_t>(goal_mask[box_squares_b[i]]) & all;
+        const uint64_t bits = static_cast<uint32_t>(goal_mask[boxes[i]]) & all;
         m.row_bits[i] = bits;
         for (uint64_t c = bits; c != 0; c &= c - 1) m.col_bits[std::countr_zero(c)] |= uint64_t{1} << i;
     }

@@ -20,10 +20,11 @@ namespace board {
 // n is already in the area; `enter(n, from)` records n, reached from `from`,
 // and returns false to end the fill at once. Returns the number of squares
 // queued, the start included.
+// The grid `g` gives the size and the steps.
 template <class Seen, class Enter>
-inline int flood_free(const int32_t* b, int32_t* queue, int start, Seen seen, Enter enter) {
-    const unsigned cells = static_cast<unsigned>(cell_count);
-    const int o0 = dir_offset[0], o1 = dir_offset[1], o2 = dir_offset[2], o3 = dir_offset[3];
+inline int flood_free(const Grid& g, const int32_t* b, int32_t* queue, int start, Seen seen, Enter enter) {
+    const unsigned cells = static_cast<unsigned>(g.cells);
+    const int o0 = g.dir_offset[0], o1 = g.dir_offset[1], o2 = g.dir_offset[2], o3 = g.dir_offset[3];
     int head = 0;
     int tail = 0;
     queue[tail++] = start;
@@ -38,6 +39,12 @@ inline int flood_free(const int32_t* b, int32_t* queue, int start, Seen seen, En
         }
     }
     return tail;
+}
+
+// The same on the process-wide level's grid.
+template <class Seen, class Enter>
+inline int flood_free(const int32_t* b, int32_t* queue, int start, Seen seen, Enter enter) {
+    return flood_free(level_grid, b, queue, start, seen, enter);
 }
 
 }  // namespace board

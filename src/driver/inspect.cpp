@@ -17,7 +17,6 @@
 #include "run/control.h"
 #include "search_a/thread_a.h"
 #include "search_b/thread_b.h"
-#include "search_b/tunnels.h"
 
 namespace driver {
 namespace {
@@ -69,7 +68,7 @@ void print_final_regions() {
 }
 
 void print_thread_b_method() {
-    line(std::string("thread-b-method ") + search_b::method_name(search_b::choose_method_b()));
+    line(std::string("thread-b-method ") + search_b::method_name(thread_b().choose_method_b()));
 }
 
 void print_board() {
@@ -94,16 +93,16 @@ void print_classes() {
 
 // Thread B's tunnel marks on the start position.
 void print_tunnel_marks() {
-    search_b::mark_tunnels_b();
+    search_b::ThreadB& b = thread_b();
+    b.mark_tunnels_b();
     line("tunnel-stop");
-    picture([](int s) {
-        if (search_map_b[s] == MAP_WALL) return '#';
-        return search_b::tunnel_stop[s] == 1 ? 's' : '.';
+    picture([&b](int s) {
+        if (b.search_map_b[s] == MAP_WALL) return '#';
+        return b.tunnel_stop[s] == 1 ? 's' : '.';
     });
     std::string exits = "tunnel-exits";
     for (int s = 0; s < cell_count; ++s)
-        if (search_b::tunnel_exit[s] != 0)
-            exits += " " + square_text(s) + ">" + square_text(search_b::tunnel_exit[s]);
+        if (b.tunnel_exit[s] != 0) exits += " " + square_text(s) + ">" + square_text(b.tunnel_exit[s]);
     line(exits);
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 
 #include "analysis/analysis.h"
 #include "board/board.h"
@@ -26,7 +27,19 @@ int64_t level_nodes_a = 0;
 int64_t level_nodes_b = 0;
 
 void (*thread_a_body)() = search_a::thread_a_main;
-void (*thread_b_body)() = search_b::run_thread_b;
+void (*thread_b_body)() = thread_b_main;
+
+namespace {
+std::unique_ptr<search_b::ThreadB> thread_b_object;
+}  // namespace
+
+search_b::ThreadB& thread_b() {
+    unsigned char* arena = run::arena_ready == 1 ? run::arena_b : nullptr;
+    if (!thread_b_object || thread_b_object->arena() != arena) thread_b_object = search_b::ThreadB::create(arena);
+    return *thread_b_object;
+}
+
+void thread_b_main() { thread_b().run_thread_b(); }
 
 using namespace board;
 
@@ -63,27 +76,14 @@ int prepare_level() {
     analysis::stuck_region_flag = 0;
     const int analysis_result = analysis::analyse_level(obstacle_map, player_square);
 
-    // Thread B's own copies: thread A may rewrite the originals while B runs.
-    if (cell_count > 0) {
-        for (int s = 0; s < cell_count; ++s) {
-            search_map_b[s] = search_map[s];
-            square_box_mask_b[s] = static_cast<int32_t>(square_box_mask[s] & 0xffffffffu);
-            square_goal_mask_b[s] = static_cast<int32_t>(square_goal_mask[s] & 0xffffffffu);
-        }
-    }
-    box_count_b = box_count;
-    for (int i = 0; i < box_count && i < MAX_BOXES; ++i) {
-        goal_squares_b[i] = goal_squares[i];
-        box_squares_b[i] = box_squares[i];
-        start_box_squares_b[i] = box_squares[i];
-    }
-
     reset_solution_builder();
     if (analysis_result == 1) {
         analysis::find_final_regions();
     } else {
         analysis::final_region_count = 0;
     }
+    // Thread B's own copies: thread A may rewrite the originals while B runs.
+    thread_b().set_up_level();
     return analysis_result;
 }
 
@@ -140,10 +140,9 @@ bool start_search_thread(pthread_t* thread, int which, void* (*entry)(void*)) {
 // Rebuilds solution_text from thread B's box moves; 0 when a move could not be carried out.
 int build_text_from_box_moves() {
     reset_solution_builder();
-    for (int i = 0; i < search_b::box_move_count; ++i) {
-        if (!move_box(search_b::box_move_to[i], search_b::box_move_player[i],
-                      search_b::box_move_from[i]))
-            return 0;
+    const search_b::ThreadB& b = thread_b();
+    for (int i = 0; i < b.box_move_count; ++i) {
+        if (!move_box(b.box_move_to[i], b.box_move_player[i], b.box_move_from[i])) return 0;
     }
     return 1;
 }
@@ -168,8 +167,8 @@ int solve_level() {
     const int64_t start_ms = now_milliseconds();
     run::stop_flag.store(0);
     elapsed_s = 0;
-    search_b::node_count = 0;
-    search_b::nodes_searched_b = 0;
+    thread_b().node_count = 0;
+    thread_b().nodes_searched_b = 0;
     level_winner = 0;
     level_method_b = search_b::METHOD_NONE;
     level_nodes_a = 0;
@@ -188,7 +187,7 @@ int solve_level() {
     run::solve_start_time = t;
 
     const int analysis_result = prepare_level();
-    level_method_b = search_b::choose_method_b();
+    level_method_b = thread_b().choose_method_b();
 
     // Every solution is replayed on the level as parsed, once, before it counts.
     bool accepted = false;
@@ -221,7 +220,7 @@ int solve_level() {
         }
         if (a_started) pthread_join(thread_a, nullptr);
         if (b_started) pthread_join(thread_b, nullptr);
-        level_nodes_b = search_b::nodes_searched_b;
+        level_nodes_b = driver::thread_b().nodes_searched_b;
         const search_a::IncrementalSolve& solve = search_a::incremental();
         level_nodes_a = solve.forward_nodes_total + solve.placement_nodes_total;
 

@@ -22,11 +22,19 @@ extern int64_t level_nodes_b;
 extern void (*thread_a_body)();
 extern void (*thread_b_body)();
 
+// The process's thread-B object, set up for every level by prepare_level and
+// read by the driver after the join (method, nodes, box moves). Made on first
+// use, on arena B once the arenas are mapped (anew when they were mapped
+// again), and kept from level to level.
+search_b::ThreadB& thread_b();
+// Thread B's body as the program runs it: thread_b().run_thread_b().
+void thread_b_main();
+
 // Dead-end floor squares of obstacle_map become walls.
 void dead_end_fill();
 // Everything the solve does before the threads start: dead-end fill, analysis,
-// thread B's copies, solution builder reset and the final regions. Returns the
-// analysis result (1 when the threads may run).
+// solution builder reset, the final regions and thread B's set-up (its copies
+// of the level). Returns the analysis result (1 when the threads may run).
 int prepare_level();
 // Level result for the two threads' final statuses, before the replay check.
 int result_from_statuses(int a, int b);

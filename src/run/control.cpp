@@ -19,7 +19,6 @@ int64_t solve_start_time = 0;
 
 unsigned char* arena_a = nullptr;
 unsigned char* arena_b = nullptr;
-unsigned char* b_region[2] = {};
 int32_t arena_ready = 0;
 
 int64_t clock_seconds() {
@@ -46,7 +45,6 @@ int allocate_arenas() {
         arena_a = nullptr;
         return 0;
     }
-    for (int i = 0; i < 2; ++i) b_region[i] = arena_b + B_REGION_OFFSET[i];
     // Thread B's nodes and their index fill arena B from its start and are
     // looked up at random: large pages spare most address-translation misses
     // (and page faults) and cost no memory the nodes would not use anyway.

@@ -13,6 +13,8 @@ namespace run {
 
 constexpr size_t ARENA_A_SIZE = 1872171672ull;
 constexpr size_t ARENA_B_SIZE = 1701381712ull;
+// Arena B's regions (cluster table, nodes); the thread-B object given the
+// arena carves them itself.
 constexpr size_t B_REGION_OFFSET[2] = {0, 3999640};
 
 extern int32_t time_limit_s;  // per-level limit in seconds
@@ -25,7 +27,6 @@ extern int64_t solve_start_time;
 
 extern unsigned char* arena_a;
 extern unsigned char* arena_b;
-extern unsigned char* b_region[2];
 extern int32_t arena_ready;  // 1 once both arenas are mapped
 
 // Wall clock in whole seconds (monotonic, so a clock change cannot end a level).

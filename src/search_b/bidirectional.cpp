@@ -2,36 +2,15 @@
 
 #include <cstring>
 
-#include "analysis/analysis.h"
 #include "board/board_utils.h"
 #include "run/control.h"
-#include "search_b/cluster_b.h"
-#include "search_b/lifted_areas.h"
 #include "search_b/thread_b.h"
-#include "search_b/tunnels.h"
 
 namespace search_b {
 
 using namespace board;
 
-int32_t square_visits[MAX_CELLS];
-double pull_weight = 0.0;
-int32_t phase_switch_nodes = PHASE_SWITCH_NODES;
-
-namespace {
-
-int32_t child_reach[MAX_CELLS];
-int32_t push_sides[MAX_CELLS];
-int32_t push_squares[4 * MAX_CELLS];
-int32_t push_links[4 * MAX_CELLS];
-// list_stamp[s] == list_stamp_value when s is an entry (1 or later) of the
-// current push or pull list.
-int32_t list_stamp[MAX_CELLS];
-int32_t list_stamp_value = 0;
-int32_t move_board[MAX_CELLS];
-const SearchNode* chain[MAX_BOX_MOVES];
-
-void stamp_list(int count) {
+void ThreadB::stamp_list(int count) {
     if (list_stamp_value == INT32_MAX) {
         std::memset(list_stamp, 0, sizeof(list_stamp));
         list_stamp_value = 0;
@@ -41,50 +20,42 @@ void stamp_list(int count) {
 }
 
 // A mouth square whose exit the same box also reaches in this expansion.
-bool exit_also_reached(int t) {
+bool ThreadB::exit_also_reached(int t) const {
     const int e = tunnel_exit[t];
     return e != 0 && list_stamp[e] == list_stamp_value;
 }
 
-void put_boxes_of(const SearchNode* r) {
+void ThreadB::put_boxes_of(const SearchNode* r) {
     for (int i = 0; i < box_count_b; ++i) {
         box_squares_b[i] = r->boxes[i];
         search_map_b[box_squares_b[i]] = MAP_BOX;
     }
 }
 
-void lift_all_boxes() {
+void ThreadB::lift_all_boxes() {
     for (int i = 0; i < box_count_b; ++i) search_map_b[box_squares_b[i]] = MAP_FREE;
 }
 
 // Floods the player's region from `from` into `reach` (cleared first); the
 // normalized square.
-int flood_player(int32_t* reach, int from) {
-    std::memset(reach, 0, sizeof(int32_t) * cell_count);
-    return reach_fill(search_map_b, reach, from);
+int ThreadB::flood_player(int32_t* reach, int from) {
+    std::memset(reach, 0, sizeof(int32_t) * grid.cells);
+    return reach_fill(grid, search_map_b, reach, from);
 }
 
 // Counts the floor regions outside the marked player's region, up to five.
-int priority_from_reach(int32_t* reach) {
+int ThreadB::priority_from_reach(int32_t* reach) {
     int others = 0;
-    for (int s = 0; s < cell_count && others <= 4; ++s) {
+    for (int s = 0; s < grid.cells && others <= 4; ++s) {
         if (search_map_b[s] == MAP_FREE && reach[s] == 0) {
-            reach_fill(search_map_b, reach, s);
+            reach_fill(grid, search_map_b, reach, s);
             ++others;
         }
     }
     return others <= 4 ? 4 - others : 0;
 }
 
-// A child position: its box on t (2 on search_map_b), the player on o next to
-// t; lifted holds the areas of the board without the box.
-struct ChildArea {
-    int t, o;
-    int piece;   // lifted_piece(t, o)
-    int player;  // normalized square
-};
-
-ChildArea child_area(int t, int o) {
+ThreadB::ChildArea ThreadB::child_area(int t, int o) const {
     const int piece = lifted_piece(t, o);
     const int first = piece >= 0 ? lifted.sub_min[piece] : lifted.first[lifted.label[o]];
     return {t, o, piece, first};
@@ -92,39 +63,39 @@ ChildArea child_area(int t, int o) {
 
 // Some floor square next to t lies outside the player's area: only then can the
 // cluster test find a closed area to examine.
-bool child_closes_area(const ChildArea& c) {
+bool ThreadB::child_closes_area(const ChildArea& c) const {
     // With one area on the board and t cutting nothing off, every free ring
     // square lies in the player's area and piece.
     if (lifted.count == 1 && lifted.cut_children[c.t] == 0) return false;
     for (int k = 0; k < 8; ++k) {
-        const int q = c.t + ring_offset[k];
+        const int q = c.t + grid.ring_offset[k];
         if (search_map_b[q] != MAP_FREE) continue;
         if (lifted.label[q] != lifted.label[c.o] || lifted_piece(c.t, q) != c.piece) return true;
     }
     return false;
 }
 
-int child_priority(const ChildArea& c) {
+int ThreadB::child_priority(const ChildArea& c) const {
     const int others = lifted_area_count(c.t) - 1;
     return others <= 4 ? 4 - others : 0;
 }
 
-int backward_score() {
+int ThreadB::backward_score() const {
     int64_t sum = 0;
     for (int i = 0; i < box_count_b; ++i) sum += square_visits[box_squares_b[i]];
     const double e = static_cast<double>(sum) * pull_weight + 0.5;
     return e >= 54.0 ? BACKWARD_SCORE_CAP : static_cast<int>(e);
 }
 
-void count_visits() {
+void ThreadB::count_visits() {
     for (int i = 0; i < box_count_b; ++i) ++square_visits[box_squares_b[i]];
 }
 
 // One box move from the position in replay_map_b to node x. `same_square` is
 // the moved box's square for a move that brought the box back where it stood.
 // Exactly one box may differ; anything else is no box move and fails.
-int record_node_move(const SearchNode* x, int same_square) {
-    std::memset(move_board, 0, sizeof(int32_t) * cell_count);
+int ThreadB::record_node_move(const SearchNode* x, int same_square) {
+    std::memset(move_board, 0, sizeof(int32_t) * grid.cells);
     for (int i = 0; i < box_count_b; ++i) move_board[x->boxes[i]] = MAP_BOX;
     int to = 0, from = 0;
     const int found = box_move_off_replay(move_board, &to, &from);
@@ -133,28 +104,10 @@ int record_node_move(const SearchNode* x, int same_square) {
     return append_box_move(to, x->player, from);
 }
 
-// The children of the position on search_map_b / box_squares_b (node r, null for
-// the start position) by pushes of every box but `skip`, the player's region
-// given by `player` and area 1 of node_areas. The start position's level stores without
-// the node limit and hands over a solving move at once.
-// Entries of one list that passed every drop test, looked up in a second pass
-// so that the memory reads of the next lookups overlap the current one. The
-// tests do not read the node table, so the result is that of one pass.
-struct Survivor {
-    ChildArea child;
-    uint32_t hash;
-};
-Survivor survivors[4 * MAX_CELLS];
-
-// Set when the forward side dropped a box move by a tunnel rule: those merge
-// positions rather than refute them, so a forward side that then runs dry has
-// not seen every position and proves nothing.
-bool forward_pruned = false;
-
 // The push of box j from g to t (player next to it on o) puts every box on a
 // goal: the level is solved whatever region the player ends in, final region
 // or not. The box moves are recorded at once; the child is never stored.
-int record_solved_child(SearchNode* r, int j, int g, int t, int o, bool start_level) {
+Step ThreadB::record_solved_child(SearchNode* r, int j, int g, int t, int o, bool start_level) {
     box_squares_b[j] = t;
     const int p = child_area(t, o).player;
     int recorded;
@@ -173,10 +126,14 @@ int record_solved_child(SearchNode* r, int j, int g, int t, int o, bool start_le
     }
     box_squares_b[j] = g;
     lift_all_boxes();
-    return recorded ? 8 : EXPAND_HANDOVER_FAILED;
+    return recorded ? Step::Solved : Step::HandoverFailed;
 }
 
-int push_children(SearchNode* r, int player, int skip, bool start_level) {
+// The children of the position on search_map_b / box_squares_b (node r, null for
+// the start position) by pushes of every box but `skip`, the player's region
+// given by `player` and area 1 of node_areas. The start position's level stores without
+// the node limit and hands over a solving move at once.
+Step ThreadB::push_children(SearchNode* r, int player, int skip, bool start_level) {
     const int n = box_count_b;
     int off_goal = 0;
     for (int i = 0; i < n; ++i) off_goal += goal_map[box_squares_b[i]] == 0 ? 1 : 0;
@@ -185,7 +142,7 @@ int push_children(SearchNode* r, int player, int skip, bool start_level) {
         if (j == skip) continue;
         const int g = box_squares_b[j];
         // A box without a first push has no children: spare its walk.
-        if (!box_first_move(search_map_b, node_areas.label, g, 0)) continue;
+        if (!box_first_move(grid, search_map_b, node_areas.label, g, 0)) continue;
         // With every other box on a goal, a push of this one onto a goal solves the level.
         const bool others_on_goals = off_goal - (goal_map[g] == 0 ? 1 : 0) == 0;
         const uint32_t others_sum = key_sum - square_key(g);
@@ -209,9 +166,9 @@ int push_children(SearchNode* r, int player, int skip, bool start_level) {
             }
             box_squares_b[j] = t;
             search_map_b[t] = MAP_BOX;
-            if (check_frozen_box(search_map_b, t) != 1 &&
+            if (check_frozen_box(grid, search_map_b, t) != 1 &&
                 (square_goal_mask_b[t] == square_goal_mask_b[g] ||
-                 boxes_goals_matchable(square_goal_mask_b, n) != 0)) {
+                 boxes_goals_matchable(square_goal_mask_b, box_squares_b, n) != 0)) {
                 const ChildArea child = child_area(t, o);
                 if (!child_closes_area(child) || cluster_test_closed_lifted_b(t, o) != 1) {
                     const uint32_t h = hash_of_key_sum(others_sum + square_key(t), child.player);
@@ -228,7 +185,7 @@ int push_children(SearchNode* r, int player, int skip, bool start_level) {
             const int p = child.player;
             box_squares_b[j] = t;
             search_map_b[t] = MAP_BOX;
-            int result = 2;
+            Step result = Step::Expanded;
             SearchNode* slot = find_node_hashed(p, survivors[k].hash);
             // A stored node is a forward node met again: while the forward
             // side runs, the only backward nodes are solved positions, and a
@@ -236,7 +193,7 @@ int push_children(SearchNode* r, int player, int skip, bool start_level) {
             if (slot->player == 0) {
                 if (!start_level && node_count >= node_limit) {
                     // At the limit, a solution found in this list still counts.
-                    if (solving == 0) result = 9;
+                    if (solving == 0) result = Step::NodeLimit;
                 } else {
                     ++node_count;
                     fill_node(slot, p, j, 2, r);
@@ -245,7 +202,7 @@ int push_children(SearchNode* r, int player, int skip, bool start_level) {
                 }
             }
             search_map_b[t] = MAP_FREE;
-            if (result != 2) {
+            if (result != Step::Expanded) {
                 box_squares_b[j] = g;
                 lift_all_boxes();
                 return result;
@@ -259,19 +216,17 @@ int push_children(SearchNode* r, int player, int skip, bool start_level) {
         search_map_b[g] = MAP_BOX;
         box_squares_b[j] = g;
     }
-    return 2;
+    return Step::Expanded;
 }
 
-}  // namespace
-
-int forward_priority(int p) {
+int ThreadB::forward_priority(int p) {
     flood_player(child_reach, p);
     return priority_from_reach(child_reach);
 }
 
-int backward_priority(int p) { return backward_score() + forward_priority(p); }
+int ThreadB::backward_priority(int p) { return backward_score() + forward_priority(p); }
 
-int record_forward_path(const SearchNode* m) {
+int ThreadB::record_forward_path(const SearchNode* m) {
     int length = 0;
     for (const SearchNode* x = m; x != nullptr; x = x->parent) {
         if (length == MAX_BOX_MOVES) return 0;
@@ -284,7 +239,7 @@ int record_forward_path(const SearchNode* m) {
     return 1;
 }
 
-int record_backward_chain() {
+int ThreadB::record_backward_chain() {
     const SearchNode* m = solution_node;
     int a = m->boxes[m->moved_box];
     for (const SearchNode* x = m->parent; x != nullptr; x = x->parent) {
@@ -295,20 +250,20 @@ int record_backward_chain() {
     return 1;
 }
 
-int expand_forward() {
+Step ThreadB::expand_forward() {
     SearchNode* r = queue_pop(&forward_queue);
-    if (r == nullptr) return 7;
+    if (r == nullptr) return Step::QueueEmpty;
     put_boxes_of(r);
     label_node_areas(r->player);
-    const int result = push_children(r, r->player, r->moved_box, false);
-    if (result != 2) return result;
+    const Step result = push_children(r, r->player, r->moved_box, false);
+    if (result != Step::Expanded) return result;
     lift_all_boxes();
-    return 2;
+    return Step::Expanded;
 }
 
-int expand_backward() {
+Step ThreadB::expand_backward() {
     SearchNode* r = queue_pop(&backward_queue);
-    if (r == nullptr) return 7;
+    if (r == nullptr) return Step::QueueEmpty;
     const int n = box_count_b;
     put_boxes_of(r);
     label_node_areas(r->player);
@@ -317,7 +272,7 @@ int expand_backward() {
         if (j == r->moved_box) continue;
         const int e = box_squares_b[j];
         const uint32_t others_sum = key_sum - square_key(e);
-        if (!box_first_move(search_map_b, node_areas.label, e, 1)) continue;
+        if (!box_first_move(grid, search_map_b, node_areas.label, e, 1)) continue;
         search_map_b[e] = MAP_FREE;
         walk_lifted_box_area(e);
         const int count = lifted_pull_list(e, r->player, push_sides, push_squares, push_links);
@@ -329,7 +284,7 @@ int expand_backward() {
             if (square_box_mask_b[h] == 0 || tunnel_stop[h] == 1 || exit_also_reached(h)) continue;
             box_squares_b[j] = h;
             if (square_box_mask_b[h] != square_box_mask_b[e] &&
-                boxes_goals_matchable(square_box_mask_b, n) == 0)
+                boxes_goals_matchable(square_box_mask_b, box_squares_b, n) == 0)
                 continue;
             const ChildArea child = child_area(h, q);
             const uint32_t hash = hash_of_key_sum(others_sum + square_key(h), child.player);
@@ -344,10 +299,10 @@ int expand_backward() {
             box_squares_b[j] = h;
             search_map_b[h] = MAP_BOX;
             SearchNode* slot = find_node_hashed(v, survivors[k].hash);
-            int result = 2;
+            Step result = Step::Expanded;
             if (slot->player == 0) {
                 if (node_count >= node_limit) {
-                    result = 9;
+                    result = Step::NodeLimit;
                 } else {
                     ++node_count;
                     fill_node(slot, v, j, 1, r);
@@ -355,17 +310,17 @@ int expand_backward() {
                 }
             } else if (slot->tag == 2) {
                 if (!record_forward_path(slot)) {
-                    result = EXPAND_HANDOVER_FAILED;
+                    result = Step::HandoverFailed;
                 } else {
                     for (int i = 0; i < n; ++i) slot->boxes[i] = static_cast<int16_t>(box_squares_b[i]);
                     slot->moved_box = static_cast<int8_t>(j);
                     slot->parent = r;
                     solution_node = slot;
-                    result = 8;
+                    result = Step::Solved;
                 }
             }
             search_map_b[h] = MAP_FREE;
-            if (result != 2) {
+            if (result != Step::Expanded) {
                 box_squares_b[j] = e;
                 lift_all_boxes();
                 return result;
@@ -375,15 +330,15 @@ int expand_backward() {
         box_squares_b[j] = e;
     }
     lift_all_boxes();
-    return 2;
+    return Step::Expanded;
 }
 
-int bidirectional_search() {
-    if (run::arena_ready != 1) return STATUS_NO_SOLUTION;
+Outcome ThreadB::bidirectional_search() {
+    if (arena_b == nullptr) return Outcome::NoSolution;
     const int n = box_count_b;
     mark_tunnels_b();
 
-    for (int s = 0; s < cell_count; ++s) replay_map_b[s] = obstacle_map[s];
+    for (int s = 0; s < grid.cells; ++s) replay_map_b[s] = obstacle_map[s];
     replay_player_b = player_square;
     box_move_count = 0;
 
@@ -395,26 +350,26 @@ int bidirectional_search() {
     list_stamp_value = 0;
 
     // With every box frozen on its goal there is nothing to move: the start is solved.
-    if (n == 0) return STATUS_SOLVED;
+    if (n == 0) return Outcome::Solved;
 
     int live = 0;
-    for (int s = 0; s < cell_count; ++s) {
+    for (int s = 0; s < grid.cells; ++s) {
         square_visits[s] = search_map_b[s] != MAP_FREE ? OCCUPIED_VISIT_WEIGHT : 0;
         if (square_box_mask_b[s] != 0 && tunnel_stop[s] == 0) ++live;
     }
     pull_weight = live * 54.0 * 3.0 / n / n / 19700000.0;
 
     // Solved positions, one per final region, stored before anything else.
-    for (int s = 0; s < cell_count; ++s) {
+    for (int s = 0; s < grid.cells; ++s) {
         if (search_map_b[s] == MAP_BOX) search_map_b[s] = MAP_FREE;
     }
     for (int j = 0; j < n; ++j) {
         box_squares_b[j] = goal_squares_b[j];
         search_map_b[box_squares_b[j]] = MAP_BOX;
     }
-    node_count += analysis::final_region_count;
-    for (int i = 0; i < analysis::final_region_count; ++i) {
-        const int p = flood_player(child_reach, analysis::final_region_seeds[i]);
+    node_count += final_region_count;
+    for (int i = 0; i < final_region_count; ++i) {
+        const int p = flood_player(child_reach, final_region_seeds[i]);
         SearchNode* slot = find_node(p);
         if (slot->player != 0) continue;
         fill_node(slot, p, n, 1, nullptr);
@@ -429,32 +384,32 @@ int bidirectional_search() {
     }
     forward_pruned = false;
     const int start_player = label_node_areas(start_square_b(child_reach, push_squares));
-    const int first = push_children(nullptr, start_player, -1, true);
-    if (first == 8) return STATUS_SOLVED;
-    if (first != 2) return STATUS_NO_SOLUTION;
+    const Step first = push_children(nullptr, start_player, -1, true);
+    if (first == Step::Solved) return Outcome::Solved;
+    if (first != Step::Expanded) return Outcome::NoSolution;
     lift_all_boxes();
 
     for (;;) {
-        if (run::must_stop_after_deadline()) return STATUS_TIME_UP;
-        const int r = expand_forward();
-        if (r == 8) return STATUS_SOLVED;
+        if (run::must_stop_after_deadline()) return Outcome::TimeUp;
+        const Step r = expand_forward();
+        if (r == Step::Solved) return Outcome::Solved;
         // A solution was met but its moves could not be read off: no search
         // can mend that, and the handover is half written.
-        if (r == EXPAND_HANDOVER_FAILED) return STATUS_NO_SOLUTION;
+        if (r == Step::HandoverFailed) return Outcome::NoSolution;
         // Every position the start leads to was generated, none with every
         // box on a goal, and only deadlock tests dropped any: a proof.
-        if (r == 7 && !forward_pruned) return STATUS_UNSOLVABLE;
-        if (r != 2) break;
+        if (r == Step::QueueEmpty && !forward_pruned) return Outcome::Unsolvable;
+        if (r != Step::Expanded) break;
         if (node_count > phase_switch_nodes) break;
     }
     for (;;) {
-        if (run::must_stop_after_deadline()) return STATUS_TIME_UP;
-        const int r = expand_backward();
-        if (r == 2) continue;
-        if (r == 8) return record_backward_chain() ? STATUS_SOLVED : STATUS_NO_SOLUTION;
+        if (run::must_stop_after_deadline()) return Outcome::TimeUp;
+        const Step r = expand_backward();
+        if (r == Step::Expanded) continue;
+        if (r == Step::Solved) return record_backward_chain() ? Outcome::Solved : Outcome::NoSolution;
         // The backward side starts only from the solved positions whose player
         // region is a final region, so its queue running dry proves nothing.
-        return STATUS_NO_SOLUTION;
+        return Outcome::NoSolution;
     }
 }
 

@@ -1,58 +1,25 @@
+// The goal-room search's stages: forward searches over pushes that bring the
+// position from plan state to plan state, and the plan's tail.
+
 #include <cstring>
 
-#include "analysis/analysis.h"
 #include "board/board_utils.h"
 #include "run/control.h"
-#include "search_b/cluster_b.h"
-#include "search_b/goal_room.h"
 #include "search_b/thread_b.h"
 
 namespace search_b {
 
 using namespace board;
 
-int32_t plan_index = 0;
-int32_t stage_mode = 0;
-int32_t stage_target_player = 0;
-int32_t delivered[MAX_CELLS];
-int32_t stage_squares[MAX_BOXES_B];
-int32_t stage_square_count = 0;
-int32_t stage_map[MAX_CELLS];
+// Walls of search_map_b plus a box on every non-zero square of `boxes`, on stage_board.
+void ThreadB::build_entry_board(const int16_t* boxes) {
+    for (int s = 0; s < grid.cells; ++s) stage_board[s] = search_map_b[s] & MAP_WALL;
+    for (int i = 0; i < box_count_b; ++i) {
+        if (boxes[i] != 0) stage_board[boxes[i]] = MAP_BOX;
+    }
+}
 
 namespace {
-
-int32_t node_reach[MAX_CELLS];
-int32_t child_reach[MAX_CELLS];
-int32_t label_map[MAX_CELLS];
-int32_t work_board[MAX_CELLS];
-int32_t move_sides[MAX_CELLS];
-int32_t move_squares[4 * MAX_CELLS];
-int32_t move_links[4 * MAX_CELLS];
-// Distances from the current target square over the walls alone; the walls do
-// not change during a run, so the table is rebuilt only when the target does.
-int32_t target_distance[MAX_CELLS];
-int32_t distance_target = -1;
-const SearchNode* chain[MAX_BOX_MOVES];
-
-int flood(const int32_t* board, int32_t* reach, int from) {
-    std::memset(reach, 0, sizeof(int32_t) * cell_count);
-    return reach_fill(board, reach, from);
-}
-
-bool touches(int s, const int32_t* reach) {
-    for (int d = 0; d < 4; ++d) {
-        if (reach[s + dir_offset[d]] != 0) return true;
-    }
-    return false;
-}
-
-// Walls of search_map_b plus a box on every non-zero square of `boxes`.
-void build_entry_board(const int16_t* boxes) {
-    for (int s = 0; s < cell_count; ++s) work_board[s] = search_map_b[s] & MAP_WALL;
-    for (int i = 0; i < box_count_b; ++i) {
-        if (boxes[i] != 0) work_board[boxes[i]] = MAP_BOX;
-    }
-}
 
 // Selection sort of `squares` by `keys`, ascending: each position takes the
 // first of the smallest keys after it when that key is smaller than its own.
@@ -77,7 +44,8 @@ void selection_sort(int32_t* squares, int32_t* keys, int count) {
 // ---------------------------------------------------------------------------
 // Stage setup
 
-void order_stage_squares(const PlanEntry& e) {
+void ThreadB::order_stage_squares(const PlanEntry& e) {
+    int32_t* const work_board = stage_board;
     int32_t listed[MAX_BOXES_B];
     int32_t keys[MAX_BOXES_B];
     int count = 0;
@@ -90,7 +58,7 @@ void order_stage_squares(const PlanEntry& e) {
     }
     selection_sort(listed, keys, count);
 
-    for (int s = 0; s < cell_count; ++s) {
+    for (int s = 0; s < grid.cells; ++s) {
         work_board[s] = (search_map_b[s] & MAP_WALL) != 0 ? MAP_WALL : delivered[s] != 0 ? MAP_BOX : MAP_FREE;
     }
     for (int i = 0; i < count; ++i) work_board[listed[i]] = MAP_BOX;
@@ -103,7 +71,7 @@ void order_stage_squares(const PlanEntry& e) {
         for (int i = 0; i < count && found < 0; ++i) {
             const int b = listed[i];
             if (work_board[b] != MAP_BOX) continue;
-            const int n = box_pull_reach(work_board, move_sides, b, e.player, move_squares, move_links);
+            const int n = box_pull_reach(grid, work_board, move_sides, b, e.player, move_squares, move_links);
             for (int x = 1; x < n; ++x) {
                 if (room_exit[move_squares[x]] != 0) {
                     found = b;
@@ -118,17 +86,18 @@ void order_stage_squares(const PlanEntry& e) {
     stage_square_count = placed;
 }
 
-void setup_stage() {
+void ThreadB::setup_stage() {
+    int32_t* const work_board = stage_board;
     const int n = box_count_b;
     if (stage_mode == 0) {
-        std::memset(delivered, 0, sizeof(int32_t) * cell_count);
+        std::memset(delivered, 0, sizeof(int32_t) * grid.cells);
         const PlanEntry* e = &plan[plan_index];
         build_entry_board(e->boxes);
         stage_target_player = e->player;
         int c = e->present;
         if (c < n) {
             bool all_on_start = true;
-            for (int s = 0; s < cell_count && all_on_start; ++s) {
+            for (int s = 0; s < grid.cells && all_on_start; ++s) {
                 if (work_board[s] == MAP_BOX && obstacle_map[s] != MAP_BOX) all_on_start = false;
             }
             // Boxes that never left their start squares: nothing to search for.
@@ -152,13 +121,13 @@ void setup_stage() {
     const PlanEntry& e = plan[plan_index];
     build_entry_board(e.boxes);
     int d = 0;
-    for (int s = 0; s < cell_count; ++s) d += delivered[s];
+    for (int s = 0; s < grid.cells; ++s) d += delivered[s];
     stage_target_player = e.player;
     const int c = e.present;
     if (d == c) {
         // The same number of boxes: one delivered box moves to the entry's new square.
         int s_new = -1, e_old = -1;
-        for (int s = 0; s < cell_count; ++s) {
+        for (int s = 0; s < grid.cells; ++s) {
             if (delivered[s] == 0 && work_board[s] == MAP_BOX) s_new = s;
             if (delivered[s] != 0 && work_board[s] != MAP_BOX) e_old = s;
         }
@@ -177,10 +146,10 @@ void setup_stage() {
     ++plan_index;
 }
 
-void build_stage_map() {
-    for (int s = 0; s < cell_count; ++s) stage_map[s] = goal_map[s] + (search_map_b[s] & MAP_WALL);
-    flood(stage_map, node_reach, analysis::final_region_seeds[0]);
-    for (int s = 0; s < cell_count; ++s) {
+void ThreadB::build_stage_map() {
+    for (int s = 0; s < grid.cells; ++s) stage_map[s] = goal_map[s] + (search_map_b[s] & MAP_WALL);
+    flood(stage_map, node_reach, final_region_seeds[0]);
+    for (int s = 0; s < grid.cells; ++s) {
         if (node_reach[s] != 0) stage_map[s] += 2;
     }
     for (int j = 0; j < stage_square_count; ++j) stage_map[stage_squares[j]] = 3;
@@ -189,7 +158,7 @@ void build_stage_map() {
 // ---------------------------------------------------------------------------
 // Stage search
 
-int stage_priority(int p) {
+int ThreadB::stage_priority(int p) {
     int filled = 0;
     for (int j = stage_square_count - 1; j >= 0; --j) {
         const int s = stage_squares[j];
@@ -197,21 +166,21 @@ int stage_priority(int p) {
         // A stray box next to the square may still have to pass it.
         bool crowded = false;
         for (int k = 0; k < 8 && !crowded; ++k) {
-            const int a = s + ring_offset[k];
+            const int a = s + grid.ring_offset[k];
             crowded = search_map_b[a] == MAP_BOX && delivered[a] == 0 && stage_map[a] != 3;
         }
         if (crowded) break;
         ++filled;
     }
-    const int r = region_score(p, label_map);
-    if (filled == stage_square_count && label_map[stage_target_player] == 1) return STAGE_DONE_PRIORITY;
+    const int r = region_score(p, stage_label_map);
+    if (filled == stage_square_count && stage_label_map[stage_target_player] == 1) return STAGE_DONE_PRIORITY;
     return filled + r;
 }
 
-void sort_boxes_by_distance(int t) {
+void ThreadB::sort_boxes_by_distance(int t) {
     if (t != distance_target) {
-        for (int s = 0; s < cell_count; ++s) work_board[s] = search_map_b[s] & MAP_WALL;
-        distance_fill(work_board, target_distance, t);
+        for (int s = 0; s < grid.cells; ++s) stage_board[s] = search_map_b[s] & MAP_WALL;
+        distance_fill(grid, stage_board, target_distance, t);
         distance_target = t;
     }
     int32_t keys[MAX_BOXES_B];
@@ -219,10 +188,10 @@ void sort_boxes_by_distance(int t) {
     selection_sort(box_squares_b, keys, box_count_b);
 }
 
-int expand_stage() {
+Step ThreadB::expand_stage() {
     const int n = box_count_b;
     SearchNode* r = room_pop();
-    if (r == nullptr) return STATUS_NO_SOLUTION;
+    if (r == nullptr) return Step::QueueEmpty;
     for (int i = 0; i < n; ++i) box_squares_b[i] = r->boxes[i];
     put_state_boxes();
     const int p = r->player;
@@ -245,7 +214,7 @@ int expand_stage() {
         bool locked = false;
         for (int j = open + 1; j < stage_square_count && !locked; ++j) locked = stage_squares[j] == c;
         if (locked || !touches(c, node_reach)) continue;
-        const int count = box_push_reach(search_map_b, move_sides, c, p, move_squares, move_links);
+        const int count = box_push_reach(grid, search_map_b, move_sides, c, p, move_squares, move_links);
         search_map_b[c] = MAP_FREE;
         for (int x = 1; x < count; ++x) {
             const int f = move_squares[x];
@@ -254,13 +223,13 @@ int expand_stage() {
             if (stage_map[c] == 0 && stage_map[f] == 1) continue;
             box_squares_b[i] = f;
             search_map_b[f] = MAP_BOX;
-            bool keep = (f == target || check_frozen_box(search_map_b, f) == 0) &&
+            bool keep = (f == target || check_frozen_box(grid, search_map_b, f) == 0) &&
                         (square_goal_mask_b[f] == square_goal_mask_b[c] ||
-                         boxes_goals_matchable(square_goal_mask_b, n) != 0);
+                         boxes_goals_matchable(square_goal_mask_b, box_squares_b, n) != 0);
             int u = 0;
             if (keep) {
-                u = flood(search_map_b, child_reach, g);
-                keep = cluster_test_b(f, g, child_reach) != 1;
+                u = flood(search_map_b, stage_child_reach, g);
+                keep = cluster_test_b(f, g, stage_child_reach) != 1;
             }
             if (keep) {
                 SearchNode* slot = find_partial_node(u, n);
@@ -270,7 +239,7 @@ int expand_stage() {
                         box_squares_b[i] = c;
                         search_map_b[c] = MAP_BOX;
                         lift_state_boxes();
-                        return STATUS_NO_SOLUTION;
+                        return Step::NodeLimit;
                     }
                     ++node_count;
                     fill_room_node(slot, u, i, n, r);
@@ -278,7 +247,7 @@ int expand_stage() {
                     // The position stays on search_map_b for the next stage.
                     if (b == STAGE_DONE_PRIORITY) {
                         solution_node = slot;
-                        return STATUS_SOLVED;
+                        return Step::Solved;
                     }
                     room_push(slot, b);
                 }
@@ -289,20 +258,20 @@ int expand_stage() {
         search_map_b[c] = MAP_BOX;
     }
     lift_state_boxes();
-    return 2;
+    return Step::Expanded;
 }
 
-int record_stage_path(const SearchNode* m) {
+int ThreadB::record_stage_path(const SearchNode* m) {
     int length = 0;
     for (const SearchNode* x = m; x != nullptr && x->parent != nullptr; x = x->parent) {
         if (length == MAX_BOX_MOVES) return 0;
-        chain[length++] = x;
+        stage_chain[length++] = x;
     }
     for (int i = length - 1; i >= 0; --i) {
-        const SearchNode* x = chain[i];
+        const SearchNode* x = stage_chain[i];
         build_entry_board(x->boxes);
         int to = 0, from = 0;
-        const int found = box_move_off_replay(work_board, &to, &from);
+        const int found = box_move_off_replay(stage_board, &to, &from);
         if (found < 0) return 0;
         // The box travelled a loop back to its square; only the player's region changed.
         if (found == 0) to = from = x->boxes[x->moved_box];
@@ -314,18 +283,19 @@ int record_stage_path(const SearchNode* m) {
 // ---------------------------------------------------------------------------
 // Stage loop and the plan's tail
 
-int run_plan_tail() {
+Outcome ThreadB::run_plan_tail() {
+    int32_t* const work_board = stage_board;
     int q = replay_player_b;
     // Nothing recorded yet: the player still stands where the level starts,
     // which the analysis may have walled.
-    if (search_map_b[q] == MAP_WALL) q = start_square_b(child_reach, move_squares);
+    if (search_map_b[q] == MAP_WALL) q = start_square_b(stage_child_reach, move_squares);
     for (int k = plan_index; k < plan_length; ++k) {
         const PlanEntry& e = plan[k];
         build_entry_board(e.boxes);
         const int target_player = e.player;
         int to = 0, from = 0;
         const int found = box_move_off_replay(work_board, &to, &from);
-        if (found < 0) return STATUS_NO_SOLUTION;
+        if (found < 0) return Outcome::NoSolution;
         if (found == 0) {
             // Same boxes, another region: a box pushed round a loop back to its
             // square lets the player over.
@@ -333,7 +303,7 @@ int run_plan_tail() {
             int loop_box = -1;
             for (int i = 0; i < box_count_b && loop_box < 0; ++i) {
                 const int b = e.boxes[i];
-                const int count = box_push_reach(work_board, move_sides, b, q, move_squares, move_links);
+                const int count = box_push_reach(grid, work_board, move_sides, b, q, move_squares, move_links);
                 for (int x = 1; x < count; ++x) {
                     if (move_squares[x] == b && node_reach[move_links[x]] != 0) {
                         loop_box = b;
@@ -341,23 +311,23 @@ int run_plan_tail() {
                     }
                 }
             }
-            if (loop_box < 0) return STATUS_NO_SOLUTION;
+            if (loop_box < 0) return Outcome::NoSolution;
             to = from = loop_box;
         }
-        if (!append_box_move(to, target_player, from)) return STATUS_NO_SOLUTION;
+        if (!append_box_move(to, target_player, from)) return Outcome::NoSolution;
         q = target_player;
     }
-    return STATUS_SOLVED;
+    return Outcome::Solved;
 }
 
-int run_stages() {
+Outcome ThreadB::run_stages() {
     const int n = box_count_b;
     distance_target = -1;
     reset_node_store();
-    for (int s = 0; s < cell_count; ++s) search_map_b[s] &= MAP_WALL;
+    for (int s = 0; s < grid.cells; ++s) search_map_b[s] &= MAP_WALL;
     for (int j = 0; j < n; ++j) box_squares_b[j] = start_box_squares_b[j];
     put_state_boxes();
-    int u = flood(search_map_b, node_reach, start_square_b(child_reach, move_squares));
+    int u = flood(search_map_b, node_reach, start_square_b(stage_child_reach, move_squares));
 
     SearchNode* root = find_partial_node(u, n);
     fill_room_node(root, u, n, n, nullptr);
@@ -371,21 +341,22 @@ int run_stages() {
         build_stage_map();
         solution_node = nullptr;
         const int b = stage_priority(u);
-        int r;
+        Step r;
         if (b == STAGE_DONE_PRIORITY) {
             // The stage's start already completes it; its boxes stay on the board.
             solution_node = root;
-            r = STATUS_SOLVED;
+            r = Step::Solved;
         } else {
             room_push(root, b);
             lift_state_boxes();
             do {
-                if (room_must_stop()) return STATUS_TIME_UP;
+                if (room_must_stop()) return Outcome::TimeUp;
                 r = expand_stage();
-            } while (r == 2);
+            } while (r == Step::Expanded);
         }
-        if (r != STATUS_SOLVED) return r;
-        if (!record_stage_path(solution_node)) return STATUS_NO_SOLUTION;
+        // A stage that ran dry or met the node limit has no solution.
+        if (r != Step::Solved) return Outcome::NoSolution;
+        if (!record_stage_path(solution_node)) return Outcome::NoSolution;
         if (stage_mode == 2 || plan_index >= plan_length) break;
 
         // The next stage starts from the position reached, which is still on
@@ -398,7 +369,7 @@ int run_stages() {
         u = reached_player;
     }
 
-    if (plan_index >= plan_length) return STATUS_SOLVED;
+    if (plan_index >= plan_length) return Outcome::Solved;
     return run_plan_tail();
 }
 

@@ -4,24 +4,19 @@
 #include <cstring>
 
 #include "board/board_utils.h"
+#include "search_b/thread_b.h"
 
 namespace search_b {
 
 using namespace board;
 
-LiftedAreas lifted;
-
-NodeAreas node_areas;
-
-namespace {
-
 // Bits (1 << d) of the free neighbours of s on `map`; a neighbour outside the
 // tables is no floor.
-uint32_t free_sides_of(const int32_t* map, int s) {
-    const unsigned cells = static_cast<unsigned>(cell_count);
+uint32_t ThreadB::free_sides_of(const int32_t* map, int s) const {
+    const unsigned cells = static_cast<unsigned>(grid.cells);
     uint32_t sides = 0;
     for (int d = 0; d < 4; ++d) {
-        const int n = s + dir_offset[d];
+        const int n = s + grid.dir_offset[d];
         sides |= static_cast<uint32_t>(static_cast<unsigned>(n) < cells && map[n] == MAP_FREE) << d;
     }
     return sides;
@@ -29,9 +24,9 @@ uint32_t free_sides_of(const int32_t* map, int s) {
 
 // free_sides_of for every square of search_map_b, in straight loops over the
 // rows off the border and the bounded reads only on the first and last row.
-void mark_free_sides(uint8_t* sides) {
-    const int cells = cell_count;
-    const int w = board_width;
+void ThreadB::mark_free_sides(uint8_t* sides) const {
+    const int cells = grid.cells;
+    const int w = grid.width;
     uint8_t is_free[MAX_CELLS];
     for (int s = 0; s < cells; ++s) is_free[s] = search_map_b[s] == MAP_FREE;
     for (int s = w; s < cells - w; ++s) {
@@ -50,7 +45,7 @@ void mark_free_sides(uint8_t* sides) {
 // square on top keeps its walk state (directions left, low link, subtree
 // minimum, cut children) in locals and writes it back when it steps down or
 // finishes.
-int32_t walk_area(int s, int32_t area, int32_t discovered) {
+int32_t ThreadB::walk_area(int s, int32_t area, int32_t discovered) {
     LiftedAreas& a = lifted;
     const uint8_t* const free_sides = a.free_sides;
     int32_t* const label = a.label;
@@ -60,7 +55,7 @@ int32_t walk_area(int s, int32_t area, int32_t discovered) {
     int32_t* const sub_min = a.sub_min;
     int32_t* const sides_left = a.next_dir;
     int32_t* const cut_children = a.cut_children;
-    const int off[4] = {dir_offset[0], dir_offset[1], dir_offset[2], dir_offset[3]};
+    const int off[4] = {grid.dir_offset[0], grid.dir_offset[1], grid.dir_offset[2], grid.dir_offset[3]};
     int v = s;
     uint32_t left = free_sides[s];
     int32_t v_low = discovered;
@@ -118,11 +113,9 @@ int32_t walk_area(int s, int32_t area, int32_t discovered) {
     }
 }
 
-}  // namespace
-
-void walk_lifted_areas() {
+void ThreadB::walk_lifted_areas() {
     LiftedAreas& a = lifted;
-    const int cells = cell_count;
+    const int cells = grid.cells;
     std::memset(a.label, 0, sizeof(int32_t) * cells);
     mark_free_sides(a.free_sides);
     a.count = 0;
@@ -135,23 +128,23 @@ void walk_lifted_areas() {
     }
 }
 
-int label_node_areas(int player) {
+int ThreadB::label_node_areas(int player) {
     NodeAreas& n = node_areas;
-    const int cells = cell_count;
+    const int cells = grid.cells;
     std::memset(n.label, 0, sizeof(int32_t) * cells);
-    n.first[1] = reach_fill(search_map_b, n.label, player);
+    n.first[1] = reach_fill(grid, search_map_b, n.label, player);
     mark_free_sides(n.free_sides);
     int32_t next = 2;
     for (int s = 0; s < cells; ++s) {
         if (search_map_b[s] != MAP_FREE || n.label[s] != 0) continue;
         n.first[next] = s;
-        label_area_b(n.label, s, next++);
+        label_area(grid, search_map_b, n.label, s, next++);
     }
     n.count = next - 1;
     return n.first[1];
 }
 
-void walk_lifted_box_area(int g) {
+void ThreadB::walk_lifted_box_area(int g) {
     const NodeAreas& n = node_areas;
     LiftedAreas& a = lifted;
     // Lifting the box joins g and the areas around it into one; every other
@@ -160,7 +153,7 @@ void walk_lifted_box_area(int g) {
     int joined_count = 0;
     int first = g;
     for (int d = 0; d < 4; ++d) {
-        const int x = g + dir_offset[d];
+        const int x = g + grid.dir_offset[d];
         if (search_map_b[x] != MAP_FREE) continue;
         const int32_t l = n.label[x];
         bool known = false;
@@ -169,24 +162,24 @@ void walk_lifted_box_area(int g) {
         joined[joined_count++] = l;
         if (n.first[l] < first) first = n.first[l];
     }
-    std::memset(a.label, 0, sizeof(int32_t) * cell_count);
+    std::memset(a.label, 0, sizeof(int32_t) * grid.cells);
     // The node's free sides, with g free: g's neighbours gain their side
     // towards g.
-    std::memcpy(a.free_sides, n.free_sides, cell_count);
-    for (int d = 0; d < 4; ++d) a.free_sides[g + dir_offset[d]] |= static_cast<uint8_t>(1u << ((d + 2) & 3));
+    std::memcpy(a.free_sides, n.free_sides, grid.cells);
+    for (int d = 0; d < 4; ++d) a.free_sides[g + grid.dir_offset[d]] |= static_cast<uint8_t>(1u << ((d + 2) & 3));
     a.count = n.count - joined_count + 1;
     a.first[1] = first;
     walk_area(first, 1, 0);
 }
 
-int lifted_player_square(int t, int from) {
+int ThreadB::lifted_player_square(int t, int from) const {
     const int piece = lifted_piece(t, from);
     // The piece that holds the area's first square starts there (t is not that
     // square: when t is, every piece is a cut-off subtree).
     return piece >= 0 ? lifted.sub_min[piece] : lifted.first[lifted.label[from]];
 }
 
-int lifted_sides(int n, int from) {
+int ThreadB::lifted_sides(int n, int from) const {
     const LiftedAreas& a = lifted;
     const int32_t area = a.label[from];
     if (area == 0 || a.label[n] != area) return 0;
@@ -196,26 +189,24 @@ int lifted_sides(int n, int from) {
     int sides = 0;
     const int piece = lifted_piece(n, from);
     for (int d = 0; d < 4; ++d) {
-        const int m = n + dir_offset[d];
+        const int m = n + grid.dir_offset[d];
         if (m == from || (a.label[m] == area && lifted_piece(n, m) == piece)) sides |= 1 << d;
     }
     return sides;
 }
 
-int lifted_area_count(int t) {
+int ThreadB::lifted_area_count(int t) const {
     const LiftedAreas& a = lifted;
     const int pieces = a.cut_children[t] + (a.parent[t] < 0 ? 0 : 1);
     return a.count - 1 + pieces;
 }
 
-namespace {
-
 template <bool Pull>
-int lifted_list(int s, int q, bool record_start, int32_t* sides, int32_t* squares, int32_t* links) {
+int ThreadB::lifted_list(int s, int q, bool record_start, int32_t* sides, int32_t* squares, int32_t* links) const {
     const LiftedAreas& a = lifted;
     const int start_sides = lifted_sides(s, q);
     if (start_sides == 0) return 0;
-    const int cells = cell_count;
+    const int cells = grid.cells;
     const int cap = 4 * cells;
     std::memset(sides, 0, sizeof(int32_t) * cells);
     if (record_start) sides[s] = start_sides;
@@ -235,7 +226,7 @@ int lifted_list(int s, int q, bool record_start, int32_t* sides, int32_t* square
         for (; dirs != 0; dirs &= dirs - 1) {
             const int d = std::countr_zero(dirs);
             const int bit = 1 << d;
-            const int off = dir_offset[d];
+            const int off = grid.dir_offset[d];
             int n, player;
             if (Pull) {
                 n = at + off;
@@ -259,13 +250,12 @@ int lifted_list(int s, int q, bool record_start, int32_t* sides, int32_t* square
     return count;
 }
 
-}  // namespace
-
-int lifted_push_list(int s, int q, bool record_start, int32_t* sides, int32_t* squares, int32_t* links) {
+int ThreadB::lifted_push_list(int s, int q, bool record_start, int32_t* sides, int32_t* squares,
+                              int32_t* links) const {
     return lifted_list<false>(s, q, record_start, sides, squares, links);
 }
 
-int lifted_pull_list(int s, int q, int32_t* sides, int32_t* squares, int32_t* links) {
+int ThreadB::lifted_pull_list(int s, int q, int32_t* sides, int32_t* squares, int32_t* links) const {
     return lifted_list<true>(s, q, true, sides, squares, links);
 }
 

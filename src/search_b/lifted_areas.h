@@ -7,8 +7,9 @@
 // without a fill: it is the piece of the lifted area that the player's square
 // lies in once t is taken out. The push and pull lists of the moving box, the
 // normalized player square of each child and its other areas are read off it.
-// The lists are those of box_push_reach, box_push_reach_b and box_pull_reach,
-// entry for entry; only their cost differs.
+// The lists are those of box_push_reach, box_push_reach_unrecorded and
+// box_pull_reach, entry for entry; only their cost differs. The walks and the
+// questions asked of them are members of the thread-B object (thread_b.h).
 
 #include <cstdint>
 
@@ -30,8 +31,6 @@ struct LiftedAreas {
     int32_t count;                        // number of areas
 };
 
-extern LiftedAreas lifted;
-
 // The areas of the search position itself, every box on search_map_b: the
 // player's area is 1, the others 2, 3, ... in the order of their smallest
 // squares, which `first` holds.
@@ -41,50 +40,5 @@ struct NodeAreas {
     int32_t first[board::MAX_CELLS + 1];
     int32_t count;
 };
-
-extern NodeAreas node_areas;
-
-// Walks the free squares (0) of search_map_b, which must not hold the moving box.
-void walk_lifted_areas();
-// Labels node_areas for the position on search_map_b with the player on
-// `player`; returns the normalized player square.
-int label_node_areas(int player);
-// What walk_lifted_areas gives for the box on g lifted (g free on search_map_b,
-// node_areas labelled with the box on it), for every question asked about g's
-// area: only that area is walked. Squares of the other areas keep label 0 and
-// are only counted; g's area is area 1.
-void walk_lifted_box_area(int g);
-// With a box on t: the piece of t's area that x (free, same area, not t) lies in;
-// a child square of t whose subtree is cut off, or -1 for the piece that holds
-// the area's first square.
-inline int lifted_piece(int t, int x);
-// Normalized square of the player on `from` with a box on t (from in t's area).
-int lifted_player_square(int t, int from);
-// Side bits of a box on n whose neighbour the player on `from` reaches.
-int lifted_sides(int n, int from);
-// Number of areas of the board with a box on t, t in an area.
-int lifted_area_count(int t);
-
-// Push (pull) list of the lifted box standing on s with the player on q, as the
-// board utilities build it on search_map_b with the box on s. `record_start`
-// false gives box_push_reach_b's variant. Lists need 4 * cell_count entries.
-int lifted_push_list(int s, int q, bool record_start, int32_t* sides, int32_t* squares, int32_t* links);
-int lifted_pull_list(int s, int q, int32_t* sides, int32_t* squares, int32_t* links);
-
-// Asked for every list entry and its ring squares: inline.
-inline int lifted_piece(int t, int x) {
-    const LiftedAreas& a = lifted;
-    // No subtree cut off: everything but t is the piece of the first square.
-    if (a.cut_children[t] == 0) return -1;
-    const bool root = a.parent[t] < 0;
-    for (int d = 0; d < 4; ++d) {
-        const int c = t + board::dir_offset[d];
-        if (a.label[c] == 0 || a.parent[c] != t) continue;
-        if (a.order[x] < a.order[c] || a.order[x] >= a.finish[c]) continue;
-        // A subtree hanging below t is cut off unless it reaches above t.
-        return root || a.low[c] >= a.order[t] ? c : -1;
-    }
-    return -1;
-}
 
 }  // namespace search_b

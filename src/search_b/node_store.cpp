@@ -5,38 +5,20 @@
 #include <array>
 #include <cstring>
 
-#include "run/control.h"
-#include "search_b/cluster_b.h"
 #include "search_b/thread_b.h"
 
 namespace search_b {
 
 using namespace board;
 
-SearchNode* node_table = nullptr;
-SearchNode* solution_node = nullptr;
-BucketQueue forward_queue;
-BucketQueue backward_queue;
-int32_t goal_room_top = 0;
-int32_t node_limit = NODE_LIMIT;
-
-int32_t nodes_used = 0;
-
 static_assert(NODE_CAPACITY < ENTRY_NODE_MASK, "node numbers must fit an index entry");
 
-uint32_t* node_index = nullptr;
-uint32_t index_slots = 0;
-static uint32_t pending_slot = 0;   // where the last missed lookup would enter its node
-static uint32_t pending_hash = 0;
-// Arena whose region the store last wrote; a new arena arrives as zero pages.
-static unsigned char* store_arena = nullptr;
-
-static uint32_t* index_base(uint32_t slots) {
-    unsigned char* end = run::b_region[1] + static_cast<size_t>(NODE_TABLE_SIZE) * sizeof(SearchNode);
+uint32_t* ThreadB::index_base(uint32_t slots) const {
+    unsigned char* end = b_region[1] + static_cast<size_t>(NODE_TABLE_SIZE) * sizeof(SearchNode);
     return reinterpret_cast<uint32_t*>(end) - slots;
 }
 
-void fill_node(SearchNode* slot, int player, int moved, int tag, SearchNode* parent) {
+void ThreadB::fill_node(SearchNode* slot, int player, int moved, int tag, SearchNode* parent) {
     for (int i = 0; i < box_count_b; ++i) slot->boxes[i] = static_cast<int16_t>(box_squares_b[i]);
     slot->player = static_cast<int16_t>(player);
     slot->moved_box = static_cast<int8_t>(moved);
@@ -76,9 +58,9 @@ uint32_t node_slot_hash(int player, const int32_t* boxes, int count) {
     return hash_of_key_sum(key_sum(boxes, count), player);
 }
 
-uint32_t box_key_sum() { return key_sum(box_squares_b, box_count_b); }
+uint32_t ThreadB::box_key_sum() const { return key_sum(box_squares_b, box_count_b); }
 
-static uint32_t hash_of_node(const SearchNode* node) {
+uint32_t ThreadB::hash_of_node(const SearchNode* node) const {
     int32_t boxes[MAX_BOXES_B];
     for (int i = 0; i < box_count_b; ++i) boxes[i] = node->boxes[i];
     return node_slot_hash(node->player, boxes, box_count_b);
@@ -90,7 +72,7 @@ static inline uint32_t make_entry(uint32_t hash, int32_t node) {
 
 // The index grows in place at the end of the region: the larger index covers the
 // smaller one, is cleared and rebuilt from the nodes themselves.
-static void grow_index() {
+void ThreadB::grow_index() {
     index_slots *= 4;
     node_index = index_base(index_slots);
     std::memset(node_index, 0, sizeof(uint32_t) * index_slots);
@@ -105,7 +87,7 @@ static void grow_index() {
 
 // Probes the index for the state on box_squares_b / search_map_b; `present` < 0
 // asks for a full state, else for a partial state with that many boxes.
-static SearchNode* probe(int player, int present, uint32_t h) {
+SearchNode* ThreadB::probe(int player, int present, uint32_t h) {
     const int n = box_count_b;
     const uint32_t mask = index_slots - 1;
     const uint32_t tag = h & ~ENTRY_NODE_MASK;
@@ -133,15 +115,17 @@ static SearchNode* probe(int player, int present, uint32_t h) {
     }
 }
 
-SearchNode* find_node(int player) { return probe(player, -1, state_hash(player)); }
+SearchNode* ThreadB::find_node(int player) { return probe(player, -1, state_hash(player)); }
 
-SearchNode* find_partial_node(int player, int present) { return probe(player, present, state_hash(player)); }
+SearchNode* ThreadB::find_partial_node(int player, int present) {
+    return probe(player, present, state_hash(player));
+}
 
-uint32_t state_hash(int player) { return node_slot_hash(player, box_squares_b, box_count_b); }
+uint32_t ThreadB::state_hash(int player) const { return node_slot_hash(player, box_squares_b, box_count_b); }
 
-SearchNode* find_node_hashed(int player, uint32_t hash) { return probe(player, -1, hash); }
+SearchNode* ThreadB::find_node_hashed(int player, uint32_t hash) { return probe(player, -1, hash); }
 
-void note_node_filled(const SearchNode* slot) {
+void ThreadB::note_node_filled(const SearchNode* slot) {
     const int32_t id = static_cast<int32_t>(slot - node_table);
     node_index[pending_slot] = make_entry(pending_hash, id);
     nodes_used = id + 1;
@@ -166,12 +150,13 @@ static void zero_range(unsigned char* base, size_t size) {
     std::memset(reinterpret_cast<void*>(inner_end), 0, end - inner_end);
 }
 
-void reset_node_store() {
-    node_table = reinterpret_cast<SearchNode*>(run::b_region[1]);
-    if (store_arena == run::arena_b) {
+void ThreadB::reset_node_store() {
+    node_table = reinterpret_cast<SearchNode*>(b_region[1]);
+    // The arena came as zero pages; after that, what the last search wrote is cleared.
+    if (store_written) {
         zero_range(reinterpret_cast<unsigned char*>(node_table), sizeof(SearchNode) * static_cast<size_t>(nodes_used));
     }
-    store_arena = run::arena_b;
+    store_written = true;
     nodes_used = 0;
     // Only the smallest index is read before it grows, and growing clears.
     index_slots = INDEX_MIN_SLOTS;

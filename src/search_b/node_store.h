@@ -1,7 +1,8 @@
 #pragma once
-// Thread B's node store: one open-addressing table of search states in arena B,
-// the two lookups, the per-level reset and the bucket priority queues threaded
-// through the same records.
+// Thread B's node store: the record of one search state, the hashes, the
+// index entry format and the bucket priority queues threaded through the
+// records. The store itself (the nodes in arena B, their index, the lookups
+// and the per-level reset) is part of the thread-B object (thread_b.h).
 
 #include <array>
 #include <cstdint>
@@ -33,21 +34,6 @@ struct BucketQueue {
     SearchNode* tails[BUCKET_COUNT];
     int32_t top;  // at least the highest priority whose bucket may be non-empty; -1 empty
 };
-
-// The nodes sit in arena B's second region in the order they were stored
-// (node_table[0], [1], ...); a separate open-addressing index of node numbers
-// at the end of the region finds them. Matching is exact and nothing depends on
-// where a node sits, so this behaves as one hash table of slots, while a small
-// level touches only a few pages and a small, cache-resident index.
-extern SearchNode* node_table;  // b_region[1] once reset_node_store has run
-extern SearchNode* solution_node;
-extern BucketQueue forward_queue;
-extern BucketQueue backward_queue;
-extern int32_t goal_room_top;  // the goal-room search's own top word over forward_queue
-// Nodes a search may store; NODE_LIMIT unless a tool lowers it.
-extern int32_t node_limit;
-// Nodes written since the last reset (node_table[0 .. nodes_used - 1]).
-extern int32_t nodes_used;
 
 // Index slots: a power of two that grows with the nodes (load at most one half).
 constexpr uint32_t INDEX_MIN_SLOTS = 1u << 12;
@@ -92,48 +78,10 @@ inline uint32_t hash_of_key_sum(uint32_t sum, int player) {
     // tag from the high bits, so all 32 must stay spread.
     return mix32(sum ^ mix32(static_cast<uint32_t>(player) + HASH_SEED));
 }
-// Sum of the keys of box_squares_b (absent boxes, 0, add nothing).
-uint32_t box_key_sum();
-
-// The node holding (player, box_squares_b), or an empty node (player 0) where it
-// is to be written. The caller has the state's boxes, and only those, as 2 on
-// search_map_b. To insert, the caller fills the empty node (all fields but
-// `next`, which is null) and calls note_node_filled before the next lookup.
-SearchNode* find_node(int player);
-// The same for a state whose absent boxes are 0 in box_squares_b, `present` boxes kept.
-SearchNode* find_partial_node(int player, int present);
-// The same lookup split in steps, so that a caller with several states to look
-// up can start the memory reads of the next ones before it needs them: the
-// state's hash (box_squares_b and `player`), a prefetch of its index slot, a
-// prefetch of the first node that slot names, and the lookup itself, which must
-// see the same boxes as the hash.
-// (prefetch_index and prefetch_candidate are inline, below the index.)
-uint32_t state_hash(int player);
-SearchNode* find_node_hashed(int player, uint32_t hash);
-// Enters the node just filled into the index. Every insertion calls it.
-void note_node_filled(const SearchNode* slot);
-// Fills an empty slot with the state on box_squares_b (all fields but `next`)
-// and records it for the reset.
-void fill_node(SearchNode* slot, int player, int moved, int tag, SearchNode* parent);
-// Empties the node store, the forward queue and thread B's cluster table. Only
-// what was written since the last reset is cleared (arena pages never touched
-// are zero already), so the cost follows the previous use.
-void reset_node_store();
-
-// The index itself, read by the inline prefetches. Entries: 0 empty, else the
-// node number + 1 in the low 25 bits and the top 7 bits of the node's hash,
+// Index entries: 0 empty, else the node number + 1 in the low 25 bits and the top 7 bits of the node's hash,
 // which spare most mismatching node reads.
 constexpr uint32_t ENTRY_NODE_BITS = 25;
 constexpr uint32_t ENTRY_NODE_MASK = (1u << ENTRY_NODE_BITS) - 1;
-extern uint32_t* node_index;
-extern uint32_t index_slots;
-
-inline void prefetch_index(uint32_t hash) { __builtin_prefetch(&node_index[hash & (index_slots - 1)]); }
-
-inline void prefetch_candidate(uint32_t hash) {
-    const uint32_t e = node_index[hash & (index_slots - 1)];
-    if (e != 0) __builtin_prefetch(&node_table[(e & ENTRY_NODE_MASK) - 1]);
-}
 
 void queue_push(BucketQueue* queue, SearchNode* node, int priority);
 SearchNode* queue_pop(BucketQueue* queue);

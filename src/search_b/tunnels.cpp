@@ -1,21 +1,19 @@
-#include "search_b/tunnels.h"
+// Tunnel marks of the bidirectional search: squares of one-wide straight
+// passages on which a box move may not end, and for each tunnel mouth the
+// square a box pushed into the tunnel first may stop on.
 
 #include <cstring>
+
+#include "search_b/thread_b.h"
 
 namespace search_b {
 
 using namespace board;
 
-int32_t tunnel_stop[MAX_CELLS];
-int32_t tunnel_exit[MAX_CELLS];
-int32_t run_mark[MAX_CELLS];
-
-namespace {
-
 // Closes a run of squares start, start + step, ... below `end`: a run that holds a
 // box or a goal keeps those squares as stops no more; any other run releases its
 // middle square, so that a box can still wait inside a long empty tunnel.
-void close_run(int start, int end, int step, bool box_or_goal) {
+void ThreadB::close_run(int start, int end, int step, bool box_or_goal) {
     if (box_or_goal) {
         for (int s = start; s < end; s += step) {
             if (search_map_b[s] == MAP_BOX || goal_map[s] != 0) tunnel_stop[s] = 0;
@@ -28,7 +26,7 @@ void close_run(int start, int end, int step, bool box_or_goal) {
 // One scan line of the horizontal or vertical pass: `count` squares from
 // `first` in steps of `step`; `side` is the offset of the two walls that make a
 // square a tunnel square on this line.
-void scan_line(int first, int count, int step, int side, bool sides_inside) {
+void ThreadB::scan_line(int first, int count, int step, int side, bool sides_inside) {
     bool open = false, note = false;
     int start = 0;
     for (int i = 0; i < count; ++i) {
@@ -52,20 +50,18 @@ void scan_line(int first, int count, int step, int side, bool sides_inside) {
     }
 }
 
-}  // namespace
-
-void mark_tunnels_b() {
-    const int w = board_width, h = board_height;
-    std::memset(tunnel_stop, 0, sizeof(int32_t) * cell_count);
-    std::memset(tunnel_exit, 0, sizeof(int32_t) * cell_count);
-    std::memset(run_mark, 0, sizeof(int32_t) * cell_count);
+void ThreadB::mark_tunnels_b() {
+    const int w = grid.width, h = grid.height;
+    std::memset(tunnel_stop, 0, sizeof(int32_t) * grid.cells);
+    std::memset(tunnel_exit, 0, sizeof(int32_t) * grid.cells);
+    std::memset(run_mark, 0, sizeof(int32_t) * grid.cells);
 
     // Squares on the border have a wall side outside the grid; in a closed level
     // they are walls anyway, so they are never taken for tunnel squares.
     for (int r = 0; r < h; ++r) scan_line(r * w, w, 1, w, r > 0 && r < h - 1);
     for (int c = 0; c < w; ++c) scan_line(c, h, w, 1, c > 0 && c < w - 1);
 
-    auto wall = [](int s) { return (search_map_b[s] & MAP_WALL) != 0; };
+    auto wall = [this](int s) { return (search_map_b[s] & MAP_WALL) != 0; };
     for (int r = 1; r < h - 1; ++r) {
         for (int c = 1; c < w - 1; ++c) {
             const int s = r * w + c;
@@ -82,7 +78,7 @@ void mark_tunnels_b() {
                 if (DL && DR) { ++counted; dir = DIR_DOWN; }
             }
             if (counted != 1) continue;
-            const int step = dir_offset[dir];
+            const int step = grid.dir_offset[dir];
             int e = s + step;
             if (square_box_mask_b[e] == 0) continue;
             if (run_mark[e] == 1) {

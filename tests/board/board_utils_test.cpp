@@ -84,15 +84,16 @@ TEST(DistanceFill, BreadthFirstDistancePlusOne) {
     for (const auto& c : cases) EXPECT_EQ(dist[sq(c.row, c.col)], c.dist) << c.row << "," << c.col;
 }
 
-TEST(LabelAreaB, LabelsRegionsOfThreadBsBoard) {
+TEST(LabelArea, LabelsRegionsOfTheGivenBoard) {
     load_ascii_board(TWO_ROOMS);
-    // Thread B's board differs from obstacle_map: the pillar is gone there.
-    for (int i = 0; i < cell_count; ++i) search_map_b[i] = obstacle_map[i];
-    search_map_b[sq(2, 6)] = 0;
+    // The given board differs from obstacle_map: the pillar is gone there.
+    int32_t board_b[MAX_CELLS];
+    for (int i = 0; i < cell_count; ++i) board_b[i] = obstacle_map[i];
+    board_b[sq(2, 6)] = 0;
     obstacle_map[sq(2, 4)] = MAP_WALL;  // must not matter
     int32_t label[MAX_CELLS] = {};
-    label_area_b(label, sq(2, 2), 1);
-    label_area_b(label, sq(1, 4), 5);
+    label_area(level_grid, board_b, label, sq(2, 2), 1);
+    label_area(level_grid, board_b, label, sq(1, 4), 5);
     EXPECT_EQ(count_marked(label, 1), 6);
     EXPECT_EQ(count_marked(label, 5), 12);
     EXPECT_EQ(label[sq(2, 6)], 5);
@@ -100,8 +101,75 @@ TEST(LabelAreaB, LabelsRegionsOfThreadBsBoard) {
     // A labelled square stops a later fill.
     int32_t fence[MAX_CELLS] = {};
     for (int r = 1; r <= 3; ++r) fence[sq(r, 5)] = 9;
-    label_area_b(fence, sq(1, 4), 2);
+    label_area(level_grid, board_b, fence, sq(1, 4), 2);
     EXPECT_EQ(count_marked(fence, 2), 3);
+}
+
+// A level kept apart from the process-wide one, as a search that holds its own
+// copy keeps it: its board, its goals and a grid over them.
+struct OwnLevel {
+    Grid grid;
+    int32_t goals[MAX_CELLS];
+    int32_t map[MAX_CELLS];
+    int player;
+};
+
+void capture(OwnLevel& own) {
+    std::memcpy(own.goals, goal_map, sizeof(int32_t) * cell_count);
+    std::memcpy(own.map, obstacle_map, sizeof(int32_t) * cell_count);
+    own.grid = make_grid(board_width, board_height, own.goals);
+    own.player = player_square;
+}
+
+// Fills, freeze tests and push and pull lists of every box: through the grid
+// `g`, or with none on the process-wide level.
+std::vector<int> answers(const Grid* g, int32_t* map, int player) {
+    std::vector<int> out;
+    int32_t mark[MAX_CELLS] = {};
+    out.push_back(g ? reach_fill(*g, map, mark, player) : reach_fill(map, mark, player));
+    out.push_back(count_marked(mark, 1));
+    int32_t dist[MAX_CELLS];
+    out.push_back(g ? distance_fill(*g, map, dist, player) : distance_fill(map, dist, player));
+    int32_t sides[MAX_CELLS], squares[4 * MAX_CELLS], links[4 * MAX_CELLS];
+    for (int s = 0; s < (g ? g->cells : cell_count); ++s) {
+        if (map[s] != MAP_BOX) continue;
+        out.push_back(s);
+        out.push_back(g ? check_frozen_box(*g, map, s) : check_frozen_box(map, s));
+        out.push_back(g ? box_push_reach(*g, map, sides, s, player, squares, links)
+                        : box_push_reach(map, sides, s, player, squares, links));
+        out.push_back(g ? box_pull_reach(*g, map, sides, s, player, squares, links)
+                        : box_pull_reach(map, sides, s, player, squares, links));
+        out.push_back(g ? box_first_move(*g, map, mark, s, 0) : box_first_move(map, mark, s, 0));
+    }
+    return out;
+}
+
+// The operations that take a grid read the geometry and the goals from it
+// alone: on a level of another width than the process-wide one they answer
+// what they answer while that level is the process-wide one.
+TEST(GridOperations, FollowTheirGridNotTheProcessWideLevel) {
+    const char* const pictures[] = {
+        TWO_ROOMS,
+        R"(
+######
+#*$  #
+#  . #
+#@  $#
+######)",
+    };
+    const char* const elsewhere = R"(
+############
+#@ $     . #
+############)";
+    for (const char* picture : pictures) {
+        load_ascii_board(picture);
+        OwnLevel own;
+        capture(own);
+        const std::vector<int> at_home = answers(nullptr, obstacle_map, player_square);
+        load_ascii_board(elsewhere);
+        ASSERT_NE(board_width, own.grid.width);
+        EXPECT_EQ(answers(&own.grid, own.map, own.player), at_home) << picture;
+    }
 }
 
 TEST(CheckFrozenBox, FreezeCases) {
@@ -205,23 +273,24 @@ TEST(BoxPushReach, PlayerWalledOffFromEverySideGivesNothing) {
     EXPECT_EQ(board_copy(obstacle_map), before);
 }
 
-TEST(BoxPushReachB, WorksOnThreadBsBoardWithoutStartSides) {
+TEST(BoxPushReachUnrecorded, WorksOnTheGivenBoardWithoutStartSides) {
     load_ascii_board(SMALL_ROOM);
-    for (int i = 0; i < cell_count; ++i) search_map_b[i] = obstacle_map[i];
+    int32_t board_b[MAX_CELLS];
+    for (int i = 0; i < cell_count; ++i) board_b[i] = obstacle_map[i];
     obstacle_map[sq(3, 2)] = MAP_WALL;  // must not matter
     int32_t sides[MAX_CELLS];
     int32_t squares[4 * MAX_CELLS];
     int32_t links[4 * MAX_CELLS];
-    const int n = box_push_reach_b(sides, sq(2, 2), sq(2, 1), squares, links);
+    const int n = box_push_reach_unrecorded(level_grid, board_b, sides, sq(2, 2), sq(2, 1), squares, links);
     expect_list(n, squares, links,
                 {{2, 2, 2, 1}, {3, 2, 2, 2}, {2, 1, 2, 2}, {1, 2, 2, 2}, {2, 3, 2, 2},
                  {3, 1, 3, 2}, {3, 3, 3, 2}, {1, 1, 2, 1}, {1, 3, 1, 2}});
     EXPECT_EQ(sides[sq(2, 2)], 0);  // the box never comes back to its start
     EXPECT_EQ(sides[sq(3, 2)], 11);
-    EXPECT_EQ(search_map_b[sq(2, 2)], MAP_BOX);
+    EXPECT_EQ(board_b[sq(2, 2)], MAP_BOX);
 }
 
-TEST(BoxPushReachB, StartSquareRevisitedListsOnlyNewSides) {
+TEST(BoxPushReachUnrecorded, StartSquareRevisitedListsOnlyNewSides) {
     // In a 4 x 4 room the box can come back to its start square; with the
     // start sides unrecorded it is listed again from the first side that
     // reaches it, while the plain fill never lists it twice with a side it
@@ -233,13 +302,14 @@ TEST(BoxPushReachB, StartSquareRevisitedListsOnlyNewSides) {
 #@   #
 #    #
 ######)");
-    for (int i = 0; i < cell_count; ++i) search_map_b[i] = obstacle_map[i];
+    int32_t board_b[MAX_CELLS];
+    for (int i = 0; i < cell_count; ++i) board_b[i] = obstacle_map[i];
     int32_t sides_a[MAX_CELLS], sides_b[MAX_CELLS];
     int32_t sq_a[4 * MAX_CELLS], sq_b[4 * MAX_CELLS];
     int32_t ln_a[4 * MAX_CELLS], ln_b[4 * MAX_CELLS];
     const int s = sq(2, 2);
     const int na = box_push_reach(obstacle_map, sides_a, s, sq(3, 1), sq_a, ln_a);
-    const int nb = box_push_reach_b(sides_b, s, sq(3, 1), sq_b, ln_b);
+    const int nb = box_push_reach_unrecorded(level_grid, board_b, sides_b, s, sq(3, 1), sq_b, ln_b);
     int back_a = 0, back_b = 0;
     for (int i = 1; i < na; ++i) back_a += sq_a[i] == s;
     for (int i = 1; i < nb; ++i) back_b += sq_b[i] == s;
@@ -364,25 +434,26 @@ TEST(MatchingFeasible, UsesAllSixtyFourRows) {
     EXPECT_EQ(matching_feasible(m, 64, 0), 0);
 }
 
-TEST(BoxesGoalsMatchable, ReadsThreadBsBoxList) {
+TEST(BoxesGoalsMatchable, ReadsTheGivenBoxList) {
     set_geometry(10, 10);
     int32_t mask[MAX_CELLS] = {};
+    int32_t boxes[3];
     mask[11] = 0b011;  // goals 0 and 1
     mask[12] = 0b001;
     mask[13] = 0b101;
     mask[14] = 0b001;
-    box_squares_b[0] = 11;
-    box_squares_b[1] = 12;
-    box_squares_b[2] = 13;
-    EXPECT_EQ(boxes_goals_matchable(mask, 3), 1);
-    box_squares_b[2] = 14;  // two boxes now need goal 0 alone
-    EXPECT_EQ(boxes_goals_matchable(mask, 3), 0);
+    boxes[0] = 11;
+    boxes[1] = 12;
+    boxes[2] = 13;
+    EXPECT_EQ(boxes_goals_matchable(mask, boxes, 3), 1);
+    boxes[2] = 14;  // two boxes now need goal 0 alone
+    EXPECT_EQ(boxes_goals_matchable(mask, boxes, 3), 0);
     // Bits at or above count are ignored.
     mask[14] = 0b1000;
-    EXPECT_EQ(boxes_goals_matchable(mask, 3), 0);
-    box_squares_b[0] = 13;
-    box_squares_b[2] = 11;
-    EXPECT_EQ(boxes_goals_matchable(mask, 3), 1);
+    EXPECT_EQ(boxes_goals_matchable(mask, boxes, 3), 0);
+    boxes[0] = 13;
+    boxes[2] = 11;
+    EXPECT_EQ(boxes_goals_matchable(mask, boxes, 3), 1);
 }
 
 // Masks read straight into bit rows give the matrix test's answer: random sparse
@@ -390,6 +461,7 @@ TEST(BoxesGoalsMatchable, ReadsThreadBsBoxList) {
 TEST(BoxesGoalsMatchable, EqualsTheMatrixTest) {
     set_geometry(10, 10);
     int32_t mask[MAX_CELLS] = {};
+    int32_t boxes[32];
     int32_t m[64][64];
     uint32_t seed = 12345;
     auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
@@ -397,7 +469,7 @@ TEST(BoxesGoalsMatchable, EqualsTheMatrixTest) {
     for (int round = 0; round < 3000; ++round) {
         const int count = 1 + round % 32;
         for (int i = 0; i < count; ++i) {
-            box_squares_b[i] = 11 + i;
+            boxes[i] = 11 + i;
             // Two or three random goal bits per box, some of them at or above count;
             // in every other round each box also has a goal of its own.
             uint32_t bits = round % 2 == 0 ? 1u << i : 0u;
@@ -406,7 +478,7 @@ TEST(BoxesGoalsMatchable, EqualsTheMatrixTest) {
             for (int j = 0; j < count; ++j) m[i][j] = static_cast<int32_t>(bits >> j & 1);
         }
         const int want = matching_feasible(m, count, 0);
-        ASSERT_EQ(boxes_goals_matchable(mask, count), want) << "round " << round;
+        ASSERT_EQ(boxes_goals_matchable(mask, boxes, count), want) << "round " << round;
         (want ? feasible : infeasible) += 1;
     }
     EXPECT_GT(feasible, 100);

@@ -56,10 +56,11 @@ void a_waits_then_stops() {
 }
 void a_gives_up() { report(run::status_a, board::STATUS_NO_SOLUTION); }
 void b_solves() {
-    search_b::box_move_count = 1;
-    search_b::box_move_from[0] = 7;
-    search_b::box_move_to[0] = 8;
-    search_b::box_move_player[0] = 6;
+    search_b::ThreadB& b = thread_b();
+    b.box_move_count = 1;
+    b.box_move_from[0] = 7;
+    b.box_move_to[0] = 8;
+    b.box_move_player[0] = 6;
     report(run::status_b, board::STATUS_SOLVED);
 }
 void b_waits_then_times_out() {
@@ -69,10 +70,11 @@ void b_waits_then_times_out() {
 void b_gives_up() { report(run::status_b, board::STATUS_NO_SOLUTION); }
 void b_moves_nothing_useful() {
     // A box move that cannot be carried out: the box cannot be pushed into the wall.
-    search_b::box_move_count = 1;
-    search_b::box_move_from[0] = 7;
-    search_b::box_move_to[0] = 6;
-    search_b::box_move_player[0] = 6;
+    search_b::ThreadB& b = thread_b();
+    b.box_move_count = 1;
+    b.box_move_from[0] = 7;
+    b.box_move_to[0] = 6;
+    b.box_move_player[0] = 6;
     report(run::status_b, board::STATUS_SOLVED);
 }
 
@@ -99,10 +101,11 @@ void real_a_then_spoiled_text() {
 void b_solves_after_a() {
     while (run::status_a.load() == board::STATUS_OK) {
     }
-    search_b::box_move_count = 1;
-    search_b::box_move_from[0] = 17;
-    search_b::box_move_to[0] = 19;
-    search_b::box_move_player[0] = 18;
+    search_b::ThreadB& b = thread_b();
+    b.box_move_count = 1;
+    b.box_move_from[0] = 17;
+    b.box_move_to[0] = 19;
+    b.box_move_player[0] = 18;
     report(run::status_b, board::STATUS_SOLVED);
 }
 
@@ -124,7 +127,7 @@ class Orchestration : public ::testing::Test {
     }
     void TearDown() override {
         thread_a_body = search_a::thread_a_main;
-        thread_b_body = search_b::run_thread_b;
+        thread_b_body = thread_b_main;
     }
     int solve_with(void (*a)(), void (*b)(), const char* level = kOnePush) {
         load_level(level);

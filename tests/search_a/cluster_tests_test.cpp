@@ -18,8 +18,7 @@
 #include "search_a/incremental_solve.h"
 #include "search_a/node_stores.h"
 #include "search_a/placement_state.h"
-#include "search_b/cluster_b.h"
-#include "search_b/node_store.h"
+#include "driver/orchestration.h"
 #include "search_b/thread_b.h"
 #include "../support/run_window.h"
 
@@ -94,11 +93,16 @@ int run(Instance which) {
         case FALLBACK:
             return fallback().fallback_cluster_test(scene.board, scene.goal_mask, scene.boxes, n, scene.pushed,
                                          scene.player);
-        default:
-            std::memcpy(search_map_b, scene.board, sizeof(scene.board));
-            std::memcpy(box_squares_b, scene.boxes, sizeof(scene.boxes));
-            box_count_b = n;
-            return search_b::cluster_test_b(scene.pushed, scene.player);
+        default: {
+            // Thread B's object takes the scene's level as its own.
+            search_b::ThreadB& b = driver::thread_b();
+            b.grid = make_grid(board_width, board_height, b.goal_map);
+            std::memcpy(b.goal_map, goal_map, sizeof(int32_t) * cell_count);
+            std::memcpy(b.search_map_b, scene.board, sizeof(scene.board));
+            std::memcpy(b.box_squares_b, scene.boxes, sizeof(scene.boxes));
+            b.box_count_b = n;
+            return b.cluster_test_b(scene.pushed, scene.player);
+        }
     }
 }
 
@@ -113,7 +117,7 @@ int32_t& generation_of(Instance which) {
         case FALLBACK:
             return fallback().fallback_cluster.generation_counter;
         default:
-            return search_b::generation_counter_b;
+            return driver::thread_b().generation_counter_b();
     }
 }
 
@@ -150,7 +154,7 @@ class ClusterTests : public ::testing::TestWithParam<Instance> {
     }
     void SetUp() override {
         test_support::open_run_window();
-        search_b::goal_room_mode = 0;
+        driver::thread_b().goal_room_mode = 0;
         reset();
     }
     void TearDown() override { run::stop_flag.store(0); }
@@ -161,7 +165,7 @@ class ClusterTests : public ::testing::TestWithParam<Instance> {
         incremental().reset_inner_cluster();
         companion().reset_companion_cluster();
         fallback().reset_fallback_cluster();
-        search_b::reset_node_store();
+        driver::thread_b().reset_node_store();
     }
 };
 
@@ -322,7 +326,7 @@ TEST_P(ClusterTests, BoxPutBackIsBackInTheClusterList) {
             wrong = records_with_left_box_moved(fallback().fallback_cluster, down, left);
             break;
         default:
-            wrong = records_with_left_box_moved(search_b::cluster_b, down, left);
+            wrong = records_with_left_box_moved(driver::thread_b().cluster_b, down, left);
             break;
     }
     EXPECT_EQ(wrong, 0);
@@ -355,14 +359,14 @@ TEST_P(ClusterTests, ProbeEndsOnATableWithoutEmptySlots) {
             fill(fallback_cluster_table(), FALLBACK_CLUSTER_SLOTS);
             break;
         default:
-            fill(search_b::cluster_table_b, search_b::B_CLUSTER_TABLE_SLOTS);
+            fill(driver::thread_b().cluster_table_b(), search_b::B_CLUSTER_TABLE_SLOTS);
             break;
     }
     EXPECT_EQ(run(which), 0);
     EXPECT_EQ(generation_of(which), 0);
     // The slots were written behind the used-slot lists' back: start afresh.
     zero_arena_a();
-    std::memset(static_cast<void*>(search_b::cluster_table_b), 0,
+    std::memset(static_cast<void*>(driver::thread_b().cluster_table_b()), 0,
                 sizeof(search_b::ClusterNode) * search_b::B_CLUSTER_TABLE_SLOTS);
 }
 

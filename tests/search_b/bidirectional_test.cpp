@@ -16,6 +16,7 @@
 using namespace board;
 using namespace search_b;
 using search_b_test::sq;
+using search_b_test::tb;
 
 namespace {
 
@@ -23,12 +24,12 @@ class Bidirectional : public search_b_test::ArenaTest {
 protected:
     void SetUp() override {
         allow_search();
-        node_limit = NODE_LIMIT;
-        phase_switch_nodes = PHASE_SWITCH_NODES;
+        tb().node_limit = NODE_LIMIT;
+        tb().phase_switch_nodes = PHASE_SWITCH_NODES;
     }
     void TearDown() override {
-        node_limit = NODE_LIMIT;
-        phase_switch_nodes = PHASE_SWITCH_NODES;
+        tb().node_limit = NODE_LIMIT;
+        tb().phase_switch_nodes = PHASE_SWITCH_NODES;
     }
 
     // Parses and prepares a level as the orchestration does before the threads start.
@@ -40,15 +41,15 @@ protected:
     // Replays the handover through the solution builder and checks the text.
     static bool handover_solves() {
         reset_solution_builder();
-        for (int i = 0; i < box_move_count; ++i) {
-            if (!move_box(box_move_to[i], box_move_player[i], box_move_from[i])) return false;
+        for (int i = 0; i < tb().box_move_count; ++i) {
+            if (!move_box(tb().box_move_to[i], tb().box_move_player[i], tb().box_move_from[i])) return false;
         }
         return replay_check() == 1;
     }
 
     static bool no_box_on_search_map() {
         for (int s = 0; s < cell_count; ++s) {
-            if (search_map_b[s] == MAP_BOX) return false;
+            if (tb().search_map_b[s] == MAP_BOX) return false;
         }
         return true;
     }
@@ -60,13 +61,13 @@ TEST_F(Bidirectional, OneBoxMoveIsSolvedAtTheFirstForwardLevel) {
             "# @ $ .#\n"
             "#      #\n"
             "########\n");
-    ASSERT_EQ(analysis::final_region_count, 1);
-    EXPECT_EQ(run_method_b(), STATUS_SOLVED);
-    ASSERT_EQ(box_move_count, 1);
-    EXPECT_EQ(box_move_from[0], sq(2, 4));
-    EXPECT_EQ(box_move_to[0], sq(2, 6));
+    ASSERT_EQ(tb().final_region_count, 1);
+    EXPECT_EQ(status_code(tb().run_method_b()), STATUS_SOLVED);
+    ASSERT_EQ(tb().box_move_count, 1);
+    EXPECT_EQ(tb().box_move_from[0], sq(2, 4));
+    EXPECT_EQ(tb().box_move_to[0], sq(2, 6));
     // Only first-level nodes were stored: the solved position and the children of the start.
-    EXPECT_EQ(solution_node, nullptr);
+    EXPECT_EQ(tb().solution_node, nullptr);
     EXPECT_TRUE(handover_solves());
 }
 
@@ -114,7 +115,7 @@ TEST_F(Bidirectional, VerdictsAreTrue) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         prepare(c.level);
-        EXPECT_EQ(run_method_b(), c.status) << c.name;
+        EXPECT_EQ(status_code(tb().run_method_b()), c.status) << c.name;
         if (c.status == STATUS_SOLVED) EXPECT_TRUE(handover_solves()) << c.name;
         EXPECT_TRUE(no_box_on_search_map()) << c.name;
     }
@@ -133,42 +134,42 @@ TEST_F(Bidirectional, SolvesALevelFromEitherSide) {
     // Forward side alone, then with an early hand-over to the pulling side.
     for (const int32_t phase_switch : {PHASE_SWITCH_NODES, 2}) {
         prepare(kThreeBoxes);
-        phase_switch_nodes = phase_switch;
-        EXPECT_EQ(run_method_b(), STATUS_SOLVED) << phase_switch;
-        EXPECT_EQ(solution_node != nullptr, phase_switch == 2) << "met by the pulling side";
-        EXPECT_GT(box_move_count, 1);
+        tb().phase_switch_nodes = phase_switch;
+        EXPECT_EQ(status_code(tb().run_method_b()), STATUS_SOLVED) << phase_switch;
+        EXPECT_EQ(tb().solution_node != nullptr, phase_switch == 2) << "met by the pulling side";
+        EXPECT_GT(tb().box_move_count, 1);
         EXPECT_TRUE(handover_solves()) << phase_switch;
     }
 }
 
 TEST_F(Bidirectional, HandoverIsCheckedOnTheStartPosition) {
     prepare(kThreeBoxes);
-    ASSERT_EQ(run_method_b(), STATUS_SOLVED);
-    ASSERT_GT(box_move_count, 1);
-    EXPECT_EQ(box_moves_solve_level(), 1);
-    const int count = box_move_count;
-    const int16_t last_to = box_move_to[count - 1];
-    const int16_t last_player = box_move_player[count - 1];
+    ASSERT_EQ(status_code(tb().run_method_b()), STATUS_SOLVED);
+    ASSERT_GT(tb().box_move_count, 1);
+    EXPECT_EQ(tb().box_moves_solve_level(), 1);
+    const int count = tb().box_move_count;
+    const int16_t last_to = tb().box_move_to[count - 1];
+    const int16_t last_player = tb().box_move_player[count - 1];
 
     // Without its last move the list leaves a box off its goal.
-    box_move_count = count - 1;
-    EXPECT_EQ(box_moves_solve_level(), 0);
-    box_move_count = count;
+    tb().box_move_count = count - 1;
+    EXPECT_EQ(tb().box_moves_solve_level(), 0);
+    tb().box_move_count = count;
     // A box cannot be pushed into a wall.
-    box_move_to[count - 1] = 0;
-    EXPECT_EQ(box_moves_solve_level(), 0);
-    box_move_to[count - 1] = last_to;
+    tb().box_move_to[count - 1] = 0;
+    EXPECT_EQ(tb().box_moves_solve_level(), 0);
+    tb().box_move_to[count - 1] = last_to;
     // The player must end in the region the last push leaves it in; a wall never is.
-    box_move_player[count - 1] = static_cast<int16_t>(cell_count - 1);
-    EXPECT_EQ(box_moves_solve_level(), 0);
-    box_move_player[count - 1] = last_player;
-    EXPECT_EQ(box_moves_solve_level(), 1);
+    tb().box_move_player[count - 1] = static_cast<int16_t>(cell_count - 1);
+    EXPECT_EQ(tb().box_moves_solve_level(), 0);
+    tb().box_move_player[count - 1] = last_player;
+    EXPECT_EQ(tb().box_moves_solve_level(), 1);
 }
 
 TEST_F(Bidirectional, NodeLimitLeavesNoBoxOnTheSearchBoard) {
     prepare(kThreeBoxes);
-    node_limit = 3;
-    EXPECT_EQ(run_method_b(), STATUS_NO_SOLUTION);
+    tb().node_limit = 3;
+    EXPECT_EQ(status_code(tb().run_method_b()), STATUS_NO_SOLUTION);
     EXPECT_TRUE(no_box_on_search_map());
 }
 
@@ -182,14 +183,14 @@ TEST_F(Bidirectional, ABoxMovedBackToItsSquareWithThePlayerElsewhereIsANode) {
             "#.@$   #\n"
             "#  #   #\n"
             "########\n");
-    EXPECT_EQ(run_method_b(), STATUS_SOLVED);
-    ASSERT_EQ(box_move_count, 1);
-    EXPECT_EQ(box_move_from[0], sq(2, 3));
-    EXPECT_EQ(box_move_to[0], sq(2, 1));
-    box_squares_b[0] = sq(2, 3);
-    search_map_b[sq(2, 3)] = MAP_BOX;
-    const SearchNode* node = find_node(sq(1, 4));
-    search_map_b[sq(2, 3)] = MAP_FREE;
+    EXPECT_EQ(status_code(tb().run_method_b()), STATUS_SOLVED);
+    ASSERT_EQ(tb().box_move_count, 1);
+    EXPECT_EQ(tb().box_move_from[0], sq(2, 3));
+    EXPECT_EQ(tb().box_move_to[0], sq(2, 1));
+    tb().box_squares_b[0] = sq(2, 3);
+    tb().search_map_b[sq(2, 3)] = MAP_BOX;
+    const SearchNode* node = tb().find_node(sq(1, 4));
+    tb().search_map_b[sq(2, 3)] = MAP_FREE;
     ASSERT_NE(node->player, 0);
     EXPECT_EQ(node->tag, 2);
     EXPECT_EQ(node->boxes[0], sq(2, 3));
@@ -211,13 +212,13 @@ TEST_F(Bidirectional, EveryBoxOfAnExpansionIsTestedAgainstTheExpandedNodesReach)
                               "#  *   #",
                               "#      #",
                               "########"});
-    player_square = sq(3, 1);
-    analysis::final_region_count = 0;
-    node_limit = 0;  // keep the children of the start only
-    run_method_b();
+    tb().player_square = sq(3, 1);
+    tb().final_region_count = 0;
+    tb().node_limit = 0;  // keep the children of the start only
+    status_code(tb().run_method_b());
     bool cutting_child = false, lower_child = false;
-    for (int32_t i = 0; i < nodes_used; ++i) {
-        const SearchNode& x = node_table[i];
+    for (int32_t i = 0; i < tb().nodes_used; ++i) {
+        const SearchNode& x = tb().node_table[i];
         if (x.parent != nullptr) continue;
         cutting_child = cutting_child || (x.boxes[1] == sq(3, 5) && x.boxes[2] == sq(5, 3));
         lower_child = lower_child || (x.boxes[1] == sq(3, 3) && x.boxes[2] != sq(5, 3));
@@ -236,8 +237,8 @@ protected:
                                   "# $ $  #",
                                   "#      #",
                                   "########"});
-        for (int s = 0; s < cell_count; ++s) replay_map_b[s] = obstacle_map[s];
-        box_move_count = 0;
+        for (int s = 0; s < cell_count; ++s) tb().replay_map_b[s] = obstacle_map[s];
+        tb().box_move_count = 0;
         std::memset(nodes, 0, sizeof(nodes));
     }
     SearchNode* node(int i, int box0, int box1, int player, int moved, SearchNode* parent) {
@@ -257,41 +258,41 @@ TEST_F(Recorders, ForwardPathIsRecordedRootFirstWithALoopMove) {
     SearchNode* first = node(0, sq(1, 2), b, sq(1, 1), 0, nullptr);
     SearchNode* loop = node(1, sq(1, 2), b, sq(3, 5), 1, first);  // box 1 went round and back
     SearchNode* last = node(2, sq(1, 2), sq(2, 6), sq(1, 1), 1, loop);
-    ASSERT_EQ(record_forward_path(last), 1);
-    ASSERT_EQ(box_move_count, 3);
+    ASSERT_EQ(tb().record_forward_path(last), 1);
+    ASSERT_EQ(tb().box_move_count, 3);
     const int expected[3][3] = {{sq(1, 2), sq(1, 1), a}, {b, sq(3, 5), b}, {sq(2, 6), sq(1, 1), b}};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(box_move_to[i], expected[i][0]) << i;
-        EXPECT_EQ(box_move_player[i], expected[i][1]) << i;
-        EXPECT_EQ(box_move_from[i], expected[i][2]) << i;
+        EXPECT_EQ(tb().box_move_to[i], expected[i][0]) << i;
+        EXPECT_EQ(tb().box_move_player[i], expected[i][1]) << i;
+        EXPECT_EQ(tb().box_move_from[i], expected[i][2]) << i;
     }
-    EXPECT_EQ(replay_player_b, sq(1, 1));
-    EXPECT_EQ(replay_map_b[sq(2, 6)], MAP_BOX);
-    EXPECT_EQ(replay_map_b[b], MAP_FREE);
+    EXPECT_EQ(tb().replay_player_b, sq(1, 1));
+    EXPECT_EQ(tb().replay_map_b[sq(2, 6)], MAP_BOX);
+    EXPECT_EQ(tb().replay_map_b[b], MAP_FREE);
 }
 
 TEST_F(Recorders, BoxFrozenIntoAWallIsNotTakenForTheMovedBox) {
     // The box on the left became a wall for the search but is a box in the replay.
-    search_map_b[sq(1, 1)] = MAP_WALL;
-    replay_map_b[sq(1, 1)] = MAP_BOX;
+    tb().search_map_b[sq(1, 1)] = MAP_WALL;
+    tb().replay_map_b[sq(1, 1)] = MAP_BOX;
     SearchNode* x = node(0, sq(3, 2), sq(2, 4), sq(1, 2), 0, nullptr);
-    ASSERT_EQ(record_forward_path(x), 1);
-    EXPECT_EQ(box_move_from[0], sq(2, 2));
-    EXPECT_EQ(box_move_to[0], sq(3, 2));
+    ASSERT_EQ(tb().record_forward_path(x), 1);
+    EXPECT_EQ(tb().box_move_from[0], sq(2, 2));
+    EXPECT_EQ(tb().box_move_to[0], sq(3, 2));
 }
 
 TEST_F(Recorders, MoveThatDoesNotFitOrCannotBeDeterminedFails) {
     SearchNode* x = node(0, sq(3, 2), sq(2, 4), sq(1, 2), 0, nullptr);
-    box_move_count = MAX_BOX_MOVES;
-    EXPECT_EQ(record_forward_path(x), 0);
-    box_move_count = 0;
+    tb().box_move_count = MAX_BOX_MOVES;
+    EXPECT_EQ(tb().record_forward_path(x), 0);
+    tb().box_move_count = 0;
     // Two boxes differ from the replayed position: no single box move.
     SearchNode* both = node(1, sq(3, 2), sq(3, 4), sq(1, 2), 1, nullptr);
-    EXPECT_EQ(record_forward_path(both), 0);
-    EXPECT_EQ(box_move_count, 0);
+    EXPECT_EQ(tb().record_forward_path(both), 0);
+    EXPECT_EQ(tb().box_move_count, 0);
     // A box appears with none gone: no from-square can be named.
-    replay_map_b[sq(2, 2)] = MAP_FREE;
-    EXPECT_EQ(record_forward_path(x), 0);
+    tb().replay_map_b[sq(2, 2)] = MAP_FREE;
+    EXPECT_EQ(tb().record_forward_path(x), 0);
 }
 
 TEST_F(Recorders, BackwardChainReadsForwardsDownToTheSolvedRoot) {
@@ -301,17 +302,17 @@ TEST_F(Recorders, BackwardChainReadsForwardsDownToTheSolvedRoot) {
     SearchNode* root = node(0, sq(3, 2), sq(2, 5), sq(1, 1), 2, nullptr);
     SearchNode* pulled = node(1, sq(2, 2), sq(2, 5), sq(1, 1), 0, root);
     SearchNode* loop = node(2, sq(2, 2), sq(2, 5), sq(3, 1), 0, pulled);
-    solution_node = node(3, sq(2, 2), sq(2, 4), sq(1, 1), 1, loop);
-    ASSERT_EQ(record_backward_chain(), 1);
-    ASSERT_EQ(box_move_count, 3);
+    tb().solution_node = node(3, sq(2, 2), sq(2, 4), sq(1, 1), 1, loop);
+    ASSERT_EQ(tb().record_backward_chain(), 1);
+    ASSERT_EQ(tb().box_move_count, 3);
     const int expected[3][3] = {
         {sq(2, 5), sq(3, 1), sq(2, 4)}, {sq(2, 2), sq(1, 1), sq(2, 2)}, {sq(3, 2), sq(1, 1), sq(2, 2)}};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(box_move_to[i], expected[i][0]) << i;
-        EXPECT_EQ(box_move_player[i], expected[i][1]) << i;
-        EXPECT_EQ(box_move_from[i], expected[i][2]) << i;
+        EXPECT_EQ(tb().box_move_to[i], expected[i][0]) << i;
+        EXPECT_EQ(tb().box_move_player[i], expected[i][1]) << i;
+        EXPECT_EQ(tb().box_move_from[i], expected[i][2]) << i;
     }
-    solution_node = nullptr;
+    tb().solution_node = nullptr;
 }
 
 }  // namespace

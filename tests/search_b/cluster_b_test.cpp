@@ -15,6 +15,7 @@
 using namespace board;
 using namespace search_b;
 using search_b_test::load_grid;
+using search_b_test::tb;
 using search_b_test::sq;
 
 namespace {
@@ -23,12 +24,12 @@ class ClusterB : public search_b_test::ArenaTest {
 protected:
     void SetUp() override {
         allow_search();
-        goal_room_mode = 0;
+        tb().goal_room_mode = 0;
     }
     void TearDown() override { run::stop_flag.store(0); }
     void load(const std::vector<std::string>& rows) {
         load_grid(rows);
-        reset_node_store();
+        tb().reset_node_store();
     }
 };
 
@@ -45,46 +46,46 @@ const std::vector<std::string> kDeadPocket = {"#######",
 int whole_board_closed_test(int t, int o) {
     int32_t labels[MAX_CELLS];
     std::memset(labels, 0, sizeof(labels));
-    label_area_b(labels, o, 1);
+    label_area(tb().grid, tb().search_map_b, labels, o, 1);
     int32_t next = 2;
     for (int s = 0; s < cell_count; ++s) {
-        if (search_map_b[s] == MAP_FREE && labels[s] == 0) label_area_b(labels, s, next++);
+        if (tb().search_map_b[s] == MAP_FREE && labels[s] == 0) label_area(tb().grid, tb().search_map_b, labels, s, next++);
     }
     int32_t areas[8];
     int area_count = 0;
     for (int k = 0; k < 8; ++k) {
         const int q = t + ring_offset[k];
-        if (search_map_b[q] != MAP_FREE || labels[q] == 1) continue;
+        if (tb().search_map_b[q] != MAP_FREE || labels[q] == 1) continue;
         bool known = false;
         for (int i = 0; i < area_count; ++i) known = known || areas[i] == labels[q];
         if (!known) areas[area_count++] = labels[q];
     }
     for (int i = 0; i < area_count; ++i) {
-        const int r = cluster_search_b(o, labels, areas[i], -1);
-        if (r == 1) return 1;
-        if (r == 9) areas[i] = 0;
+        const ClusterAnswer r = tb().cluster_search_b(o, labels, areas[i], -1);
+        if (r == ClusterAnswer::Dead) return 1;
+        if (r == ClusterAnswer::Crowded) areas[i] = 0;
     }
     for (int i = 0; i < area_count; ++i) {
         const int32_t u = areas[i];
         if (u == 0) continue;
         int32_t partners[B_MAX_PARTNERS];
         int partner_count = 0;
-        for (int j = 0; j < box_count_b && partner_count < B_MAX_PARTNERS; ++j) {
-            const int b = box_squares_b[j];
+        for (int j = 0; j < tb().box_count_b && partner_count < B_MAX_PARTNERS; ++j) {
+            const int b = tb().box_squares_b[j];
             bool touches = false;
             for (int k = 0; k < 8 && !touches; ++k) touches = labels[b + ring_offset[k]] == u;
             if (!touches) continue;
             for (int k = 0; k < 8 && partner_count < B_MAX_PARTNERS; ++k) {
                 const int q = b + ring_offset[k];
                 const int32_t l = labels[q];
-                if (search_map_b[q] != MAP_FREE || l == 1 || l == u) continue;
+                if (tb().search_map_b[q] != MAP_FREE || l == 1 || l == u) continue;
                 bool known = false;
                 for (int m = 0; m < partner_count; ++m) known = known || partners[m] == l;
                 if (!known) partners[partner_count++] = l;
             }
         }
         for (int m = 0; m < partner_count; ++m) {
-            if (cluster_search_b(o, labels, u, partners[m]) == 1) return 1;
+            if (tb().cluster_search_b(o, labels, u, partners[m]) == ClusterAnswer::Dead) return 1;
         }
     }
     return 0;
@@ -127,49 +128,49 @@ TEST_F(ClusterB, BoundedLabellingAnswersAsTheWholeBoard) {
     int dead = 0, compared = 0;
     for (const auto& rows : kClosedAreaBoards) {
         load(rows);
-        for (int j = 0; j < box_count_b; ++j) {
-            const int g = box_squares_b[j];
+        for (int j = 0; j < tb().box_count_b; ++j) {
+            const int g = tb().box_squares_b[j];
             int first_free = 0;
-            while (search_map_b[first_free] != MAP_FREE) ++first_free;
+            while (tb().search_map_b[first_free] != MAP_FREE) ++first_free;
             for (int walk = 0; walk < 2; ++walk) {
                 for (int t = 0; t < cell_count; ++t) {
                     for (int d = 0; d < 4; ++d) {
                         // Lifted areas of the board without the box, as the expansion walks them.
                         if (walk == 0) {
-                            search_map_b[g] = MAP_FREE;
-                            walk_lifted_areas();
+                            tb().search_map_b[g] = MAP_FREE;
+                            tb().walk_lifted_areas();
                         } else {
-                            label_node_areas(first_free);
-                            search_map_b[g] = MAP_FREE;
-                            walk_lifted_box_area(g);
+                            tb().label_node_areas(first_free);
+                            tb().search_map_b[g] = MAP_FREE;
+                            tb().walk_lifted_box_area(g);
                         }
                         const int o = t - dir_offset[d];
-                        const bool move = search_map_b[t] == MAP_FREE && t != g &&
-                                          search_map_b[o] == MAP_FREE && lifted.label[t] != 0 &&
-                                          lifted.label[o] == lifted.label[t];
+                        const bool move = tb().search_map_b[t] == MAP_FREE && t != g &&
+                                          tb().search_map_b[o] == MAP_FREE && tb().lifted.label[t] != 0 &&
+                                          tb().lifted.label[o] == tb().lifted.label[t];
                         if (!move) {
-                            search_map_b[g] = MAP_BOX;
+                            tb().search_map_b[g] = MAP_BOX;
                             continue;
                         }
-                        box_squares_b[j] = t;
-                        search_map_b[t] = MAP_BOX;
-                        reset_node_store();
+                        tb().box_squares_b[j] = t;
+                        tb().search_map_b[t] = MAP_BOX;
+                        tb().reset_node_store();
                         const int expected = whole_board_closed_test(t, o);
-                        reset_node_store();
-                        const int filled = cluster_test_closed_b(t, o);
-                        reset_node_store();
-                        const int lifted_answer = cluster_test_closed_lifted_b(t, o);
+                        tb().reset_node_store();
+                        const int filled = tb().cluster_test_closed_b(t, o);
+                        tb().reset_node_store();
+                        const int lifted_answer = tb().cluster_test_closed_lifted_b(t, o);
                         // The gated test on its own fill and on a caller's reach.
                         int32_t reach[MAX_CELLS];
                         std::memset(reach, 0, sizeof(reach));
-                        reach_fill(search_map_b, reach, o);
-                        reset_node_store();
-                        const int given_reach = cluster_test_b(t, o, reach);
-                        reset_node_store();
-                        const int own_reach = cluster_test_b(t, o);
-                        search_map_b[t] = MAP_FREE;
-                        box_squares_b[j] = g;
-                        search_map_b[g] = MAP_BOX;
+                        reach_fill(tb().search_map_b, reach, o);
+                        tb().reset_node_store();
+                        const int given_reach = tb().cluster_test_b(t, o, reach);
+                        tb().reset_node_store();
+                        const int own_reach = tb().cluster_test_b(t, o);
+                        tb().search_map_b[t] = MAP_FREE;
+                        tb().box_squares_b[j] = g;
+                        tb().search_map_b[g] = MAP_BOX;
                         ASSERT_EQ(filled, expected) << "box " << g << " to " << t << " player " << o;
                         ASSERT_EQ(lifted_answer, expected)
                             << "box " << g << " to " << t << " player " << o << " walk " << walk;
@@ -192,8 +193,8 @@ TEST_F(ClusterB, AnswersZeroWithoutSearchingWhenNoClosedFloorTouchesTheBox) {
           "#  $  #",
           "#     #",
           "#######"});
-    EXPECT_EQ(cluster_test_b(sq(2, 3), sq(2, 2)), 0);
-    EXPECT_EQ(generation_counter_b, 0);
+    EXPECT_EQ(tb().cluster_test_b(sq(2, 3), sq(2, 2)), 0);
+    EXPECT_EQ(tb().generation_counter_b(), 0);
 }
 
 TEST_F(ClusterB, AreaBorderedOnlyByBoxesOnGoalsIsFreeAtOnce) {
@@ -202,29 +203,29 @@ TEST_F(ClusterB, AreaBorderedOnlyByBoxesOnGoalsIsFreeAtOnce) {
           "##***##",
           "##   ##",
           "#######"});
-    EXPECT_EQ(cluster_test_b(sq(2, 3), sq(1, 3)), 0);
-    EXPECT_EQ(generation_counter_b, 0);
+    EXPECT_EQ(tb().cluster_test_b(sq(2, 3), sq(1, 3)), 0);
+    EXPECT_EQ(tb().generation_counter_b(), 0);
 }
 
 TEST_F(ClusterB, DeadAreaIsCachedOnTheRootOfTheTest) {
     load(kDeadPocket);
-    EXPECT_EQ(cluster_test_b(sq(2, 3), sq(1, 3)), 1);
-    EXPECT_EQ(generation_counter_b, 1);
+    EXPECT_EQ(tb().cluster_test_b(sq(2, 3), sq(1, 3)), 1);
+    EXPECT_EQ(tb().generation_counter_b(), 1);
     // The search stored more than its root, so the last store is not the root;
     // the verdict must still be found at the root by the next test.
-    EXPECT_EQ(cluster_test_b(sq(2, 3), sq(1, 3)), 1);
-    EXPECT_EQ(generation_counter_b, 1);
-    reset_node_store();
-    EXPECT_EQ(generation_counter_b, 0);
-    for (uint32_t i = 0; i < B_CLUSTER_TABLE_SLOTS; ++i) ASSERT_EQ(cluster_table_b[i].player, 0) << i;
+    EXPECT_EQ(tb().cluster_test_b(sq(2, 3), sq(1, 3)), 1);
+    EXPECT_EQ(tb().generation_counter_b(), 1);
+    tb().reset_node_store();
+    EXPECT_EQ(tb().generation_counter_b(), 0);
+    for (uint32_t i = 0; i < B_CLUSTER_TABLE_SLOTS; ++i) ASSERT_EQ(tb().cluster_table_b()[i].player, 0) << i;
 }
 
 TEST_F(ClusterB, AStopRequestLeavesTheAreaUnproven) {
     load(kDeadPocket);
     run::stop_flag.store(2);
-    EXPECT_EQ(cluster_test_b(sq(2, 3), sq(1, 3)), 0);
+    EXPECT_EQ(tb().cluster_test_b(sq(2, 3), sq(1, 3)), 0);
     run::stop_flag.store(0);
-    EXPECT_EQ(cluster_test_b(sq(2, 3), sq(1, 3)), 1);
+    EXPECT_EQ(tb().cluster_test_b(sq(2, 3), sq(1, 3)), 1);
 }
 
 TEST_F(ClusterB, AreaBorderedByMoreThanTwelveBoxesIsSkipped) {
@@ -238,7 +239,7 @@ TEST_F(ClusterB, AreaBorderedByMoreThanTwelveBoxesIsSkipped) {
         const std::string wall(c.boxes + 4, '#');
         load({wall, wall, "##" + std::string(c.boxes, '$') + "##", "##" + std::string(c.boxes, ' ') + "##", wall,
               "#" + std::string(c.boxes + 2, ' ') + "#", wall});
-        EXPECT_EQ(cluster_test_b(sq(2, 2), sq(5, 1)), c.answer) << c.boxes << " boxes";
+        EXPECT_EQ(tb().cluster_test_b(sq(2, 2), sq(5, 1)), c.answer) << c.boxes << " boxes";
     }
 }
 
@@ -252,8 +253,8 @@ TEST_F(ClusterB, GoalRoomModeRefusesPushesThatFreezeABoxOnAGoal) {
     const int answers[2] = {0, 1};
     for (int mode = 0; mode < 2; ++mode) {
         load(rows);
-        goal_room_mode = mode;
-        EXPECT_EQ(cluster_test_b(sq(2, 2), sq(2, 1)), answers[mode]) << "mode " << mode;
+        tb().goal_room_mode = mode;
+        EXPECT_EQ(tb().cluster_test_b(sq(2, 2), sq(2, 1)), answers[mode]) << "mode " << mode;
     }
 }
 
@@ -271,17 +272,17 @@ TEST_F(ClusterB, PartnerListStopsAtTwelveLabels) {
           "#                   #",
           "#####################"});
     const int t = sq(3, 2), o = sq(7, 1);
-    EXPECT_EQ(cluster_test_b(t, o), 0);
+    EXPECT_EQ(tb().cluster_test_b(t, o), 0);
 
     // The pair left out is dead indeed.
     int32_t labels[MAX_CELLS];
     std::memset(labels, 0, sizeof(labels));
-    label_area_b(labels, o, 1);
+    label_area(tb().grid, tb().search_map_b, labels, o, 1);
     int32_t next = 2;
     for (int s = 0; s < cell_count; ++s) {
-        if (search_map_b[s] == MAP_FREE && labels[s] == 0) label_area_b(labels, s, next++);
+        if (tb().search_map_b[s] == MAP_FREE && labels[s] == 0) label_area(tb().grid, tb().search_map_b, labels, s, next++);
     }
-    EXPECT_EQ(cluster_search_b(o, labels, labels[sq(4, 2)], labels[sq(2, 18)]), 1);
+    EXPECT_EQ(tb().cluster_search_b(o, labels, labels[sq(4, 2)], labels[sq(2, 18)]), ClusterAnswer::Dead);
 }
 
 }  // namespace

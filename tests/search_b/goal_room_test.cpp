@@ -18,6 +18,7 @@
 using namespace board;
 using namespace search_b;
 using search_b_test::load_grid;
+using search_b_test::tb;
 using search_b_test::sq;
 
 namespace {
@@ -26,13 +27,13 @@ class GoalRoom : public search_b_test::ArenaTest {
 protected:
     void SetUp() override {
         allow_search();
-        node_limit = NODE_LIMIT;
-        goal_room_mode = 1;
+        tb().node_limit = NODE_LIMIT;
+        tb().goal_room_mode = 1;
     }
     void TearDown() override {
         run::stop_flag.store(0);
-        node_limit = NODE_LIMIT;
-        goal_room_mode = 0;
+        tb().node_limit = NODE_LIMIT;
+        tb().goal_room_mode = 0;
     }
 
     // Parses and prepares a level as the orchestration does before the threads start.
@@ -44,8 +45,8 @@ protected:
     // Replays the handover through the solution builder and checks the text.
     static bool handover_solves() {
         reset_solution_builder();
-        for (int i = 0; i < box_move_count; ++i) {
-            if (!move_box(box_move_to[i], box_move_player[i], box_move_from[i])) return false;
+        for (int i = 0; i < tb().box_move_count; ++i) {
+            if (!move_box(tb().box_move_to[i], tb().box_move_player[i], tb().box_move_from[i])) return false;
         }
         return replay_check() == 1;
     }
@@ -53,25 +54,25 @@ protected:
     // A grid of thread B's tables with an empty node store and no stage state.
     static void load(const std::vector<std::string>& rows) {
         load_grid(rows);
-        reset_node_store();
-        std::memset(room_exit, 0, sizeof(room_exit));
-        std::memset(room_distance, 0, sizeof(room_distance));
-        std::memset(fixed_start_box, 0, sizeof(fixed_start_box));
-        std::memset(delivered, 0, sizeof(delivered));
-        stage_square_count = 0;
-        plan_length = 0;
-        plan_index = 0;
-        stage_mode = 0;
+        tb().reset_node_store();
+        std::memset(tb().room_exit, 0, sizeof(tb().room_exit));
+        std::memset(tb().room_distance, 0, sizeof(tb().room_distance));
+        std::memset(tb().fixed_start_box, 0, sizeof(tb().fixed_start_box));
+        std::memset(tb().delivered, 0, sizeof(tb().delivered));
+        tb().stage_square_count = 0;
+        tb().plan_length = 0;
+        tb().plan_index = 0;
+        tb().stage_mode = 0;
     }
 
     // Stores the state on box_squares_b as a node with its boxes on search_map_b.
     static SearchNode* store(int player, int moved, int present, SearchNode* parent) {
-        put_state_boxes();
-        SearchNode* slot = find_partial_node(player, present);
+        tb().put_state_boxes();
+        SearchNode* slot = tb().find_partial_node(player, present);
         EXPECT_EQ(slot->player, 0);
-        fill_room_node(slot, player, moved, present, parent);
-        ++node_count;
-        lift_state_boxes();
+        tb().fill_room_node(slot, player, moved, present, parent);
+        ++tb().node_count;
+        tb().lift_state_boxes();
         return slot;
     }
 
@@ -88,7 +89,7 @@ protected:
     }
 
     static bool holds_box(const SearchNode* x, int s) {
-        for (int i = 0; i < box_count_b; ++i) {
+        for (int i = 0; i < tb().box_count_b; ++i) {
             if (x->boxes[i] == s) return true;
         }
         return false;
@@ -106,34 +107,34 @@ TEST_F(GoalRoom, BenchLevelsChooseTheGoalRoomSearchAndAreSolved) {
     for (int k = 0; k < bench::goal_room_level_count; ++k) {
         const bench::GoalRoomLevel& level = bench::goal_room_levels[k];
         prepare(level.text);
-        EXPECT_EQ(choose_method_b(), METHOD_GOAL_ROOM) << level.name;
+        EXPECT_EQ(tb().choose_method_b(), METHOD_GOAL_ROOM) << level.name;
         int32_t prepared_map[MAX_CELLS];
-        std::memcpy(prepared_map, search_map_b, sizeof(int32_t) * cell_count);
+        std::memcpy(prepared_map, tb().search_map_b, sizeof(int32_t) * cell_count);
 
-        EXPECT_EQ(goal_room_search(), STATUS_SOLVED) << level.name;
-        EXPECT_EQ(stage_count, stages[k]) << level.name;
+        EXPECT_EQ(status_code(tb().goal_room_search()), STATUS_SOLVED) << level.name;
+        EXPECT_EQ(tb().stage_count, stages[k]) << level.name;
         EXPECT_TRUE(handover_solves()) << level.name;
         // The working board is left as the preparation made it.
-        EXPECT_EQ(std::memcmp(prepared_map, search_map_b, sizeof(int32_t) * cell_count), 0) << level.name;
+        EXPECT_EQ(std::memcmp(prepared_map, tb().search_map_b, sizeof(int32_t) * cell_count), 0) << level.name;
         // Thread B's own check of the moves passes: no second search runs.
-        EXPECT_EQ(run_method_b(), STATUS_SOLVED) << level.name;
-        EXPECT_EQ(nodes_searched_b, goal_room_nodes) << level.name;
+        EXPECT_EQ(status_code(tb().run_method_b()), STATUS_SOLVED) << level.name;
+        EXPECT_EQ(tb().nodes_searched_b, tb().goal_room_nodes) << level.name;
     }
 }
 
 TEST_F(GoalRoom, SecondRunGivesTheSameSolution) {
     prepare(bench::goal_room_levels[4].text);
-    ASSERT_EQ(goal_room_search(), STATUS_SOLVED);
-    const std::vector<int16_t> to(box_move_to, box_move_to + box_move_count);
-    const std::vector<int16_t> from(box_move_from, box_move_from + box_move_count);
-    const std::vector<int16_t> player(box_move_player, box_move_player + box_move_count);
-    const int64_t nodes = goal_room_nodes;
+    ASSERT_EQ(status_code(tb().goal_room_search()), STATUS_SOLVED);
+    const std::vector<int16_t> to(tb().box_move_to, tb().box_move_to + tb().box_move_count);
+    const std::vector<int16_t> from(tb().box_move_from, tb().box_move_from + tb().box_move_count);
+    const std::vector<int16_t> player(tb().box_move_player, tb().box_move_player + tb().box_move_count);
+    const int64_t nodes = tb().goal_room_nodes;
 
-    ASSERT_EQ(goal_room_search(), STATUS_SOLVED);
-    EXPECT_EQ(goal_room_nodes, nodes);
-    EXPECT_EQ(std::vector<int16_t>(box_move_to, box_move_to + box_move_count), to);
-    EXPECT_EQ(std::vector<int16_t>(box_move_from, box_move_from + box_move_count), from);
-    EXPECT_EQ(std::vector<int16_t>(box_move_player, box_move_player + box_move_count), player);
+    ASSERT_EQ(status_code(tb().goal_room_search()), STATUS_SOLVED);
+    EXPECT_EQ(tb().goal_room_nodes, nodes);
+    EXPECT_EQ(std::vector<int16_t>(tb().box_move_to, tb().box_move_to + tb().box_move_count), to);
+    EXPECT_EQ(std::vector<int16_t>(tb().box_move_from, tb().box_move_from + tb().box_move_count), from);
+    EXPECT_EQ(std::vector<int16_t>(tb().box_move_player, tb().box_move_player + tb().box_move_count), player);
 }
 
 TEST_F(GoalRoom, QuickFailureLeavesTheTimeToTheBidirectionalSearch) {
@@ -145,31 +146,31 @@ TEST_F(GoalRoom, QuickFailureLeavesTheTimeToTheBidirectionalSearch) {
             "# $ $ #\n"
             "#  @  #\n"
             "#######\n");
-    analysis::stuck_region_flag = 1;
-    ASSERT_EQ(choose_method_b(), METHOD_GOAL_ROOM);
-    ASSERT_EQ(goal_room_search(), STATUS_NO_SOLUTION);
+    tb().stuck_region_flag = 1;
+    ASSERT_EQ(tb().choose_method_b(), METHOD_GOAL_ROOM);
+    ASSERT_EQ(status_code(tb().goal_room_search()), STATUS_NO_SOLUTION);
 
-    EXPECT_EQ(run_method_b(), STATUS_SOLVED);
-    EXPECT_EQ(goal_room_mode, 0);
-    EXPECT_EQ(nodes_searched_b, goal_room_nodes + node_count);
-    EXPECT_GT(node_count, 0);
+    EXPECT_EQ(status_code(tb().run_method_b()), STATUS_SOLVED);
+    EXPECT_EQ(tb().goal_room_mode, 0);
+    EXPECT_EQ(tb().nodes_searched_b, tb().goal_room_nodes + tb().node_count);
+    EXPECT_GT(tb().node_count, 0);
     EXPECT_TRUE(handover_solves());
 
     // Stopped, the goal-room search ends with 10 and nothing runs after it.
     run::stop_flag.store(2);
-    EXPECT_EQ(run_method_b(), STATUS_TIME_UP);
-    EXPECT_EQ(nodes_searched_b, goal_room_nodes);
+    EXPECT_EQ(status_code(tb().run_method_b()), STATUS_TIME_UP);
+    EXPECT_EQ(tb().nodes_searched_b, tb().goal_room_nodes);
 }
 
 TEST_F(GoalRoom, StopRequestAndNodeLimitEndTheSearch) {
     prepare(bench::goal_room_levels[3].text);
     run::stop_flag.store(2);
-    EXPECT_EQ(goal_room_search(), STATUS_TIME_UP);
+    EXPECT_EQ(status_code(tb().goal_room_search()), STATUS_TIME_UP);
     run::stop_flag.store(0);
     // The unpacking stores the solved room and a few states, then meets the limit.
-    node_limit = 3;
-    EXPECT_EQ(goal_room_search(), STATUS_NO_SOLUTION);
-    EXPECT_EQ(plan_length, 0);
+    tb().node_limit = 3;
+    EXPECT_EQ(status_code(tb().goal_room_search()), STATUS_NO_SOLUTION);
+    EXPECT_EQ(tb().plan_length, 0);
 }
 
 TEST_F(GoalRoom, PlayerStartingInAWalledDeadEndStartsOnItsWayOut) {
@@ -187,9 +188,9 @@ TEST_F(GoalRoom, PlayerStartingInAWalledDeadEndStartsOnItsWayOut) {
             "###  $ $  #\n"
             "###       #\n"
             "###########\n");
-    ASSERT_EQ(search_map_b[player_square], MAP_WALL);
-    ASSERT_EQ(choose_method_b(), METHOD_GOAL_ROOM);
-    EXPECT_EQ(goal_room_search(), STATUS_SOLVED);
+    ASSERT_EQ(tb().search_map_b[tb().player_square], MAP_WALL);
+    ASSERT_EQ(tb().choose_method_b(), METHOD_GOAL_ROOM);
+    EXPECT_EQ(status_code(tb().goal_room_search()), STATUS_SOLVED);
     EXPECT_TRUE(handover_solves());
 }
 
@@ -199,20 +200,20 @@ TEST_F(GoalRoom, PlayerStartingInAWalledDeadEndStartsOnItsWayOut) {
 TEST_F(GoalRoom, RoomExitsLieOutsideTheFinishedRoom) {
     // door-block: goals (4,3) (4,5) (5,3) (5,4) (5,5), the door (6,4) below them.
     prepare(bench::goal_room_levels[2].text);
-    ASSERT_EQ(analysis::final_region_count, 1);
-    mark_room_exits();
+    ASSERT_EQ(tb().final_region_count, 1);
+    tb().mark_room_exits();
     // Pulled down through the door, the box below the free middle square
     // reaches the door and the start area with its boxes.
-    EXPECT_EQ(room_exit[sq(6, 4)], 1);
-    EXPECT_EQ(room_exit[sq(7, 4)], 1);
-    EXPECT_EQ(room_exit[sq(8, 4)], 1);  // a start box stands here
+    EXPECT_EQ(tb().room_exit[sq(6, 4)], 1);
+    EXPECT_EQ(tb().room_exit[sq(7, 4)], 1);
+    EXPECT_EQ(tb().room_exit[sq(8, 4)], 1);  // a start box stands here
     for (int s = 0; s < cell_count; ++s) {
         if (goal_map[s] != 0) {
-            EXPECT_EQ(room_exit[s], 0) << s;
+            EXPECT_EQ(tb().room_exit[s], 0) << s;
         }
     }
     // The end region (the room above the goals) holds no exit.
-    for (int col = 1; col <= 7; ++col) EXPECT_EQ(room_exit[sq(1, col)], 0) << col;
+    for (int col = 1; col <= 7; ++col) EXPECT_EQ(tb().room_exit[sq(1, col)], 0) << col;
 }
 
 TEST_F(GoalRoom, FixedStartBoxesCanNeverBeReachedByAPush) {
@@ -224,11 +225,11 @@ TEST_F(GoalRoom, FixedStartBoxesCanNeverBeReachedByAPush) {
           "#x    ##",
           "#  $# $#",
           "########"});
-    fill_fixed_start_boxes();
-    EXPECT_EQ(fixed_start_box[sq(1, 1)], 1);
-    EXPECT_EQ(fixed_start_box[sq(3, 6)], 1);
-    EXPECT_EQ(fixed_start_box[sq(1, 4)], 0);
-    EXPECT_EQ(fixed_start_box[sq(3, 3)], 0);
+    tb().fill_fixed_start_boxes();
+    EXPECT_EQ(tb().fixed_start_box[sq(1, 1)], 1);
+    EXPECT_EQ(tb().fixed_start_box[sq(3, 6)], 1);
+    EXPECT_EQ(tb().fixed_start_box[sq(1, 4)], 0);
+    EXPECT_EQ(tb().fixed_start_box[sq(3, 3)], 0);
 }
 
 TEST_F(GoalRoom, RoomDistancesCountFromTheGoalsOverBoxSquares) {
@@ -236,16 +237,16 @@ TEST_F(GoalRoom, RoomDistancesCountFromTheGoalsOverBoxSquares) {
           "#.    #",
           "#.   x#",
           "#######"});
-    box_count_b = 2;
-    goal_squares_b[0] = sq(1, 1);
-    goal_squares_b[1] = sq(2, 1);
-    analysis::final_region_seeds[0] = sq(1, 2);
-    measure_room();
+    tb().box_count_b = 2;
+    tb().goal_squares_b[0] = sq(1, 1);
+    tb().goal_squares_b[1] = sq(2, 1);
+    tb().final_region_seeds[0] = sq(1, 2);
+    tb().measure_room();
     const struct {
         int row, col, distance;
     } cases[] = {{1, 2, 1}, {2, 2, 1}, {1, 3, 2}, {2, 4, 3}, {1, 5, 4}, {2, 5, 0}, {1, 1, 0}};
-    for (const auto& c : cases) EXPECT_EQ(room_distance[sq(c.row, c.col)], c.distance) << c.row << "," << c.col;
-    EXPECT_DOUBLE_EQ(room_weight, 44.0 / 4 / 2);
+    for (const auto& c : cases) EXPECT_EQ(tb().room_distance[sq(c.row, c.col)], c.distance) << c.row << "," << c.col;
+    EXPECT_DOUBLE_EQ(tb().room_weight, 44.0 / 4 / 2);
 }
 
 TEST_F(GoalRoom, RoomWithoutSquaresNextToTheGoalsWeighsNothing) {
@@ -253,14 +254,14 @@ TEST_F(GoalRoom, RoomWithoutSquaresNextToTheGoalsWeighsNothing) {
           "#.x   #",
           "#.x   #",
           "#######"});
-    box_count_b = 2;
-    goal_squares_b[0] = sq(1, 1);
-    goal_squares_b[1] = sq(2, 1);
-    analysis::final_region_seeds[0] = sq(1, 3);
-    room_weight = 1.0;
-    measure_room();
-    EXPECT_EQ(room_weight, 0.0);
-    for (int s = 0; s < cell_count; ++s) EXPECT_EQ(room_distance[s], 0) << s;
+    tb().box_count_b = 2;
+    tb().goal_squares_b[0] = sq(1, 1);
+    tb().goal_squares_b[1] = sq(2, 1);
+    tb().final_region_seeds[0] = sq(1, 3);
+    tb().room_weight = 1.0;
+    tb().measure_room();
+    EXPECT_EQ(tb().room_weight, 0.0);
+    for (int s = 0; s < cell_count; ++s) EXPECT_EQ(tb().room_distance[s], 0) << s;
 }
 
 // ---------------------------------------------------------------------------
@@ -274,60 +275,60 @@ const std::vector<std::string> kTakeOut = {"#########",
                                            "#########"};
 
 void set_take_out_state() {
-    box_squares_b[0] = sq(2, 6);
-    box_squares_b[1] = sq(2, 3);
-    box_squares_b[2] = sq(1, 7);
-    box_squares_b[3] = sq(1, 1);
-    room_exit[sq(2, 2)] = 1;
-    room_exit[sq(1, 1)] = 1;
+    tb().box_squares_b[0] = sq(2, 6);
+    tb().box_squares_b[1] = sq(2, 3);
+    tb().box_squares_b[2] = sq(1, 7);
+    tb().box_squares_b[3] = sq(1, 1);
+    tb().room_exit[sq(2, 2)] = 1;
+    tb().room_exit[sq(1, 1)] = 1;
 }
 
 TEST_F(GoalRoom, TakeOutRepeatsItsPassWhileBoxesLeave) {
     load(kTakeOut);
     set_take_out_state();
-    EXPECT_EQ(take_out_boxes(sq(1, 4), 4), 1);
-    EXPECT_EQ(box_squares_b[0], 0);
-    EXPECT_EQ(box_squares_b[1], 0);
-    EXPECT_EQ(box_squares_b[2], sq(1, 7));
-    EXPECT_EQ(box_squares_b[3], 0);
-    EXPECT_EQ(search_map_b[sq(2, 6)], MAP_FREE);
-    EXPECT_EQ(search_map_b[sq(1, 1)], MAP_FREE);
-    EXPECT_EQ(search_map_b[sq(1, 7)], MAP_BOX);
-    EXPECT_EQ(search_map_b[0], MAP_WALL);
+    EXPECT_EQ(tb().take_out_boxes(sq(1, 4), 4), 1);
+    EXPECT_EQ(tb().box_squares_b[0], 0);
+    EXPECT_EQ(tb().box_squares_b[1], 0);
+    EXPECT_EQ(tb().box_squares_b[2], sq(1, 7));
+    EXPECT_EQ(tb().box_squares_b[3], 0);
+    EXPECT_EQ(tb().search_map_b[sq(2, 6)], MAP_FREE);
+    EXPECT_EQ(tb().search_map_b[sq(1, 1)], MAP_FREE);
+    EXPECT_EQ(tb().search_map_b[sq(1, 7)], MAP_BOX);
+    EXPECT_EQ(tb().search_map_b[0], MAP_WALL);
 }
 
 TEST_F(GoalRoom, UnpackingTakesOutBeforeItPullsAndEndsOnFixedBoxes) {
     load(kTakeOut);
     set_take_out_state();
     SearchNode* r = store(sq(1, 2), 4, 4, nullptr);
-    ASSERT_EQ(unpack_expand(r), 2);
+    ASSERT_EQ(tb().unpack_expand(r), Step::Expanded);
     // One child: the state with three boxes taken out, queued at 58 - 1.
-    EXPECT_EQ(node_count, 2);
-    EXPECT_EQ(goal_room_top, 57);
-    SearchNode* child = room_pop();
+    EXPECT_EQ(tb().node_count, 2);
+    EXPECT_EQ(tb().goal_room_top, 57);
+    SearchNode* child = tb().room_pop();
     ASSERT_NE(child, nullptr);
-    EXPECT_EQ(room_pop(), nullptr);
+    EXPECT_EQ(tb().room_pop(), nullptr);
     EXPECT_EQ(child->tag, 1);
     EXPECT_EQ(child->moved_box, 4);
     EXPECT_EQ(child->parent, r);
     EXPECT_EQ(child->boxes[2], sq(1, 7));
     EXPECT_EQ(child->boxes[0] | child->boxes[1] | child->boxes[3], 0);
-    for (int s = 0; s < cell_count; ++s) EXPECT_NE(search_map_b[s], MAP_BOX) << s;
-    EXPECT_EQ(search_map_b[0], MAP_WALL);
+    for (int s = 0; s < cell_count; ++s) EXPECT_NE(tb().search_map_b[s], MAP_BOX) << s;
+    EXPECT_EQ(tb().search_map_b[0], MAP_WALL);
 
     // With the walled-in box on a fixed start square the same step ends the unpacking.
     load(kTakeOut);
     set_take_out_state();
-    fixed_start_box[sq(1, 7)] = 1;
+    tb().fixed_start_box[sq(1, 7)] = 1;
     r = store(sq(1, 2), 4, 4, nullptr);
-    ASSERT_EQ(unpack_expand(r), 8);
-    ASSERT_NE(solution_node, nullptr);
-    EXPECT_EQ(solution_node->tag, 1);
+    ASSERT_EQ(tb().unpack_expand(r), Step::Solved);
+    ASSERT_NE(tb().solution_node, nullptr);
+    EXPECT_EQ(tb().solution_node->tag, 1);
 }
 
 TEST_F(GoalRoom, PlanSkipsTheEmptyStateAndRefusesOverlongChains) {
     static SearchNode chain[MAX_PLAN_ENTRIES + 1];
-    box_count_b = 1;
+    tb().box_count_b = 1;
     for (int i = 0; i <= MAX_PLAN_ENTRIES; ++i) {
         chain[i] = SearchNode{};
         chain[i].boxes[0] = static_cast<int16_t>(100 + i);
@@ -338,20 +339,20 @@ TEST_F(GoalRoom, PlanSkipsTheEmptyStateAndRefusesOverlongChains) {
     // Three nodes, the last with its box taken out: the plan starts at its parent.
     chain[2].boxes[0] = 0;
     chain[2].tag = 0;
-    solution_node = &chain[2];
-    ASSERT_EQ(build_plan(), 8);
-    ASSERT_EQ(plan_length, 2);
-    EXPECT_EQ(plan[0].boxes[0], 101);
-    EXPECT_EQ(plan[0].player, 11);
-    EXPECT_EQ(plan[1].boxes[0], 100);
-    EXPECT_EQ(plan[1].present, 1);
+    tb().solution_node = &chain[2];
+    ASSERT_TRUE(tb().build_plan());
+    ASSERT_EQ(tb().plan_length, 2);
+    EXPECT_EQ(tb().plan[0].boxes[0], 101);
+    EXPECT_EQ(tb().plan[0].player, 11);
+    EXPECT_EQ(tb().plan[1].boxes[0], 100);
+    EXPECT_EQ(tb().plan[1].present, 1);
 
     chain[2].boxes[0] = 102;
-    solution_node = &chain[MAX_PLAN_ENTRIES - 1];
-    ASSERT_EQ(build_plan(), 8);
-    EXPECT_EQ(plan_length, MAX_PLAN_ENTRIES);
-    solution_node = &chain[MAX_PLAN_ENTRIES];
-    EXPECT_EQ(build_plan(), 9);
+    tb().solution_node = &chain[MAX_PLAN_ENTRIES - 1];
+    ASSERT_TRUE(tb().build_plan());
+    EXPECT_EQ(tb().plan_length, MAX_PLAN_ENTRIES);
+    tb().solution_node = &chain[MAX_PLAN_ENTRIES];
+    EXPECT_FALSE(tb().build_plan());
 }
 
 // ---------------------------------------------------------------------------
@@ -366,51 +367,51 @@ const std::vector<std::string> kStageSetup = {"#########",
 
 TEST_F(GoalRoom, FirstStageSkipsAnEntryWhoseBoxesNeverMoved) {
     load(kStageSetup);
-    room_exit[sq(2, 1)] = 1;
-    plan[0] = entry({sq(2, 3), 0}, sq(1, 1));
-    plan[1] = entry({sq(2, 3), sq(1, 1)}, sq(1, 2));
-    plan_length = 2;
-    setup_stage();
-    EXPECT_EQ(delivered[sq(2, 3)], 1);
-    EXPECT_EQ(plan_index, 2);
-    EXPECT_EQ(stage_target_player, sq(1, 2));
-    EXPECT_EQ(stage_mode, 2);
-    ASSERT_EQ(stage_square_count, 1);
-    EXPECT_EQ(stage_squares[0], sq(1, 1));
+    tb().room_exit[sq(2, 1)] = 1;
+    tb().plan[0] = entry({sq(2, 3), 0}, sq(1, 1));
+    tb().plan[1] = entry({sq(2, 3), sq(1, 1)}, sq(1, 2));
+    tb().plan_length = 2;
+    tb().setup_stage();
+    EXPECT_EQ(tb().delivered[sq(2, 3)], 1);
+    EXPECT_EQ(tb().plan_index, 2);
+    EXPECT_EQ(tb().stage_target_player, sq(1, 2));
+    EXPECT_EQ(tb().stage_mode, 2);
+    ASSERT_EQ(tb().stage_square_count, 1);
+    EXPECT_EQ(tb().stage_squares[0], sq(1, 1));
 }
 
 TEST_F(GoalRoom, LaterStageWithAsManyBoxesAsDeliveredMovesOneBox) {
     load(kStageSetup);
-    stage_mode = 1;
-    stage_squares[0] = sq(1, 1);
-    stage_square_count = 1;
-    delivered[sq(2, 3)] = 1;
-    plan[0] = entry({sq(1, 2), sq(1, 1)}, sq(1, 3));
-    plan_length = 1;
-    setup_stage();
+    tb().stage_mode = 1;
+    tb().stage_squares[0] = sq(1, 1);
+    tb().stage_square_count = 1;
+    tb().delivered[sq(2, 3)] = 1;
+    tb().plan[0] = entry({sq(1, 2), sq(1, 1)}, sq(1, 3));
+    tb().plan_length = 1;
+    tb().setup_stage();
     // (2,3) is released and its box goes to (1,2); the full entry makes it the last stage.
-    ASSERT_EQ(stage_square_count, 1);
-    EXPECT_EQ(stage_squares[0], sq(1, 2));
-    EXPECT_EQ(delivered[sq(2, 3)], 0);
-    EXPECT_EQ(delivered[sq(1, 1)], 1);
-    EXPECT_EQ(stage_mode, 2);
-    EXPECT_EQ(plan_index, 1);
+    ASSERT_EQ(tb().stage_square_count, 1);
+    EXPECT_EQ(tb().stage_squares[0], sq(1, 2));
+    EXPECT_EQ(tb().delivered[sq(2, 3)], 0);
+    EXPECT_EQ(tb().delivered[sq(1, 1)], 1);
+    EXPECT_EQ(tb().stage_mode, 2);
+    EXPECT_EQ(tb().plan_index, 1);
 }
 
 TEST_F(GoalRoom, LaterStageOnTheDeliveredBoxesHasNoSquares) {
     load(kStageSetup);
-    stage_mode = 1;
-    stage_squares[0] = sq(1, 1);
-    stage_square_count = 1;
-    delivered[sq(2, 3)] = 1;
-    plan[0] = entry({sq(2, 3), sq(1, 1)}, sq(1, 2));
-    plan_length = 1;
-    setup_stage();
-    EXPECT_EQ(stage_square_count, 0);
-    EXPECT_EQ(delivered[sq(2, 3)], 1);
-    EXPECT_EQ(delivered[sq(1, 1)], 1);
-    EXPECT_EQ(stage_target_player, sq(1, 2));
-    EXPECT_EQ(stage_mode, 2);
+    tb().stage_mode = 1;
+    tb().stage_squares[0] = sq(1, 1);
+    tb().stage_square_count = 1;
+    tb().delivered[sq(2, 3)] = 1;
+    tb().plan[0] = entry({sq(2, 3), sq(1, 1)}, sq(1, 2));
+    tb().plan_length = 1;
+    tb().setup_stage();
+    EXPECT_EQ(tb().stage_square_count, 0);
+    EXPECT_EQ(tb().delivered[sq(2, 3)], 1);
+    EXPECT_EQ(tb().delivered[sq(1, 1)], 1);
+    EXPECT_EQ(tb().stage_target_player, sq(1, 2));
+    EXPECT_EQ(tb().stage_mode, 2);
 }
 
 TEST_F(GoalRoom, StageSquaresFollowThePullOutOrderAndCountOnlyPlacedBoxes) {
@@ -421,15 +422,15 @@ TEST_F(GoalRoom, StageSquaresFollowThePullOutOrderAndCountOnlyPlacedBoxes) {
           "##########",
           "#  #######",
           "##########"});
-    box_count_b = 3;
-    room_exit[sq(1, 1)] = 1;
-    room_exit[sq(1, 2)] = 1;
-    room_distance[sq(1, 3)] = 3;
-    room_distance[sq(3, 2)] = 1;
-    order_stage_squares(entry({sq(1, 3), sq(1, 4), sq(3, 2)}, sq(1, 1)));
-    ASSERT_EQ(stage_square_count, 2);
-    EXPECT_EQ(stage_squares[0], sq(1, 3));
-    EXPECT_EQ(stage_squares[1], sq(1, 4));
+    tb().box_count_b = 3;
+    tb().room_exit[sq(1, 1)] = 1;
+    tb().room_exit[sq(1, 2)] = 1;
+    tb().room_distance[sq(1, 3)] = 3;
+    tb().room_distance[sq(3, 2)] = 1;
+    tb().order_stage_squares(entry({sq(1, 3), sq(1, 4), sq(3, 2)}, sq(1, 1)));
+    ASSERT_EQ(tb().stage_square_count, 2);
+    EXPECT_EQ(tb().stage_squares[0], sq(1, 3));
+    EXPECT_EQ(tb().stage_squares[1], sq(1, 4));
 }
 
 // ---------------------------------------------------------------------------
@@ -443,12 +444,12 @@ const std::vector<std::string> kOpenRoom = {"#########",
 
 TEST_F(GoalRoom, StagePriorityFillsFromTheDeepestSquare) {
     load(kOpenRoom);
-    analysis::final_region_seeds[0] = sq(1, 1);
-    stage_squares[0] = sq(2, 4);  // shallow
-    stage_squares[1] = sq(2, 6);  // deepest
-    stage_square_count = 2;
-    stage_target_player = sq(1, 1);
-    build_stage_map();
+    tb().final_region_seeds[0] = sq(1, 1);
+    tb().stage_squares[0] = sq(2, 4);  // shallow
+    tb().stage_squares[1] = sq(2, 6);  // deepest
+    tb().stage_square_count = 2;
+    tb().stage_target_player = sq(1, 1);
+    tb().build_stage_map();
     const struct {
         std::vector<int> boxes;
         int target;
@@ -461,12 +462,12 @@ TEST_F(GoalRoom, StagePriorityFillsFromTheDeepestSquare) {
         {{sq(2, 4), sq(2, 6), sq(1, 2), sq(2, 1)}, sq(1, 1), 2 + 3},  // target corner closed off
     };
     for (const auto& c : cases) {
-        box_count_b = static_cast<int>(c.boxes.size());
-        for (int i = 0; i < box_count_b; ++i) box_squares_b[i] = c.boxes[i];
-        stage_target_player = c.target;
-        put_state_boxes();
-        EXPECT_EQ(stage_priority(sq(3, 7)), c.priority) << c.boxes.size() << " boxes, target " << c.target;
-        lift_state_boxes();
+        tb().box_count_b = static_cast<int>(c.boxes.size());
+        for (int i = 0; i < tb().box_count_b; ++i) tb().box_squares_b[i] = c.boxes[i];
+        tb().stage_target_player = c.target;
+        tb().put_state_boxes();
+        EXPECT_EQ(tb().stage_priority(sq(3, 7)), c.priority) << c.boxes.size() << " boxes, target " << c.target;
+        tb().lift_state_boxes();
     }
 }
 
@@ -479,17 +480,17 @@ const std::vector<std::string> kTwoBoxes = {"#########",
 
 TEST_F(GoalRoom, ExpansionSkipsTheBoxThatMadeTheNodeByItsSquare) {
     load(kTwoBoxes);
-    analysis::final_region_seeds[0] = sq(1, 1);
-    stage_squares[0] = sq(1, 7);  // the target, nearer to B: B sorts first
-    stage_square_count = 1;
-    stage_target_player = 0;  // never in the player's region: no stage completes
-    build_stage_map();
-    box_squares_b[0] = sq(2, 2);
-    box_squares_b[1] = sq(2, 6);
-    room_push(store(sq(1, 1), 0, 2, nullptr), 0);  // made by a move of A
-    ASSERT_EQ(expand_stage(), 2);
+    tb().final_region_seeds[0] = sq(1, 1);
+    tb().stage_squares[0] = sq(1, 7);  // the target, nearer to B: B sorts first
+    tb().stage_square_count = 1;
+    tb().stage_target_player = 0;  // never in the player's region: no stage completes
+    tb().build_stage_map();
+    tb().box_squares_b[0] = sq(2, 2);
+    tb().box_squares_b[1] = sq(2, 6);
+    tb().room_push(store(sq(1, 1), 0, 2, nullptr), 0);  // made by a move of A
+    ASSERT_EQ(tb().expand_stage(), Step::Expanded);
     int children = 0;
-    for (const SearchNode* x = room_pop(); x != nullptr; x = room_pop()) {
+    for (const SearchNode* x = tb().room_pop(); x != nullptr; x = tb().room_pop()) {
         ++children;
         EXPECT_EQ(x->boxes[1], sq(2, 2)) << "A stays, listed after B";
         EXPECT_NE(x->boxes[0], sq(2, 6));
@@ -500,18 +501,18 @@ TEST_F(GoalRoom, ExpansionSkipsTheBoxThatMadeTheNodeByItsSquare) {
 
 TEST_F(GoalRoom, ExpansionWithEveryStageSquareFilledKeepsTheBoxOrder) {
     load(kTwoBoxes);
-    analysis::final_region_seeds[0] = sq(1, 1);
-    stage_squares[0] = sq(2, 2);  // holds A: no target square, A is locked
-    stage_square_count = 1;
-    stage_target_player = 0;
-    build_stage_map();
-    box_squares_b[0] = sq(2, 6);
-    box_squares_b[1] = sq(2, 2);
-    room_push(store(sq(1, 1), 2, 2, nullptr), 0);
-    ASSERT_EQ(expand_stage(), 2);
+    tb().final_region_seeds[0] = sq(1, 1);
+    tb().stage_squares[0] = sq(2, 2);  // holds A: no target square, A is locked
+    tb().stage_square_count = 1;
+    tb().stage_target_player = 0;
+    tb().build_stage_map();
+    tb().box_squares_b[0] = sq(2, 6);
+    tb().box_squares_b[1] = sq(2, 2);
+    tb().room_push(store(sq(1, 1), 2, 2, nullptr), 0);
+    ASSERT_EQ(tb().expand_stage(), Step::Expanded);
     const int corners[] = {sq(1, 1), sq(1, 7), sq(3, 1), sq(3, 7)};
     int children = 0;
-    for (const SearchNode* x = room_pop(); x != nullptr; x = room_pop()) {
+    for (const SearchNode* x = tb().room_pop(); x != nullptr; x = tb().room_pop()) {
         ++children;
         EXPECT_EQ(x->boxes[1], sq(2, 2));
         // Every stop is put to the freeze test: no box ends in a corner.
@@ -530,40 +531,40 @@ TEST_F(GoalRoom, StageRootThatCompletesItsStageGoesStraightToTheTail) {
             "## ######\n"
             "##@######\n"
             "#########\n");
-    ASSERT_EQ(analysis::final_region_count, 1);
-    ASSERT_EQ(search_map_b[player_square], MAP_WALL);
-    std::memset(room_exit, 0, sizeof(room_exit));
-    std::memset(room_distance, 0, sizeof(room_distance));
-    room_exit[sq(2, 5)] = 1;
-    for (int s = 0; s < cell_count; ++s) replay_map_b[s] = obstacle_map[s];
-    replay_player_b = player_square;
-    box_move_count = 0;
-    stage_count = 0;
+    ASSERT_EQ(tb().final_region_count, 1);
+    ASSERT_EQ(tb().search_map_b[tb().player_square], MAP_WALL);
+    std::memset(tb().room_exit, 0, sizeof(tb().room_exit));
+    std::memset(tb().room_distance, 0, sizeof(tb().room_distance));
+    tb().room_exit[sq(2, 5)] = 1;
+    for (int s = 0; s < cell_count; ++s) tb().replay_map_b[s] = obstacle_map[s];
+    tb().replay_player_b = tb().player_square;
+    tb().box_move_count = 0;
+    tb().stage_count = 0;
     // Door box with the player left, the same with the player right, solved.
-    plan[0] = entry({sq(2, 4)}, sq(1, 1));
-    plan[1] = entry({sq(2, 4)}, sq(1, 5));
-    plan[2] = entry({sq(2, 2)}, sq(1, 1));
-    plan_length = 3;
+    tb().plan[0] = entry({sq(2, 4)}, sq(1, 1));
+    tb().plan[1] = entry({sq(2, 4)}, sq(1, 5));
+    tb().plan[2] = entry({sq(2, 2)}, sq(1, 1));
+    tb().plan_length = 3;
 
-    ASSERT_EQ(run_stages(), STATUS_SOLVED);
-    EXPECT_EQ(stage_count, 1);
-    ASSERT_EQ(box_move_count, 2);
+    ASSERT_EQ(status_code(tb().run_stages()), STATUS_SOLVED);
+    EXPECT_EQ(tb().stage_count, 1);
+    ASSERT_EQ(tb().box_move_count, 2);
     // The box goes round a loop so that the player gets to the right.
-    EXPECT_EQ(box_move_from[0], sq(2, 4));
-    EXPECT_EQ(box_move_to[0], sq(2, 4));
-    EXPECT_EQ(box_move_player[0], sq(1, 5));
-    EXPECT_EQ(box_move_from[1], sq(2, 4));
-    EXPECT_EQ(box_move_to[1], sq(2, 2));
+    EXPECT_EQ(tb().box_move_from[0], sq(2, 4));
+    EXPECT_EQ(tb().box_move_to[0], sq(2, 4));
+    EXPECT_EQ(tb().box_move_player[0], sq(1, 5));
+    EXPECT_EQ(tb().box_move_from[1], sq(2, 4));
+    EXPECT_EQ(tb().box_move_to[1], sq(2, 2));
     EXPECT_TRUE(handover_solves());
 }
 
 TEST_F(GoalRoom, RecordedMovesIgnoreWallSquaresAndRefuseTwoBoxChanges) {
     load(kTwoBoxes);
-    for (int s = 0; s < cell_count; ++s) replay_map_b[s] = obstacle_map[s];
+    for (int s = 0; s < cell_count; ++s) tb().replay_map_b[s] = obstacle_map[s];
     // A box frozen on its goal: a wall to the search, a box in the replayed position.
-    search_map_b[sq(1, 7)] = MAP_WALL;
-    replay_map_b[sq(1, 7)] = MAP_BOX;
-    box_move_count = 0;
+    tb().search_map_b[sq(1, 7)] = MAP_WALL;
+    tb().replay_map_b[sq(1, 7)] = MAP_BOX;
+    tb().box_move_count = 0;
 
     SearchNode root{}, child{}, jump{};
     root.boxes[0] = static_cast<int16_t>(sq(2, 2));
@@ -573,18 +574,18 @@ TEST_F(GoalRoom, RecordedMovesIgnoreWallSquaresAndRefuseTwoBoxChanges) {
     child.moved_box = 0;
     child.player = static_cast<int16_t>(sq(1, 1));
     child.parent = &root;
-    ASSERT_EQ(record_stage_path(&child), 1);
-    ASSERT_EQ(box_move_count, 1);
-    EXPECT_EQ(box_move_from[0], sq(2, 2));
-    EXPECT_EQ(box_move_to[0], sq(2, 3));
-    EXPECT_EQ(replay_player_b, sq(1, 1));
+    ASSERT_EQ(tb().record_stage_path(&child), 1);
+    ASSERT_EQ(tb().box_move_count, 1);
+    EXPECT_EQ(tb().box_move_from[0], sq(2, 2));
+    EXPECT_EQ(tb().box_move_to[0], sq(2, 3));
+    EXPECT_EQ(tb().replay_player_b, sq(1, 1));
 
     jump = child;
     jump.boxes[0] = static_cast<int16_t>(sq(3, 3));
     jump.boxes[1] = static_cast<int16_t>(sq(3, 6));
     jump.parent = &child;
     child.parent = nullptr;
-    EXPECT_EQ(record_stage_path(&jump), 0);
+    EXPECT_EQ(tb().record_stage_path(&jump), 0);
 }
 
 }  // namespace

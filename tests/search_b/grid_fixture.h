@@ -1,20 +1,40 @@
 #pragma once
 // Hand-drawn boards for thread B's tests that need no parser: '#' wall, '$' box,
 // '*' box on goal, '.' goal, 'x' floor on which no box can ever stand (zero box
-// and goal masks), anything else floor. Only thread B's copies, goal_map and the
-// geometry are written.
+// and goal masks), anything else floor. The board model's level tables are
+// written as the preparation would leave them (no analysis, no final regions
+// computed), and the driver's thread-B object is set up from them.
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "board/board.h"
+#include "driver/orchestration.h"
 #include "run/control.h"
+#include "search_b/thread_b.h"
 #include "../support/run_window.h"
 
+// Names for thread B's result types in test failure messages.
+namespace search_b {
+inline void PrintTo(Outcome o, std::ostream* os) { *os << "outcome with status " << status_code(o); }
+inline void PrintTo(Step s, std::ostream* os) {
+    static const char* const names[] = {"Expanded", "QueueEmpty", "Solved", "NodeLimit", "HandoverFailed"};
+    *os << names[static_cast<int>(s)];
+}
+inline void PrintTo(ClusterAnswer a, std::ostream* os) {
+    static const char* const names[] = {"Open", "Dead", "Crowded", "Stopped"};
+    *os << names[static_cast<int>(a)];
+}
+}  // namespace search_b
+
 namespace search_b_test {
+
+// The thread-B object the tests drive: the driver's, which prepare_level sets up.
+inline search_b::ThreadB& tb() { return driver::thread_b(); }
 
 // Base of thread B's fixtures: the arenas are mapped once per test binary.
 class ArenaTest : public ::testing::Test {
@@ -39,21 +59,18 @@ inline void load_grid(const std::vector<std::string>& rows) {
         for (int c = 0; c < w; ++c) {
             const char ch = c < static_cast<int>(rows[r].size()) ? rows[r][c] : '#';
             const int s = r * w + c;
-            search_map_b[s] = ch == '#' ? MAP_WALL : (ch == '$' || ch == '*') ? MAP_BOX : MAP_FREE;
-            obstacle_map[s] = search_map_b[s];
+            search_map[s] = ch == '#' ? MAP_WALL : (ch == '$' || ch == '*') ? MAP_BOX : MAP_FREE;
+            obstacle_map[s] = search_map[s];
             goal_map[s] = (ch == '.' || ch == '*') ? 1 : 0;
             const bool usable = ch != '#' && ch != 'x';
-            square_box_mask_b[s] = usable ? 1 : 0;
-            square_goal_mask_b[s] = usable ? 1 : 0;
-            if (goal_map[s] != 0 && goals < MAX_BOXES) goal_squares_b[goals++] = s;
-            if (ch == '$' || ch == '*') {
-                box_squares_b[boxes] = s;
-                start_box_squares_b[boxes] = s;
-                ++boxes;
-            }
+            square_box_mask[s] = usable ? 1 : 0;
+            square_goal_mask[s] = usable ? 1 : 0;
+            if (goal_map[s] != 0 && goals < MAX_BOXES) goal_squares[goals++] = s;
+            if ((ch == '$' || ch == '*') && boxes < MAX_BOXES) box_squares[boxes++] = s;
         }
     }
-    box_count_b = boxes;
+    box_count = boxes;
+    tb().set_up_level();
 }
 
 inline int sq(int row, int col) { return row * board::board_width + col; }

@@ -11,6 +11,7 @@
 using namespace board;
 using namespace search_b;
 using search_b_test::load_grid;
+using search_b_test::tb;
 
 namespace {
 
@@ -43,20 +44,20 @@ TEST(LiftedAreas, ListsEqualThoseOfTheBoardUtilities) {
     int compared = 0;
     for (const auto& rows : kBoards) {
         load_grid(rows);
-        for (int j = 0; j < box_count_b; ++j) {
-            const int s = box_squares_b[j];
+        for (int j = 0; j < tb().box_count_b; ++j) {
+            const int s = tb().box_squares_b[j];
             for (int q = 0; q < cell_count; ++q) {
-                if (search_map_b[q] != MAP_FREE) continue;
+                if (tb().search_map_b[q] != MAP_FREE) continue;
                 for (int kind = 0; kind < 3; ++kind) {
                     int expected;
-                    if (kind == 0) expected = box_push_reach(search_map_b, sides_a, s, q, sq_a, ln_a);
-                    else if (kind == 1) expected = box_push_reach_b(sides_a, s, q, sq_a, ln_a);
-                    else expected = box_pull_reach(search_map_b, sides_a, s, q, sq_a, ln_a);
-                    search_map_b[s] = MAP_FREE;
-                    walk_lifted_areas();
-                    const int got = kind == 2 ? lifted_pull_list(s, q, sides_b, sq_b, ln_b)
-                                              : lifted_push_list(s, q, kind == 0, sides_b, sq_b, ln_b);
-                    search_map_b[s] = MAP_BOX;
+                    if (kind == 0) expected = box_push_reach(tb().search_map_b, sides_a, s, q, sq_a, ln_a);
+                    else if (kind == 1) expected = box_push_reach_unrecorded(tb().grid, tb().search_map_b, sides_a, s, q, sq_a, ln_a);
+                    else expected = box_pull_reach(tb().search_map_b, sides_a, s, q, sq_a, ln_a);
+                    tb().search_map_b[s] = MAP_FREE;
+                    tb().walk_lifted_areas();
+                    const int got = kind == 2 ? tb().lifted_pull_list(s, q, sides_b, sq_b, ln_b)
+                                              : tb().lifted_push_list(s, q, kind == 0, sides_b, sq_b, ln_b);
+                    tb().search_map_b[s] = MAP_BOX;
                     ASSERT_EQ(got, expected) << "box " << s << " player " << q << " kind " << kind;
                     for (int i = 0; i < got; ++i) {
                         ASSERT_EQ(sq_b[i], sq_a[i]) << i;
@@ -79,17 +80,17 @@ template <class Visit>
 void for_each_lifted_box_square(const std::vector<std::vector<std::string>>& boards, Visit visit) {
     for (const auto& rows : boards) {
         load_grid(rows);
-        for (int j = 0; j < box_count_b; ++j) {
-            const int s = box_squares_b[j];
-            search_map_b[s] = MAP_FREE;
-            walk_lifted_areas();
+        for (int j = 0; j < tb().box_count_b; ++j) {
+            const int s = tb().box_squares_b[j];
+            tb().search_map_b[s] = MAP_FREE;
+            tb().walk_lifted_areas();
             for (int t = 0; t < cell_count; ++t) {
-                if (search_map_b[t] != MAP_FREE) continue;
-                search_map_b[t] = MAP_BOX;
+                if (tb().search_map_b[t] != MAP_FREE) continue;
+                tb().search_map_b[t] = MAP_BOX;
                 visit(t);
-                search_map_b[t] = MAP_FREE;
+                tb().search_map_b[t] = MAP_FREE;
             }
-            search_map_b[s] = MAP_BOX;
+            tb().search_map_b[s] = MAP_BOX;
         }
     }
 }
@@ -101,17 +102,17 @@ TEST(LiftedAreas, ChildAreasEqualFills) {
         int areas = 0;
         std::memset(mark, 0, sizeof(mark));
         for (int x = 0; x < cell_count; ++x) {
-            if (search_map_b[x] == MAP_FREE && mark[x] == 0) {
-                reach_fill(search_map_b, mark, x);
+            if (tb().search_map_b[x] == MAP_FREE && mark[x] == 0) {
+                reach_fill(tb().search_map_b, mark, x);
                 ++areas;
             }
         }
-        EXPECT_EQ(lifted_area_count(t), areas) << t;
+        EXPECT_EQ(tb().lifted_area_count(t), areas) << t;
         for (int d = 0; d < 4; ++d) {
             const int o = t + dir_offset[d];
-            if (search_map_b[o] != MAP_FREE) continue;
+            if (tb().search_map_b[o] != MAP_FREE) continue;
             std::memset(mark, 0, sizeof(mark));
-            EXPECT_EQ(lifted_player_square(t, o), reach_fill(search_map_b, mark, o)) << t << " " << o;
+            EXPECT_EQ(tb().lifted_player_square(t, o), reach_fill(tb().search_map_b, mark, o)) << t << " " << o;
         }
     });
 }
@@ -131,15 +132,15 @@ TEST(LiftedAreas, ABoxThatCutsNothingOffInOneAreaClosesNone) {
                       "########"});
     int checked = 0;
     for_each_lifted_box_square(boards, [&](int t) {
-        if (lifted.count != 1 || lifted.cut_children[t] != 0) return;
+        if (tb().lifted.count != 1 || tb().lifted.cut_children[t] != 0) return;
         for (int d = 0; d < 4; ++d) {
             const int o = t + dir_offset[d];
-            if (search_map_b[o] != MAP_FREE) continue;
+            if (tb().search_map_b[o] != MAP_FREE) continue;
             std::memset(mark, 0, sizeof(mark));
-            reach_fill(search_map_b, mark, o);
+            reach_fill(tb().search_map_b, mark, o);
             for (int k = 0; k < 8; ++k) {
                 const int q = t + ring_offset[k];
-                if (search_map_b[q] == MAP_FREE) EXPECT_NE(mark[q], 0) << t << " " << o << " " << q;
+                if (tb().search_map_b[q] == MAP_FREE) EXPECT_NE(mark[q], 0) << t << " " << o << " " << q;
             }
             ++checked;
         }
@@ -160,23 +161,23 @@ TEST(LiftedAreas, WalkOfTheBoxAreaEqualsTheWholeWalk) {
     int walked = 0;
     for (const auto& rows : kBoards) {
         load_grid(rows);
-        for (int j = 0; j < box_count_b; ++j) {
-            const int g = box_squares_b[j];
+        for (int j = 0; j < tb().box_count_b; ++j) {
+            const int g = tb().box_squares_b[j];
             for (int player = 0; player < cell_count; ++player) {
-                if (search_map_b[player] != MAP_FREE) continue;
-                label_node_areas(player);
-                search_map_b[g] = MAP_FREE;
+                if (tb().search_map_b[player] != MAP_FREE) continue;
+                tb().label_node_areas(player);
+                tb().search_map_b[g] = MAP_FREE;
                 Answers answers[2];
                 for (int way = 0; way < 2; ++way) {
-                    if (way == 0) walk_lifted_areas();
-                    else walk_lifted_box_area(g);
+                    if (way == 0) tb().walk_lifted_areas();
+                    else tb().walk_lifted_box_area(g);
                     Answers& a = answers[way];
-                    const int area = lifted.label[g];
+                    const int area = tb().lifted.label[g];
                     for (int q = 0; q < cell_count; ++q) {
-                        if (lifted.label[q] != area) continue;
+                        if (tb().lifted.label[q] != area) continue;
                         for (int kind = 0; kind < 2; ++kind) {
-                            const int count = kind == 0 ? lifted_push_list(g, q, false, sides_b, sq_b, ln_b)
-                                                        : lifted_pull_list(g, q, sides_b, sq_b, ln_b);
+                            const int count = kind == 0 ? tb().lifted_push_list(g, q, false, sides_b, sq_b, ln_b)
+                                                        : tb().lifted_pull_list(g, q, sides_b, sq_b, ln_b);
                             a.lists.push_back(count);
                             for (int i = 0; i < count; ++i) {
                                 a.lists.push_back(sq_b[i]);
@@ -184,18 +185,18 @@ TEST(LiftedAreas, WalkOfTheBoxAreaEqualsTheWholeWalk) {
                             }
                         }
                         if (q == g) continue;
-                        a.counts.push_back(lifted_area_count(q));
+                        a.counts.push_back(tb().lifted_area_count(q));
                         for (int k = 0; k < 8; ++k) {
                             const int o = q + ring_offset[k];
-                            if (search_map_b[o] != MAP_FREE) continue;
-                            const bool in_area = lifted.label[o] == area;
+                            if (tb().search_map_b[o] != MAP_FREE) continue;
+                            const bool in_area = tb().lifted.label[o] == area;
                             a.shared.push_back(in_area);
-                            if (in_area && k % 2 == 0) a.squares.push_back(lifted_player_square(q, o));
-                            if (in_area) a.shared.push_back(lifted_piece(q, o));
+                            if (in_area && k % 2 == 0) a.squares.push_back(tb().lifted_player_square(q, o));
+                            if (in_area) a.shared.push_back(tb().lifted_piece(q, o));
                         }
                     }
                 }
-                search_map_b[g] = MAP_BOX;
+                tb().search_map_b[g] = MAP_BOX;
                 ASSERT_EQ(answers[1].lists, answers[0].lists) << "box " << g << " player " << player;
                 ASSERT_EQ(answers[1].squares, answers[0].squares) << "box " << g << " player " << player;
                 ASSERT_EQ(answers[1].counts, answers[0].counts) << "box " << g << " player " << player;

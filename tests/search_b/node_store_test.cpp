@@ -12,6 +12,7 @@
 using namespace board;
 using namespace search_b;
 using search_b_test::load_grid;
+using search_b_test::tb;
 using search_b_test::sq;
 
 namespace {
@@ -24,17 +25,17 @@ protected:
                    "# $ $ #",
                    "#  $  #",
                    "#######"});
-        reset_node_store();
+        tb().reset_node_store();
     }
     // Stores the state on search_map_b / box_squares_b as a new node.
     SearchNode* store(int player, int tag) {
-        SearchNode* slot = find_node(player);
+        SearchNode* slot = tb().find_node(player);
         EXPECT_EQ(slot->player, 0);
-        for (int i = 0; i < box_count_b; ++i) slot->boxes[i] = static_cast<int16_t>(box_squares_b[i]);
+        for (int i = 0; i < tb().box_count_b; ++i) slot->boxes[i] = static_cast<int16_t>(tb().box_squares_b[i]);
         slot->player = static_cast<int16_t>(player);
         slot->tag = static_cast<int8_t>(tag);
-        note_node_filled(slot);
-        ++node_count;
+        tb().note_node_filled(slot);
+        ++tb().node_count;
         return slot;
     }
 };
@@ -56,12 +57,12 @@ TEST_F(NodeStore, HashesIgnoreBoxOrderAndAbsentBoxes) {
 TEST_F(NodeStore, OneBoxMovedUpdatesTheKeySumToTheFullHash) {
     // The expansion hashes a child from the parent's key sum with one box
     // moved; that must be the hash of the child's whole box set.
-    const uint32_t sum = box_key_sum();
-    const int from = box_squares_b[1];
+    const uint32_t sum = tb().box_key_sum();
+    const int from = tb().box_squares_b[1];
     for (const int to : {sq(1, 1), sq(1, 5), sq(3, 5)}) {
-        box_squares_b[1] = to;
+        tb().box_squares_b[1] = to;
         for (const int player : {sq(1, 2), sq(3, 1)}) {
-            EXPECT_EQ(hash_of_key_sum(sum - square_key(from) + square_key(to), player), state_hash(player));
+            EXPECT_EQ(hash_of_key_sum(sum - square_key(from) + square_key(to), player), tb().state_hash(player));
         }
     }
 }
@@ -69,31 +70,31 @@ TEST_F(NodeStore, OneBoxMovedUpdatesTheKeySumToTheFullHash) {
 TEST_F(NodeStore, FindNodeMatchesTheBoxSetWhateverItsOrder) {
     const int player = sq(1, 1);
     SearchNode* stored = store(player, 2);
-    std::swap(box_squares_b[0], box_squares_b[2]);
-    EXPECT_EQ(find_node(player), stored);
+    std::swap(tb().box_squares_b[0], tb().box_squares_b[2]);
+    EXPECT_EQ(tb().find_node(player), stored);
     // Same boxes, player elsewhere: a different state.
-    SearchNode* other = find_node(sq(1, 2));
+    SearchNode* other = tb().find_node(sq(1, 2));
     EXPECT_NE(other, stored);
     EXPECT_EQ(other->player, 0);
     // One box moved: a different state.
-    search_map_b[box_squares_b[1]] = MAP_FREE;
-    box_squares_b[1] = sq(1, 5);
-    search_map_b[box_squares_b[1]] = MAP_BOX;
-    EXPECT_EQ(find_node(player)->player, 0);
+    tb().search_map_b[tb().box_squares_b[1]] = MAP_FREE;
+    tb().box_squares_b[1] = sq(1, 5);
+    tb().search_map_b[tb().box_squares_b[1]] = MAP_BOX;
+    EXPECT_EQ(tb().find_node(player)->player, 0);
 }
 
 TEST_F(NodeStore, PartialNodesDifferByPresentCount) {
     const int player = sq(1, 1);
     // Box 1 taken out of the state.
-    search_map_b[box_squares_b[1]] = MAP_FREE;
-    box_squares_b[1] = 0;
-    SearchNode* two = find_partial_node(player, 2);
-    for (int i = 0; i < box_count_b; ++i) two->boxes[i] = static_cast<int16_t>(box_squares_b[i]);
+    tb().search_map_b[tb().box_squares_b[1]] = MAP_FREE;
+    tb().box_squares_b[1] = 0;
+    SearchNode* two = tb().find_partial_node(player, 2);
+    for (int i = 0; i < tb().box_count_b; ++i) two->boxes[i] = static_cast<int16_t>(tb().box_squares_b[i]);
     two->player = static_cast<int16_t>(player);
     two->tag = 2;
-    note_node_filled(two);
-    EXPECT_EQ(find_partial_node(player, 2), two);
-    SearchNode* other = find_partial_node(player, 3);
+    tb().note_node_filled(two);
+    EXPECT_EQ(tb().find_partial_node(player, 2), two);
+    SearchNode* other = tb().find_partial_node(player, 3);
     EXPECT_NE(other, two);
     EXPECT_EQ(other->player, 0);
 }
@@ -102,17 +103,17 @@ TEST_F(NodeStore, ResetEmptiesEveryNodeWrittenSinceTheLastReset) {
     SearchNode* first = store(sq(1, 1), 2);
     SearchNode* second = store(sq(1, 2), 1);
     first->parent = second;
-    queue_push(&forward_queue, first, 3);
-    reset_node_store();
-    EXPECT_EQ(node_count, 0);
-    EXPECT_EQ(nodes_used, 0);
+    queue_push(&tb().forward_queue, first, 3);
+    tb().reset_node_store();
+    EXPECT_EQ(tb().node_count, 0);
+    EXPECT_EQ(tb().nodes_used, 0);
     for (const SearchNode* s : {first, second}) {
         const unsigned char* bytes = reinterpret_cast<const unsigned char*>(s);
         EXPECT_TRUE(std::all_of(bytes, bytes + sizeof(SearchNode), [](unsigned char c) { return c == 0; }));
     }
-    EXPECT_EQ(find_node(sq(1, 1))->player, 0);
-    EXPECT_EQ(find_node(sq(1, 2))->player, 0);
-    EXPECT_EQ(queue_pop(&forward_queue), nullptr);
+    EXPECT_EQ(tb().find_node(sq(1, 1))->player, 0);
+    EXPECT_EQ(tb().find_node(sq(1, 2))->player, 0);
+    EXPECT_EQ(queue_pop(&tb().forward_queue), nullptr);
 }
 
 TEST_F(NodeStore, EveryStateIsFoundAgainAfterTheIndexHasGrown) {
@@ -124,33 +125,33 @@ TEST_F(NodeStore, EveryStateIsFoundAgainAfterTheIndexHasGrown) {
     rows[20][5] = '$';
     rows[20][30] = '$';
     load_grid(rows);
-    reset_node_store();
+    tb().reset_node_store();
     std::map<std::pair<int, int>, SearchNode*> stored;
     for (int pass = 0; pass < 2; ++pass) {
         for (int s = sq(2, 1); s < sq(38, 0); ++s) {
-            if (search_map_b[s] != MAP_FREE) continue;
-            search_map_b[box_squares_b[0]] = MAP_FREE;
-            box_squares_b[0] = s;
-            search_map_b[s] = MAP_BOX;
+            if (tb().search_map_b[s] != MAP_FREE) continue;
+            tb().search_map_b[tb().box_squares_b[0]] = MAP_FREE;
+            tb().box_squares_b[0] = s;
+            tb().search_map_b[s] = MAP_BOX;
             for (int k = 0; k < 4; ++k) {
                 const int player = sq(38, 1 + k);
                 if (pass == 0) {
                     stored[{s, k}] = store(player, 2);
                 } else {
-                    ASSERT_EQ(find_node(player), (stored[{s, k}])) << s << " " << k;
+                    ASSERT_EQ(tb().find_node(player), (stored[{s, k}])) << s << " " << k;
                 }
             }
-            search_map_b[s] = MAP_FREE;
+            tb().search_map_b[s] = MAP_FREE;
         }
     }
-    EXPECT_GT(nodes_used, static_cast<int32_t>(INDEX_MIN_SLOTS));
-    EXPECT_EQ(nodes_used, static_cast<int32_t>(stored.size()));
+    EXPECT_GT(tb().nodes_used, static_cast<int32_t>(INDEX_MIN_SLOTS));
+    EXPECT_EQ(tb().nodes_used, static_cast<int32_t>(stored.size()));
 }
 
 TEST_F(NodeStore, EmptyForwardQueueAfterResetDropsTopToMinusOne) {
-    forward_queue.top = 0;
-    EXPECT_EQ(queue_pop(&forward_queue), nullptr);
-    EXPECT_EQ(forward_queue.top, -1);
+    tb().forward_queue.top = 0;
+    EXPECT_EQ(queue_pop(&tb().forward_queue), nullptr);
+    EXPECT_EQ(tb().forward_queue.top, -1);
 }
 
 TEST_F(NodeStore, BucketsServeHighestFirstAndInArrivalOrderWithin) {

@@ -1,4 +1,4 @@
-#include "search_b/tunnels.h"
+#include "search_b/thread_b.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 using namespace board;
 using namespace search_b;
 using search_b_test::load_grid;
+using search_b_test::tb;
 using search_b_test::sq;
 
 namespace {
@@ -29,17 +30,17 @@ TEST(TunnelMarks, RunsKeepStopsExceptTheirReleasedSquares) {
     };
     for (const auto& c : cases) {
         load_grid(c.rows);
-        mark_tunnels_b();
+        tb().mark_tunnels_b();
         for (size_t i = 0; i < c.stops.size(); ++i)
-            EXPECT_EQ(tunnel_stop[sq(c.row, 1 + static_cast<int>(i))], c.stops[i]) << c.name << " col " << i + 1;
+            EXPECT_EQ(tb().tunnel_stop[sq(c.row, 1 + static_cast<int>(i))], c.stops[i]) << c.name << " col " << i + 1;
     }
 }
 
 TEST(TunnelMarks, VerticalRunOfFourReleasesItsThirdSquare) {
     load_grid({"###", "# #", "# #", "# #", "# #", "###"});
-    mark_tunnels_b();
+    tb().mark_tunnels_b();
     const int expected[4] = {1, 1, 0, 1};
-    for (int r = 0; r < 4; ++r) EXPECT_EQ(tunnel_stop[sq(1 + r, 1)], expected[r]) << "row " << r + 1;
+    for (int r = 0; r < 4; ++r) EXPECT_EQ(tb().tunnel_stop[sq(1 + r, 1)], expected[r]) << "row " << r + 1;
 }
 
 TEST(TunnelMarks, MouthWithOneCandidateGetsTheFirstReleasedSquare) {
@@ -47,13 +48,13 @@ TEST(TunnelMarks, MouthWithOneCandidateGetsTheFirstReleasedSquare) {
                "#   #####",
                "#       #",
                "#########"});
-    mark_tunnels_b();
+    tb().mark_tunnels_b();
     // Run at columns 4..7 of row 2; column 6 is released; column 3 is the mouth.
-    EXPECT_EQ(tunnel_stop[sq(2, 4)], 1);
-    EXPECT_EQ(tunnel_stop[sq(2, 6)], 0);
-    EXPECT_EQ(tunnel_exit[sq(2, 3)], sq(2, 6));
+    EXPECT_EQ(tb().tunnel_stop[sq(2, 4)], 1);
+    EXPECT_EQ(tb().tunnel_stop[sq(2, 6)], 0);
+    EXPECT_EQ(tb().tunnel_exit[sq(2, 3)], sq(2, 6));
     int exits = 0;
-    for (int s = 0; s < cell_count; ++s) exits += tunnel_exit[s] != 0;
+    for (int s = 0; s < cell_count; ++s) exits += tb().tunnel_exit[s] != 0;
     EXPECT_EQ(exits, 1);
 }
 
@@ -63,8 +64,8 @@ TEST(TunnelMarks, MouthExitWalksPastAFullyStoppedRun) {
                "#   ###",
                "#     #",
                "#######"});
-    mark_tunnels_b();
-    EXPECT_EQ(tunnel_exit[sq(2, 3)], sq(2, 5));
+    tb().mark_tunnels_b();
+    EXPECT_EQ(tb().tunnel_exit[sq(2, 3)], sq(2, 5));
 }
 
 TEST(TunnelMarks, SingleTunnelSquareIsTheExitUnlessNoBoxCanStandThere) {
@@ -73,15 +74,15 @@ TEST(TunnelMarks, SingleTunnelSquareIsTheExitUnlessNoBoxCanStandThere) {
                "#  ###",
                "#   ##",
                "######"});
-    mark_tunnels_b();
-    EXPECT_EQ(tunnel_stop[sq(2, 3)], 0);
-    EXPECT_EQ(tunnel_exit[sq(2, 2)], sq(2, 3));
+    tb().mark_tunnels_b();
+    EXPECT_EQ(tb().tunnel_stop[sq(2, 3)], 0);
+    EXPECT_EQ(tb().tunnel_exit[sq(2, 2)], sq(2, 3));
     load_grid({"######",
                "#  ###",
                "#  x##",
                "######"});
-    mark_tunnels_b();
-    EXPECT_EQ(tunnel_exit[sq(2, 2)], 0);
+    tb().mark_tunnels_b();
+    EXPECT_EQ(tb().tunnel_exit[sq(2, 2)], 0);
 }
 
 TEST(TunnelMarks, MouthWithTunnelsOnBothSidesGetsNoExit) {
@@ -89,11 +90,11 @@ TEST(TunnelMarks, MouthWithTunnelsOnBothSidesGetsNoExit) {
                "#### ####",
                "#       #",
                "#########"});
-    mark_tunnels_b();
-    EXPECT_EQ(tunnel_exit[sq(2, 4)], 0);
-    EXPECT_EQ(tunnel_stop[sq(2, 1)], 1);
-    EXPECT_EQ(tunnel_stop[sq(2, 2)], 0);
-    EXPECT_EQ(tunnel_stop[sq(2, 3)], 1);
+    tb().mark_tunnels_b();
+    EXPECT_EQ(tb().tunnel_exit[sq(2, 4)], 0);
+    EXPECT_EQ(tb().tunnel_stop[sq(2, 1)], 1);
+    EXPECT_EQ(tb().tunnel_stop[sq(2, 2)], 0);
+    EXPECT_EQ(tb().tunnel_stop[sq(2, 3)], 1);
 }
 
 }  // namespace
