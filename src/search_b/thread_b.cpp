@@ -1,6 +1,9 @@
 #include "search_b/thread_b.h"
 
+#include <sys/mman.h>
+
 #include <cstring>
+#include <new>
 
 #include "board/board_utils.h"
 
@@ -17,10 +20,23 @@ int status_code(Outcome o) {
     return board::STATUS_NO_SOLUTION;
 }
 
+void* ThreadB::operator new(std::size_t bytes) {
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    return p;
+}
+
+void ThreadB::operator delete(void* p, std::size_t bytes) {
+    munmap(p, bytes);
+}
+
 std::unique_ptr<ThreadB> ThreadB::create(unsigned char* arena) {
-    // Value-initialization: every table zero, as the searches expect of a
-    // table they have not written yet, then the member initializers.
-    std::unique_ptr<ThreadB> b(new ThreadB());
+    // Its pages arrive zero from the system: every table reads zero, as the
+    // searches expect of a table they have not written yet, and only the
+    // member initializers touch a page (as the arena's records start their
+    // lifetime over zero bytes). Zeroing the object by value-initialization
+    // would make all of its megabytes resident at once.
+    std::unique_ptr<ThreadB> b(new ThreadB);
     b->arena_b = arena;
     for (int i = 0; i < 2; ++i) b->b_region[i] = arena != nullptr ? arena + REGION_OFFSET[i] : nullptr;
     b->grid.goal_map = b->goal_map;

@@ -430,9 +430,13 @@ class ThreadB {
     int32_t check_links[4 * board::MAX_CELLS];    // and player squares
     int32_t check_reach[board::MAX_CELLS];        // the player's region after a push
 
+    // The object lives on pages of its own mapping (see create), freed here.
+    static void* operator new(std::size_t bytes);
+    static void operator delete(void* p, std::size_t bytes);
+
   private:
-    // Not user-provided: create's value-initialization zeroes every table
-    // before the initializers below run.
+    // Not user-provided: create starts the object on fresh zero pages, and
+    // only the initializers below write to it.
     ThreadB() = default;
 
     // Bidirectional steps.
