@@ -177,6 +177,12 @@ int write_piece(const char* path, const char* data, size_t length, bool truncate
     return 1;
 }
 
+// The in-memory files are told apart by their names alone. The target never
+// runs the program's command line, whose output checks call these; they stand
+// in for the file versions, which are left out with the rest of file_io.cpp.
+bool same_existing_file(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+bool same_file_or_path(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+
 }  // namespace driver
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
