@@ -30,15 +30,20 @@ FUZZ_DIR ?= build/fuzz
 FUZZ_RUNS ?= 100000
 FUZZ_SEEDS := fuzz/corpus tests/fixtures/hard tests/fixtures/levels levels
 
-.PHONY: all build solve test fuzz format clean
+.PHONY: all configure build solve test fuzz format clean
 
 all: build
 
-build:
+configure:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DSANITIZE=$(SANITIZE) $(if $(CPU),-DBX_CPU_LEVEL=$(CPU),) $(CMAKE_EXTRA)
+
+build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) $(if $(TARGET),--target $(TARGET),)
 
-solve: build
+# Only the program and the library it links: the tests and the benchmarks are
+# what `make build` and `make test` are for.
+solve: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target boxsolver
 	$(BUILD_DIR)/boxsolver -in $(IN) -out $(OUT) $(TIME_ARG)
 
 test: build
