@@ -1,4 +1,4 @@
-# Set-up commands: `make solve` and `make test`.
+# Set-up commands: `make solve`, `make test` and `make install`.
 IN ?= levels/sample.txt
 OUT ?= report.txt
 TIME ?=
@@ -8,6 +8,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 TARGET ?=
 # CPU level of the build (-march value, default x86-64-v2; baseline for any x86-64).
 CPU ?=
+# Where `make install` puts the programs, the library, its header and its CMake package.
+PREFIX ?= /usr/local
 
 comma := ,
 ifeq ($(SANITIZE),)
@@ -30,7 +32,7 @@ FUZZ_DIR ?= build/fuzz
 FUZZ_RUNS ?= 100000
 FUZZ_SEEDS := fuzz/corpus tests/fixtures/hard tests/fixtures/levels levels
 
-.PHONY: all configure build solve test fuzz format clean
+.PHONY: all configure build solve test install fuzz format clean
 
 all: build
 
@@ -48,6 +50,11 @@ solve: configure
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# Builds what is installed (not the tests) and installs it below PREFIX.
+install: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target installed_parts
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 fuzz:
 	cmake -S fuzz -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX)
