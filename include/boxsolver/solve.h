@@ -70,6 +70,14 @@ struct Result {
 // program. Never throws for the level's sake; see Outcome for what can happen.
 Result solve(std::string_view level_text, const Options& options = Options());
 
+// What the parser and the static analysis make of the first level of
+// `level_text`, found as solve finds it: the lines that `boxsolver-inspect
+// FILE 1` prints for it (parse status, size, boxes, analysis result, box and
+// goal order, final player regions, thread B's method, the simplified board,
+// the square classes, the tunnel marks and thread A's first plan), one item a
+// line, from "level 1" to "end". Empty when the text holds no level.
+std::string inspect(std::string_view level_text);
+
 // A short English name of an outcome ("solved", "time limit", ...).
 const char* outcome_name(Outcome outcome);
 
