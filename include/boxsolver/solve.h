@@ -1,6 +1,7 @@
 #pragma once
 // boxsolver's public interface: solve one level of the box-pushing puzzle
-// from its text, and the entry points of the project's programs.
+// from its text, show what the analysis makes of it, and the entry points of
+// the project's programs.
 //
 //     #include <boxsolver/solve.h>
 //
@@ -61,7 +62,7 @@ struct Result {
     Winner winner = Winner::none;
     int64_t nodes_a = 0;  // positions thread A searched
     int64_t nodes_b = 0;  // positions thread B searched
-    int64_t milliseconds = 0;
+    int64_t milliseconds = 0;  // spent on the level
 };
 
 // Solves the first level of `level_text`, found as the program finds the
@@ -87,7 +88,8 @@ const char* version();
 // The programs' command lines: each program's main is one call of these, with
 // main's arguments; the return value is the program's exit code. Everything
 // they print goes to the process's standard output and error, exactly as the
-// programs do.
+// programs do. (boxsolver-bench keeps its own main beside the benchmarks: it
+// drives the searches' parts one by one, which this header does not show.)
 int run_solver_program(int argc, char** argv);   // boxsolver
 int run_view_program(int argc, char** argv);     // boxsolver-view
 int run_merge_program(int argc, char** argv);    // boxsolver-merge
