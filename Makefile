@@ -1,4 +1,4 @@
-# Set-up commands: `make solve` and `make test`.
+# Set-up commands: `make solve`, `make test` and `make install`.
 IN ?= levels/sample.txt
 OUT ?= report.txt
 TIME ?=
@@ -8,6 +8,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 TARGET ?=
 # CPU level of the build (-march value, default x86-64-v2; baseline for any x86-64).
 CPU ?=
+# Where `make install` puts the programs, the library, its header and its CMake package.
+PREFIX ?= /usr/local
 
 comma := ,
 ifeq ($(SANITIZE),)
@@ -30,19 +32,29 @@ FUZZ_DIR ?= build/fuzz
 FUZZ_RUNS ?= 100000
 FUZZ_SEEDS := fuzz/corpus tests/fixtures/hard tests/fixtures/levels levels
 
-.PHONY: all build solve test fuzz format clean
+.PHONY: all configure build solve test install fuzz format clean
 
 all: build
 
-build:
+configure:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DSANITIZE=$(SANITIZE) $(if $(CPU),-DBX_CPU_LEVEL=$(CPU),) $(CMAKE_EXTRA)
+
+build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) $(if $(TARGET),--target $(TARGET),)
 
-solve: build
+# Only the program and the library it links: the tests and the benchmarks are
+# what `make build` and `make test` are for.
+solve: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target boxsolver
 	$(BUILD_DIR)/boxsolver -in $(IN) -out $(OUT) $(TIME_ARG)
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# Builds what is installed (not the tests) and installs it below PREFIX.
+install: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target installed_parts
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 fuzz:
 	cmake -S fuzz -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX)

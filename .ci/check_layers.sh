@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Layering check: every file under src/ lives in a room, and includes headers
 # only of its own room and of the rooms below it. The directions are written
-# here once; tests/, bench/ and fuzz/ may include anything of src/.
+# here once; tests/, bench/ and fuzz/ may include anything of src/. The public
+# header include/boxsolver/solve.h is the face of the room api (its
+# implementation): "boxsolver/..." counts as an include of api, and a public
+# header includes nothing of the project, since it is installed without src/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # room -> the rooms it may include besides itself.
 declare -A MAY_USE=(
-    [programs]="driver search_a search_b analysis board run"
+    [programs]="api"
+    [api]="driver search_a search_b analysis board run"
     [driver]="search_a search_b analysis board run"
     [search_a]="analysis board run"
     [search_b]="analysis board run"
@@ -41,6 +45,7 @@ while IFS= read -r file; do
             *) continue ;;  # a header beside the file, in its own room
         esac
         target=${header%%/*}
+        [ "$target" = boxsolver ] && target=api
         [ "$target" = "$room" ] && continue
         if [ -z "${MAY_USE[$target]+set}" ]; then
             complain "$file:$line includes \"$header\" of no known room"
@@ -49,6 +54,10 @@ while IFS= read -r file; do
         fi
     done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" || true)
 done < <(find src -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.cc' \) | sort)
+
+while IFS= read -r hit; do
+    complain "$hit: a public header includes a project header; it may use only the standard library"
+done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' -r include || true)
 
 if [ "$fail" -ne 0 ]; then
     echo "check_layers: FAILED" >&2

@@ -8,7 +8,11 @@
 //   - the levels of a file come in increasing file order, each starting with
 //     the first line of its map text, and the map text holds only map lines;
 //   - every report entry is the level's number, its map lines, its time and
-//     its result, all with CR LF line ends.
+//     its result, all with CR LF line ends;
+//   - the public boxsolver::solve answers a text that holds no level, whose
+//     first level is refused, or whose first level stands solved, as the
+//     level sequence reads it (these never start the searches, so they run
+//     at fuzzing speed).
 // File writes land in memory (write_piece below replaces the file version),
 // so the report can be read back and the fuzzer runs at full speed.
 
@@ -18,10 +22,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "board/board.h"
 #include "board/parser.h"
 #include "board/solution.h"
+#include "board/status.h"
+#include "boxsolver/solve.h"
 #include "driver/file_io.h"
 #include "driver/level_file.h"
 #include "driver/orchestration.h"
@@ -164,6 +171,21 @@ void run_level_file(const char* text, size_t size, const char* time_arg) {
     }
 }
 
+// The public interface on the whole input: its outcome is the first level's
+// status as the level sequence found it, and nothing was searched.
+void check_public_solve(const char* text, size_t size) {
+    driver::load_input_text(text, size);
+    const int status = driver::open_first_level() ? driver::parse_status : board::STATUS_NO_LEVEL;
+    const bool stands_solved = status == board::STATUS_OK && board::starts_solved == 1;
+    // Any other level would start the search threads.
+    if (status == board::STATUS_OK && !stands_solved) return;
+    const boxsolver::Result r = boxsolver::solve(std::string_view(text, size));
+    FUZZ_CHECK(static_cast<int>(r.outcome) == (stands_solved ? board::STATUS_SOLVED : status));
+    FUZZ_CHECK(r.solution.moves.empty() && r.solution.move_count == 0 &&
+               r.solution.push_count == 0);
+    FUZZ_CHECK(r.winner == boxsolver::Winner::none && r.nodes_a == 0 && r.nodes_b == 0);
+}
+
 }  // namespace
 
 namespace driver {
@@ -200,5 +222,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The time value as typed only shows in the report's header.
     static const char* const TIME_ARGS[] = {"", "30", "abc", "-5", "0", "99999999999999"};
     run_level_file(text, size, TIME_ARGS[size % 6]);
+    check_public_solve(text, size);
     return 0;
 }

@@ -115,8 +115,21 @@ void print_first_plan() {
     out += solve.plan_lines(solve.make_first_plan());
 }
 
-// The current level's block; the preparation runs only on a level that parsed.
 void print_level() {
+    const std::string block = inspect_current_level();
+    std::fwrite(block.data(), 1, block.size(), stdout);
+}
+
+int usage() {
+    std::fputs("usage: boxsolver-inspect LEVELS [N]\n", stderr);
+    return 2;
+}
+
+}  // namespace
+
+// The preparation runs only on a level that parsed.
+std::string inspect_current_level() {
+    out.clear();
     line("level " + std::to_string(level_number));
     line("parse " + std::to_string(parse_status));
     if (parse_status == STATUS_OK) {
@@ -134,16 +147,10 @@ void print_level() {
         }
     }
     line("end");
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    out.clear();
+    std::string block;
+    block.swap(out);
+    return block;
 }
-
-int usage() {
-    std::fputs("usage: boxsolver-inspect LEVELS [N]\n", stderr);
-    return 2;
-}
-
-}  // namespace
 
 int run_inspect(int argc, char** argv) {
     static const char* const key_lines[] = {

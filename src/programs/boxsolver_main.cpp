@@ -1,3 +1,6 @@
-#include "driver/program.h"
+// boxsolver -in LEVELS -out REPORT [-time SECONDS] [-stats CSV]: solves every
+// level of a file and writes the report.
 
-int main(int argc, char** argv) { return driver::run_program(argc, argv); }
+#include "boxsolver/solve.h"
+
+int main(int argc, char** argv) { return boxsolver::run_solver_program(argc, argv); }

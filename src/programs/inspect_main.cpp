@@ -1,3 +1,6 @@
-#include "driver/inspect.h"
+// boxsolver-inspect LEVELS [N]: what the parser and the static analysis made
+// of level N or of every level.
 
-int main(int argc, char** argv) { return driver::run_inspect(argc, argv); }
+#include "boxsolver/solve.h"
+
+int main(int argc, char** argv) { return boxsolver::run_inspect_program(argc, argv); }

@@ -1,3 +1,6 @@
-#include "driver/shard.h"
+// boxsolver-shard LEVELS SHARDS PREFIX: cuts a level file into files of whole
+// levels.
 
-int main(int argc, char** argv) { return driver::run_shard(argc, argv); }
+#include "boxsolver/solve.h"
+
+int main(int argc, char** argv) { return boxsolver::run_shard_program(argc, argv); }
