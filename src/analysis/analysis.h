@@ -24,9 +24,11 @@ struct ReachQueue {
 extern ReachQueue reach_queue;   // states of the last reach search, in discovery order
 extern int32_t reach_queue_len;
 extern int32_t push_sides_used;  // side bits of every push of the last push_reach
-extern int32_t frozen_off_goal;  // set by is_frozen, cleared by the caller
 
-int is_frozen(int32_t* board, int s);
+// 1 when the box on s is frozen, else 0. When `off_goal` is given, it is set
+// to 1 (never cleared) as soon as a box of the frozen group stands off a goal:
+// the caller's own word, so that two searches can ask at once.
+int is_frozen(int32_t* board, int s, int32_t* off_goal = nullptr);
 int pull_reach(int32_t* board, int32_t* out, int s, int player);
 int push_reach(int32_t* board, int32_t* out, int s, int player);
 

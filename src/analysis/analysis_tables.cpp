@@ -5,7 +5,6 @@ namespace analysis {
 ReachQueue reach_queue;
 int32_t reach_queue_len = 0;
 int32_t push_sides_used = 0;
-int32_t frozen_off_goal = 0;
 int32_t start_player_norm = 0;
 int32_t match_matrix[64][64];
 int32_t square_class[board::MAX_CELLS];

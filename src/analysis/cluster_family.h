@@ -375,9 +375,9 @@ bool cluster_push_allowed(ClusterInstance<BoxLimit>* c, int t) {
         const int frozen = check_frozen_box(*c->grid, cb, t);
         return c->params.freeze == FREEZE_OFF_GOAL ? frozen != 1 : frozen == 0;
     }
-    analysis::frozen_off_goal = 0;
-    if (analysis::is_frozen(cb, t) == 0) return true;
-    if (analysis::frozen_off_goal != 0) return false;
+    int32_t off_goal = 0;
+    if (analysis::is_frozen(cb, t, &off_goal) == 0) return true;
+    if (off_goal != 0) return false;
     // Frozen on goals: as a wall it may still freeze a neighbour off a goal.
     cb[t] = MAP_WALL;
     bool allowed = true;

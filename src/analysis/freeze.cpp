@@ -9,7 +9,7 @@ using namespace board;
 // itself frozen. While a neighbour is examined this box reads as a wall, so a
 // pair of boxes that hold each other is found frozen and the recursion never
 // comes back to a square it is already testing.
-int is_frozen(int32_t* b, int s) {
+int is_frozen(int32_t* b, int s, int32_t* off_goal) {
     // Vertical axis first (k = up), then horizontal (k = right); for each, `lo`
     // is the square at s - k and `hi` the one at s + k.
     static constexpr int lo_dir[2] = {DIR_DOWN, DIR_LEFT};
@@ -23,12 +23,12 @@ int is_frozen(int32_t* b, int s) {
         if (a == MAP_FREE && c == MAP_FREE) return 0;
         const int32_t saved = b[s];
         b[s] = MAP_WALL;
-        const bool blocked =
-            (a == MAP_BOX && is_frozen(b, lo) == 1) || (c == MAP_BOX && is_frozen(b, hi) == 1);
+        const bool blocked = (a == MAP_BOX && is_frozen(b, lo, off_goal) == 1) ||
+                             (c == MAP_BOX && is_frozen(b, hi, off_goal) == 1);
         b[s] = saved;
         if (!blocked) return 0;
     }
-    if (goal_map[s] == 0) frozen_off_goal = 1;
+    if (goal_map[s] == 0 && off_goal != nullptr) *off_goal = 1;
     return 1;
 }
 

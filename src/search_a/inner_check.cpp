@@ -40,9 +40,9 @@ int IncrementalSolve::splits_area(int a) {
 // be undone: frozen off a goal, or frozen on a goal while it freezes a box
 // next to it that is off a goal.
 bool IncrementalSolve::frozen_for_good(int d) {
-    analysis::frozen_off_goal = 0;
-    if (analysis::is_frozen(place_map, d) == 0) return false;
-    if (analysis::frozen_off_goal != 0) return true;
+    int32_t off_goal = 0;
+    if (analysis::is_frozen(place_map, d, &off_goal) == 0) return false;
+    if (off_goal != 0) return true;
     bool dead = false;
     place_map[d] = MAP_WALL;
     for (int r = 0; r < 8 && !dead; ++r) {

@@ -49,9 +49,9 @@ TEST_P(FreezeTest, ResultFlagAndBoardRestored) {
     const FreezeCase& c = GetParam();
     picture::load(c.level);
     const std::vector<int32_t> before = board_copy();
-    analysis::frozen_off_goal = 0;
-    EXPECT_EQ(analysis::is_frozen(board::obstacle_map, sq(c.row, c.col)), c.frozen);
-    EXPECT_EQ(analysis::frozen_off_goal, c.off_goal_flag);
+    int32_t off_goal = 0;
+    EXPECT_EQ(analysis::is_frozen(board::obstacle_map, sq(c.row, c.col), &off_goal), c.frozen);
+    EXPECT_EQ(off_goal, c.off_goal_flag);
     EXPECT_EQ(board_copy(), before);
 }
 
@@ -60,9 +60,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, FreezeTest, ::testing::ValuesIn(kFreezeCases),
 
 TEST(FreezeTest, FlagIsNeverCleared) {
     picture::load("######\n#    #\n# $$ #\n#    #\n######");
-    analysis::frozen_off_goal = 1;
-    EXPECT_EQ(analysis::is_frozen(board::obstacle_map, sq(2, 2)), 0);
-    EXPECT_EQ(analysis::frozen_off_goal, 1);
+    int32_t off_goal = 1;
+    EXPECT_EQ(analysis::is_frozen(board::obstacle_map, sq(2, 2), &off_goal), 0);
+    EXPECT_EQ(off_goal, 1);
 }
 
 struct State {
