@@ -46,6 +46,14 @@ std::unique_ptr<ThreadB> ThreadB::create(unsigned char* arena) {
     return b;
 }
 
+void ThreadB::take_position(const int32_t* map, const int32_t* boxes, int count) {
+    grid = board::make_grid(board::board_width, board::board_height, goal_map);
+    std::memcpy(goal_map, board::goal_map, sizeof(int32_t) * static_cast<size_t>(board::cell_count));
+    std::memcpy(search_map_b, map, sizeof(search_map_b));
+    std::memcpy(box_squares_b, boxes, sizeof(int32_t) * static_cast<size_t>(count));
+    box_count_b = count;
+}
+
 void ThreadB::set_up_level() {
     using namespace board;
     const int cells = cell_count;

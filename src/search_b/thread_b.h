@@ -84,6 +84,10 @@ class ThreadB {
     // the start position, the searches' board, masks, box and goal lists and
     // the final regions. Thread A may rewrite the originals while B runs.
     void set_up_level();
+    // Takes a drawn position as its own on the prepared level's geometry and
+    // goals: `map` (walls 8, boxes 2, MAX_CELLS entries) and `count` boxes on
+    // `boxes`; for the tools and tests that run its cluster test alone.
+    void take_position(const int32_t* map, const int32_t* boxes, int count);
 
     // --- Thread B as the program runs it ---
 

@@ -96,11 +96,7 @@ int run(Instance which) {
         default: {
             // Thread B's object takes the scene's level as its own.
             search_b::ThreadB& b = driver::thread_b();
-            b.grid = make_grid(board_width, board_height, b.goal_map);
-            std::memcpy(b.goal_map, goal_map, sizeof(int32_t) * cell_count);
-            std::memcpy(b.search_map_b, scene.board, sizeof(scene.board));
-            std::memcpy(b.box_squares_b, scene.boxes, sizeof(scene.boxes));
-            b.box_count_b = n;
+            b.take_position(scene.board, scene.boxes, n);
             return b.cluster_test_b(scene.pushed, scene.player);
         }
     }

@@ -15,6 +15,7 @@
 
 using namespace board;
 using namespace search_b;
+using search_b_test::kThreeBoxes;
 using search_b_test::sq;
 using search_b_test::tb;
 
@@ -120,15 +121,6 @@ TEST_F(Bidirectional, VerdictsAreTrue) {
         EXPECT_TRUE(no_box_on_search_map()) << c.name;
     }
 }
-
-const char* const kThreeBoxes =
-    "#######\n"
-    "#     #\n"
-    "# $.$ #\n"
-    "##.@. #\n"
-    "#  $ ##\n"
-    "#     #\n"
-    "#######\n";
 
 TEST_F(Bidirectional, SolvesALevelFromEitherSide) {
     // Forward side alone, then with an early hand-over to the pulling side.

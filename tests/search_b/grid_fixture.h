@@ -75,4 +75,15 @@ inline void load_grid(const std::vector<std::string>& rows) {
 
 inline int sq(int row, int col) { return row * board::board_width + col; }
 
+// Three boxes around the player in a small room: a level the bidirectional
+// search solves from either side.
+inline const char* const kThreeBoxes =
+    "#######\n"
+    "#     #\n"
+    "# $.$ #\n"
+    "##.@. #\n"
+    "#  $ ##\n"
+    "#     #\n"
+    "#######\n";
+
 }  // namespace search_b_test

@@ -21,6 +21,7 @@
 
 using namespace board;
 using namespace search_b;
+using search_b_test::kThreeBoxes;
 
 namespace {
 
@@ -82,15 +83,6 @@ struct LevelPair {
     MethodB first_method;
     MethodB second_method;
 };
-
-const char* const kThreeBoxes =
-    "#######\n"
-    "#     #\n"
-    "# $.$ #\n"
-    "##.@. #\n"
-    "#  $ ##\n"
-    "#     #\n"
-    "#######\n";
 
 const char* const kFourBoxes =
     "##########\n"
