@@ -10,4 +10,21 @@ namespace api {
 
 std::mutex& call_lock();
 
+// The arenas for one call: mapped when the call starts unless they are mapped
+// already (by the caller, or by a tool run in the same process), and unmapped
+// when it ends only if this call mapped them, so that a library call keeps
+// no memory of its own levels and takes none from its caller.
+class CallArenas {
+  public:
+    explicit CallArenas(bool wanted);
+    ~CallArenas();
+    CallArenas(const CallArenas&) = delete;
+    CallArenas& operator=(const CallArenas&) = delete;
+    bool ready() const { return ready_; }
+
+  private:
+    bool ready_ = false;
+    bool mapped_here_ = false;
+};
+
 }  // namespace api

@@ -16,10 +16,8 @@ std::string inspect(std::string_view level_text) {
     if (!driver::open_first_level()) return std::string();
     // Thread A's first plan is searched in its arena; as in the tool, a level
     // whose arenas cannot be mapped is shown without it.
-    const bool mapped = run::allocate_arenas() == 1;
-    std::string lines = driver::inspect_current_level();
-    if (mapped) run::free_arenas();
-    return lines;
+    const api::CallArenas arenas(true);
+    return driver::inspect_current_level();
 }
 
 }  // namespace boxsolver

@@ -20,6 +20,17 @@ std::mutex& call_lock() {
     return lock;
 }
 
+CallArenas::CallArenas(bool wanted) {
+    if (!wanted) return;
+    mapped_here_ = run::arena_ready != 1;
+    ready_ = run::allocate_arenas() == 1;
+    mapped_here_ = mapped_here_ && ready_;
+}
+
+CallArenas::~CallArenas() {
+    if (mapped_here_) run::free_arenas();
+}
+
 }  // namespace api
 
 namespace boxsolver {
@@ -63,7 +74,8 @@ Result solve(std::string_view level_text, const Options& options) {
     // A level refused by the parser never reaches the searches: their arenas
     // are reserved only for a level they may run on.
     const bool searches = driver::parse_status == board::STATUS_OK;
-    if (searches && !run::allocate_arenas()) {
+    const api::CallArenas arenas(searches);
+    if (searches && !arenas.ready()) {
         Result result;
         result.outcome = Outcome::out_of_memory;
         return result;
@@ -74,9 +86,6 @@ Result solve(std::string_view level_text, const Options& options) {
     driver::solve_level();
     Result result = read_level_result();
     run::time_limit_s = callers_limit;
-    // The arenas' pages go back to the system between calls: a library call
-    // should not keep the memory of its largest level.
-    if (searches) run::free_arenas();
     return result;
 }
 

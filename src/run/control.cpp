@@ -36,7 +36,9 @@ static unsigned char* map_arena(size_t size) {
 }
 
 int allocate_arenas() {
-    arena_ready = 0;
+    // Mapped already: the mapping is reused (mapping again would lose the old
+    // one with every page its searches touched).
+    if (arena_ready == 1) return 1;
     arena_a = map_arena(ARENA_A_SIZE);
     if (!arena_a) return 0;
     arena_b = map_arena(ARENA_B_SIZE);

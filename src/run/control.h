@@ -56,7 +56,8 @@ inline bool must_stop_after_deadline() {
     return stop_requested() || deadline_passed();
 }
 
-// Maps both arenas (zero pages that cost nothing until touched); 0 when out of memory.
+// Maps both arenas (zero pages that cost nothing until touched); 0 when out of
+// memory. When they are mapped already they stay as they are, and 1.
 int allocate_arenas();
 void free_arenas();
 

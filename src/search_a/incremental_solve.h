@@ -252,8 +252,8 @@ class IncrementalSolve : public MacroMoves {
     int repetition_check();
 
     // --- Inner check ---
-    int32_t
-        one_axis_reach[board::MAX_CELLS];  // 1 where a box from a goal arrives along one axis only
+    // 1 where a box from a goal arrives along one axis only.
+    int32_t one_axis_reach[board::MAX_CELLS];
     int32_t check_seen_sides[board::MAX_CELLS];  // sides already reached in push_reach_guarded
     // Reached every box can reach a goal or be freed, Exhausted open list empty,
     // Limit CHECK_NODE_LIMIT nodes stored, Stopped, or CompanionSolved when a
@@ -319,8 +319,9 @@ class IncrementalSolve : public MacroMoves {
     int cluster_check_inner(int d, int pd);
 
     // --- The incremental solve ---
-    // Set to 1 when the static analysis proves the level unsolvable (the fallback
-    // search may set it too); thread A then reports 9 without further methods.
+    // Set to 1 when the static analysis proves the level unsolvable (thread A
+    // sets it too when a side of the fallback search ran dry); thread A then
+    // reports 9 without further methods.
     int32_t unsolvable_flag = 0;
     // Seconds since the level's solve started, refreshed after each method.
     int64_t elapsed_s = 0;
@@ -344,8 +345,8 @@ class IncrementalSolve : public MacroMoves {
     // mapped, deadline set): the analysis again, the fixed map, the placement
     // search and, when it found no target, the strict second run. The companion
     // is not started. Returns the placement search's result as its status code,
-    // or the analysis' result when that is not 1 (no search then runs). `nodes`, when given,
-    // receives the nodes stored by the placement runs together.
+    // or the analysis' result when that is not 1 (no search then runs).
+    // `nodes`, when given, receives the nodes stored by the placement runs.
     int make_first_plan(int64_t* nodes = nullptr);
     // "plan-result R", "plan-kind K", "plan-targets (r,c) sides S ..." and
     // "reserved (r,c) ...", one line each.

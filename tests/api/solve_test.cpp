@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "board/status.h"
+#include "run/control.h"
 
 namespace {
 
@@ -209,6 +210,23 @@ TEST(Solve, OverlappingCallsEachSolveTheirOwnLevel) {
 
 // The outcomes carry the level result numbers of the statistics CSV, and
 // each has a name of its own.
+TEST(Solve, ArenasTheCallerMappedStayMappedAsTheyWere) {
+    // A call maps the arenas for itself and gives them back; arenas mapped
+    // before it (by the caller or a tool in the same process) are neither
+    // mapped again nor taken away.
+    const boxsolver::Result alone = boxsolver::solve("#####\n#@$.#\n#####\n");
+    EXPECT_EQ(alone.outcome, Outcome::solved);
+    EXPECT_EQ(run::arena_ready, 0);
+    ASSERT_EQ(run::allocate_arenas(), 1);
+    const unsigned char* mapped = run::arena_a;
+    EXPECT_EQ(run::allocate_arenas(), 1);
+    EXPECT_EQ(run::arena_a, mapped);
+    EXPECT_EQ(boxsolver::solve("#####\n#@$.#\n#####\n").outcome, Outcome::solved);
+    EXPECT_EQ(run::arena_ready, 1);
+    EXPECT_EQ(run::arena_a, mapped);
+    run::free_arenas();
+}
+
 TEST(Solve, OutcomesAreTheDriversResultNumbers) {
     const std::vector<std::pair<Outcome, int>> numbers = {
         {Outcome::too_large, board::STATUS_TOO_LARGE},

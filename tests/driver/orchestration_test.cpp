@@ -38,6 +38,13 @@ void wait_for_stop() {
     }
 }
 
+// A text of one walk into the wall, which no replay accepts.
+void write_wrong_text() {
+    board::reset_solution_builder();
+    strcpy(board::solution_text, "L");
+    board::solution_length = 1;
+}
+
 // Stand-in thread bodies.
 void a_solves() {
     board::reset_solution_builder();
@@ -45,9 +52,7 @@ void a_solves() {
     report(run::status_a, board::STATUS_SOLVED);
 }
 void a_writes_a_wrong_text() {
-    board::reset_solution_builder();
-    strcpy(board::solution_text, "L");
-    board::solution_length = 1;
+    write_wrong_text();
     report(run::status_a, board::STATUS_SOLVED);
 }
 void a_waits_then_stops() {
@@ -94,8 +99,7 @@ int32_t status_a_seen = 0;
 void real_a_then_spoiled_text() {
     search_a::thread_a_main();
     status_a_seen = run::status_a.load();
-    strcpy(board::solution_text, "L");
-    board::solution_length = 1;
+    write_wrong_text();
 }
 // Thread B's solution of kTwoPushes, reported once thread A has finished.
 void b_solves_after_a() {
@@ -112,9 +116,7 @@ void b_solves_after_a() {
 // Thread A's report of a text that fails the replay: the stand-in builds a
 // wrong text and reports as the real thread A does after a solve.
 void a_reports_a_wrong_text() {
-    board::reset_solution_builder();
-    strcpy(board::solution_text, "L");
-    board::solution_length = 1;
+    write_wrong_text();
     status_a_seen = search_a::solved_status();
     report(run::status_a, status_a_seen);
 }
