@@ -13,7 +13,7 @@ constexpr int REACH_QUEUE_SIZE = 4 * board::MAX_CELLS;
 constexpr int SQUARE_OPEN = 0;
 constexpr int SQUARE_GATE = 1;
 constexpr int SQUARE_TUNNEL = 2;
-constexpr int MAX_FINAL_REGIONS = 500;
+constexpr int MAX_FINAL_REGIONS = board::MAX_FINAL_REGIONS;
 
 // --- Reach primitives (pull_reach / push_reach / is_frozen) ---
 struct ReachQueue {
@@ -33,17 +33,17 @@ int pull_reach(int32_t* board, int32_t* out, int s, int player);
 int push_reach(int32_t* board, int32_t* out, int s, int player);
 
 // --- analyse_level outputs beyond the board model's lists ---
-extern int32_t start_player_norm;
-extern int32_t match_matrix[64][64];
-extern int32_t square_class[board::MAX_CELLS];
+extern int32_t& start_player_norm;
+extern int32_t (&match_matrix)[64][64];
+extern int32_t (&square_class)[board::MAX_CELLS];
 
 // 1 complete, 0 unsolvable position, 8 already solved (box_count 0).
 int analyse_level(const int32_t* map, int player);
 
 // --- Final player regions ---
-extern int32_t final_region_count;
-extern int32_t final_region_seeds[MAX_FINAL_REGIONS];
-extern int32_t stuck_region_flag;  // cleared for every level by the solve preparation
+extern int32_t& final_region_count;
+extern int32_t (&final_region_seeds)[MAX_FINAL_REGIONS];
+extern int32_t& stuck_region_flag;  // cleared for every level by the solve preparation
 
 void find_final_regions();
 

@@ -38,41 +38,10 @@ constexpr int DIR_RIGHT = 1;
 constexpr int DIR_DOWN = 2;
 constexpr int DIR_LEFT = 3;
 
-// --- Geometry of the current level (parser) ---
-extern int32_t board_width;   // W, columns after the margin is removed
-extern int32_t board_height;  // H, map lines
-extern int32_t cell_count;    // W * H
-
-// --- Per-square tables of the level (parser; obstacle_map also the solve preparation) ---
-extern int32_t cell_flags[MAX_CELLS];    // parsed cell code, CELL_OUTSIDE outside the player's area
-extern int32_t obstacle_map[MAX_CELLS];  // 8 wall, 2 box, 0 free in the start position
-extern int32_t goal_map[MAX_CELLS];      // 1 on a goal
-
-// --- Scalars of the level (parser) ---
-extern int32_t player_square;        // player in the start position
-extern int32_t start_player_square;  // the same, read only by the replay check
-extern int32_t box_count_parsed;     // '$' and '*' characters
-extern int32_t live_box_count;       // box_count_parsed minus boxes frozen into walls
-extern int32_t starts_solved;        // 1 when the text holds neither '$' nor '.'
-
-// --- Direction tables (parser, for the current W) ---
-extern int32_t dir_offset[4];   // up, right, down, left: -W, +1, +W, -1
-extern int32_t bit_offset[9];   // indexed by direction bit 1, 2, 4, 8
-extern int32_t ring_offset[8];  // eight neighbours clockwise from up
-
-// --- Start-position lists and the searches' board (analyse_level) ---
-extern int32_t box_squares[MAX_BOXES];   // boxes in play, in analysis order
-extern int32_t goal_squares[MAX_BOXES];  // goals in play, in analysis order
-extern int32_t box_count;                // entries of both lists
-extern int32_t search_map[MAX_CELLS];    // obstacle_map with useless squares walled
-extern uint64_t square_goal_mask[MAX_CELLS];  // bit box_count-1-i: goal i reachable from here
-extern uint64_t square_box_mask[MAX_CELLS];   // bit box_count-1-j: box j can reach here
-
 // The geometry of one level and where its goals are, as a value: all that the
-// board utilities read besides the caller's own boards. `level_grid` is the
-// process-wide level's (set_geometry keeps it in step with the tables above);
-// a search that must not follow the process-wide level holds a Grid of its
-// own, filled by make_grid, with its own copy of the goals.
+// board utilities read besides the caller's own boards. A level holds its own
+// (Level::grid); a search that keeps a level of its own makes one with
+// make_grid, over its own copy of the goals.
 struct Grid {
     int32_t width;           // W
     int32_t height;          // H
@@ -81,15 +50,92 @@ struct Grid {
     int32_t ring_offset[8];  // eight neighbours clockwise from up
     const int32_t* goal_map;  // 1 on a goal, `cells` entries; owned by the grid's holder
 };
-extern Grid level_grid;
 
 // A W x H grid whose goals are read from `goal_map`.
 Grid make_grid(int width, int height, const int32_t* goal_map);
 
-// Sets the three offset tables, cell_count and level_grid for a W x H board.
+constexpr int MAX_FINAL_REGIONS = 500;
+
+// One level as the parser, the solve preparation and the static analysis
+// leave it: the driver prepares one and the searches read it. A search that
+// rewrites the level as it goes (thread A analyses the reduced level again
+// after every commit) works on a copy of its own. Copying a level copies every
+// table and points the copy's grid at the copy's own goals.
+struct Level {
+    Level() = default;
+    Level(const Level& other) { *this = other; }
+    Level& operator=(const Level& other);
+
+    // --- Geometry (parser) ---
+    int32_t board_width = 0;   // W, columns after the margin is removed
+    int32_t board_height = 0;  // H, map lines
+    int32_t cell_count = 0;    // W * H
+    int32_t dir_offset[4] = {};   // up, right, down, left: -W, +1, +W, -1
+    int32_t bit_offset[9] = {};   // indexed by direction bit 1, 2, 4, 8
+    int32_t ring_offset[8] = {};  // eight neighbours clockwise from up
+    Grid grid = {0, 0, 0, {}, {}, goal_map};  // the geometry and goal_map as a Grid
+
+    // --- Per-square tables (parser; obstacle_map also the solve preparation) ---
+    int32_t cell_flags[MAX_CELLS];    // parsed cell code, CELL_OUTSIDE outside the player's area
+    int32_t obstacle_map[MAX_CELLS];  // 8 wall, 2 box, 0 free in the start position
+    int32_t goal_map[MAX_CELLS];      // 1 on a goal
+
+    // --- Scalars (parser) ---
+    int32_t player_square = 0;        // player in the start position
+    int32_t start_player_square = 0;  // the same, read only by the replay check
+    int32_t box_count_parsed = 0;     // '$' and '*' characters
+    int32_t live_box_count = 0;       // box_count_parsed minus boxes frozen into walls
+    int32_t starts_solved = 0;        // 1 when the text holds neither '$' nor '.'
+
+    // --- Start-position lists and the searches' board (analysis) ---
+    int32_t box_squares[MAX_BOXES];   // boxes in play, in analysis order
+    int32_t goal_squares[MAX_BOXES];  // goals in play, in analysis order
+    int32_t box_count = 0;            // entries of both lists
+    int32_t search_map[MAX_CELLS];    // obstacle_map with useless squares walled
+    uint64_t square_goal_mask[MAX_CELLS];  // bit box_count-1-i: goal i reachable from here
+    uint64_t square_box_mask[MAX_CELLS];   // bit box_count-1-j: box j can reach here
+
+    // --- Further outputs of the analysis ---
+    int32_t start_player_norm = 0;        // smallest square of the player's start area
+    int32_t match_matrix[64][64];         // box i (row) may reach goal j (column)
+    int32_t square_class[MAX_CELLS];      // open, gate or tunnel
+    int32_t final_region_count = 0;       // player regions of the solved position
+    int32_t final_region_seeds[MAX_FINAL_REGIONS];  // smallest square of each
+    int32_t stuck_region_flag = 0;        // 1 when a final region had boxes that cannot leave it
+};
+
+// Sets the three offset tables, cell_count and the grid of `level` for a W x H board.
+void set_geometry(Level& level, int width, int height);
+
+// --- The process-wide level: the tables above under their old names ---
+// Code that has not yet been handed a Level reads and writes this one.
+extern Level process_level;
+extern int32_t& board_width;
+extern int32_t& board_height;
+extern int32_t& cell_count;
+extern int32_t (&cell_flags)[MAX_CELLS];
+extern int32_t (&obstacle_map)[MAX_CELLS];
+extern int32_t (&goal_map)[MAX_CELLS];
+extern int32_t& player_square;
+extern int32_t& start_player_square;
+extern int32_t& box_count_parsed;
+extern int32_t& live_box_count;
+extern int32_t& starts_solved;
+extern int32_t (&dir_offset)[4];
+extern int32_t (&bit_offset)[9];
+extern int32_t (&ring_offset)[8];
+extern int32_t (&box_squares)[MAX_BOXES];
+extern int32_t (&goal_squares)[MAX_BOXES];
+extern int32_t& box_count;
+extern int32_t (&search_map)[MAX_CELLS];
+extern uint64_t (&square_goal_mask)[MAX_CELLS];
+extern uint64_t (&square_box_mask)[MAX_CELLS];
+extern Grid& level_grid;
+
+// set_geometry of the process-wide level.
 void set_geometry(int width, int height);
 
-inline int square_row(int s) { return s / board_width; }
-inline int square_col(int s) { return s % board_width; }
+
+
 
 }  // namespace board
