@@ -29,7 +29,7 @@ const std::vector<Candidate>& largest_levels() {
             return found;
         for (;;) {
             if (driver::parse_status == board::STATUS_OK)
-                found.push_back({driver::level_number, board::cell_count, board::live_box_count});
+                found.push_back({driver::level_number, driver::level().cell_count, driver::level().live_box_count});
             if (driver::next_level_pos < 0) break;
             driver::advance_level();
         }
@@ -47,7 +47,7 @@ bool load_level(int number) {
         return false;
     while (driver::level_number < number && driver::next_level_pos >= 0) driver::advance_level();
     if (driver::level_number != number || driver::parse_status != board::STATUS_OK) return false;
-    driver::dead_end_fill();
+    driver::dead_end_fill(driver::level());
     return true;
 }
 
@@ -71,16 +71,18 @@ void BM_AnalyseLevel(benchmark::State& state) {
         state.SkipWithError("level file not available");
         return;
     }
+    board::Level& level = driver::level();
     static int32_t map[board::MAX_CELLS];
-    std::memcpy(map, board::obstacle_map, sizeof(int32_t) * static_cast<size_t>(board::cell_count));
+    static analysis::ReachQueue queue;
+    std::memcpy(map, level.obstacle_map, sizeof(int32_t) * static_cast<size_t>(level.cell_count));
     int result = 0;
     for (auto _ : state) {
-        result = analysis::analyse_level(map, board::player_square);
+        result = analysis::analyse_level(level, queue, map, level.player_square);
         benchmark::DoNotOptimize(result);
     }
     state.SetLabel("level " + std::to_string(levels[rank].number) + ", " +
-                   std::to_string(board::board_width) + "x" + std::to_string(board::board_height) +
-                   ", " + std::to_string(board::box_count) + " boxes, result " +
+                   std::to_string(level.board_width) + "x" + std::to_string(level.board_height) +
+                   ", " + std::to_string(level.box_count) + " boxes, result " +
                    std::to_string(result));
 }
 BENCHMARK(BM_AnalyseLevel)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
@@ -91,10 +93,12 @@ void BM_FindFinalRegions(benchmark::State& state) {
         state.SkipWithError("level file not available");
         return;
     }
-    analysis::analyse_level(board::obstacle_map, board::player_square);
+    board::Level& level = driver::level();
+    static analysis::ReachQueue queue;
+    analysis::analyse_level(level, queue, level.obstacle_map, level.player_square);
     for (auto _ : state) {
-        analysis::find_final_regions();
-        benchmark::DoNotOptimize(analysis::final_region_count);
+        analysis::find_final_regions(level);
+        benchmark::DoNotOptimize(level.final_region_count);
     }
 }
 BENCHMARK(BM_FindFinalRegions)->Unit(benchmark::kMicrosecond);

@@ -1,15 +1,17 @@
 #pragma once
 // What every micro-benchmark needs before it runs: the arenas mapped once per
 // process with the stop word clear and a deadline that never comes, and a
-// level text parsed and prepared as the driver prepares it.
+// level text parsed and prepared as the driver prepares it, handed to thread A.
 
 #include <cstdint>
 #include <string>
 
 #include "board/parser.h"
 #include "board/status.h"
+#include "driver/level_file.h"
 #include "driver/orchestration.h"
 #include "run/control.h"
+#include "search_a/thread_a.h"
 
 namespace bench {
 
@@ -24,8 +26,11 @@ inline bool arenas() {
 
 inline bool prepare(const char* text) {
     const std::string level(text);
-    return board::parse_level(level.data(), level.size(), 1) == board::STATUS_OK &&
-           driver::prepare_level() == 1;
+    if (board::parse_level(driver::level(), level.data(), level.size(), 1) != board::STATUS_OK ||
+        driver::prepare_level() != 1)
+        return false;
+    search_a::thread_a().take_level(driver::level());
+    return true;
 }
 
 // A small room of four boxes that both threads solve.

@@ -417,12 +417,8 @@ int64_t run_method(bool goal_room) {
     }
     std::printf("result %d nodes %lld moves %d", result, static_cast<long long>(nodes), b.box_move_count);
     if (result == board::STATUS_SOLVED) {
-        board::reset_solution_builder();
-        bool built = true;
-        for (int i = 0; i < b.box_move_count && built; ++i)
-            built = board::move_box(b.box_move_to[i], b.box_move_player[i], b.box_move_from[i]) != 0;
-        const bool replayed = built && board::solution_overflow == 0 && board::replay_check() == 1;
-        std::printf(" %s %s", replayed ? "solution" : "failed", board::solution_text);
+        const bool replayed = b.write_solution_text() == 1;
+        std::printf(" %s %s", replayed ? "solution" : "failed", b.solution.solution_text);
     }
     std::printf("\n");
     return nodes;
@@ -431,6 +427,7 @@ int64_t run_method(bool goal_room) {
 // Runs thread A's incremental solve alone on the prepared level, prints its
 // line and returns the forward and placement nodes it stored.
 int64_t run_incremental() {
+    search_a::thread_a().take_level(driver::level());
     search_a::incremental().forward_nodes_total = 0;
     search_a::incremental().placement_nodes_total = 0;
     search_a::incremental().placement_searches_total = 0;
@@ -444,8 +441,9 @@ int64_t run_incremental() {
                 static_cast<long long>(search_a::incremental().placement_searches_total),
                 static_cast<long long>(search_a::incremental().commits_total));
     if (result == board::STATUS_SOLVED) {
-        const bool replayed = board::solution_overflow == 0 && board::replay_check() == 1;
-        std::printf(" %s %s", replayed ? "solution" : "failed", board::solution_text);
+        const board::SolutionBuilder& text = search_a::thread_a().solution;
+        const bool replayed = text.solution_overflow == 0 && text.replay_check() == 1;
+        std::printf(" %s %s", replayed ? "solution" : "failed", text.solution_text);
     }
     std::printf("\n");
     return search_a::incremental().forward_nodes_total + search_a::incremental().placement_nodes_total;
@@ -485,12 +483,12 @@ int64_t run_levels(const char* label, const char* text, bool goal_room, bool inc
 int64_t run_placement(const char* label, const char* text) {
     return over_levels("placement ", label, text, []() -> int64_t {
         int64_t nodes = 0;
-        const int result = search_a::incremental().make_first_plan(&nodes);
+        const int result = search_a::incremental().make_first_plan(driver::level(), &nodes);
         std::printf("result %d nodes %lld kind %d targets", result, static_cast<long long>(nodes),
                     search_a::incremental().plan_kind);
         for (int k = 0; k < search_a::incremental().target_count; ++k) {
             const int s = search_a::incremental().target_squares[k];
-            std::printf(" (%d,%d)", s / board::board_width, s % board::board_width);
+            std::printf(" (%d,%d)", s / driver::level().board_width, s % driver::level().board_width);
         }
         std::printf("\n");
         return nodes;
@@ -505,6 +503,7 @@ constexpr int32_t BENCH_COMPANION_NODE_LIMIT = 60000;
 constexpr int32_t BENCH_FALLBACK_NODE_LIMIT = 20000;
 
 int64_t run_companion_alone() {
+    search_a::thread_a().take_level(driver::level());
     search_a::zero_arena_a();
     search_a::incremental().reset_macro_moves();
     search_a::Companion& comp = search_a::companion();
@@ -522,7 +521,8 @@ int64_t run_companion_alone() {
     }
     const int64_t nodes = comp.bidir_node_count;
     std::printf("result %d nodes %lld", search_a::status_code(c), static_cast<long long>(nodes));
-    if (c == BidirResult::Met) std::printf(" %s %s", board::replay_check() == 1 ? "solution" : "failed", board::solution_text);
+    const board::SolutionBuilder& text = search_a::thread_a().solution;
+    if (c == BidirResult::Met) std::printf(" %s %s", text.replay_check() == 1 ? "solution" : "failed", text.solution_text);
     std::printf("\n");
     comp.companion_mode = search_a::COMPANION_IDLE;
     comp.companion_node_limit = search_a::COMPANION_NODE_LIMIT;
@@ -530,6 +530,7 @@ int64_t run_companion_alone() {
 }
 
 int64_t run_fallback_alone() {
+    search_a::thread_a().take_level(driver::level());
     search_a::zero_arena_a();
     search_a::incremental().reset_macro_moves();
     search_a::Fallback& fb = search_a::fallback();
@@ -537,7 +538,8 @@ int64_t run_fallback_alone() {
     const search_a::FallbackResult c = fb.fallback_search();
     const int64_t nodes = fb.bidir_node_count;
     std::printf("result %d nodes %lld", search_a::status_code(c), static_cast<long long>(nodes));
-    if (c == search_a::FallbackResult::Solved) std::printf(" %s %s", board::replay_check() == 1 ? "solution" : "failed", board::solution_text);
+    const board::SolutionBuilder& text = search_a::thread_a().solution;
+    if (c == search_a::FallbackResult::Solved) std::printf(" %s %s", text.replay_check() == 1 ? "solution" : "failed", text.solution_text);
     std::printf("\n");
     fb.fallback_node_limit = search_a::FALLBACK_NODE_LIMIT;
     return nodes;

@@ -10,11 +10,13 @@
 
 #include "board/parser.h"
 #include "run/control.h"
+#include "driver/level_file.h"
 #include "driver/orchestration.h"
 #include "search_a/incremental_solve.h"
 #include "search_a/companion.h"
 #include "search_a/fallback.h"
 #include "search_a/macro_moves.h"
+#include "search_a/thread_a.h"
 
 namespace {
 
@@ -31,8 +33,10 @@ bool prepared() {
         if (run::allocate_arenas() != 1) return false;
         run::stop_flag.store(0);
         run::deadline.store(run::clock_seconds() + (int64_t{1} << 40));
-        if (board::parse_level(kLevel, std::strlen(kLevel), 1) != board::STATUS_OK) return false;
-        return driver::prepare_level() == 1;
+        if (board::parse_level(driver::level(), kLevel, std::strlen(kLevel), 1) != board::STATUS_OK) return false;
+        if (driver::prepare_level() != 1) return false;
+        search_a::thread_a().take_level(driver::level());
+        return true;
     }();
     return ok;
 }

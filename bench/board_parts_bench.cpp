@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "driver/level_file.h"
 #include "board/board_utils.h"
 #include "board/parser.h"
 #include "driver/orchestration.h"
@@ -36,7 +37,7 @@ bool prepare() {
     static const bool ok = [] {
         if (run::allocate_arenas() != 1) return false;
         const std::string level(kRoom);
-        return parse_level(level.data(), level.size(), 1) == STATUS_OK && driver::prepare_level() == 1;
+        return parse_level(driver::level(), level.data(), level.size(), 1) == STATUS_OK && driver::prepare_level() == 1;
     }();
     return ok;
 }
@@ -47,10 +48,10 @@ int32_t marks[MAX_CELLS];
 search_b::ThreadB& tb() { return driver::thread_b(); }
 
 // A square of the room's large area, and a box next to it (row 8, column 6).
-int open_square() { return 5 * board_width + 1; }
+int open_square() { return 5 * driver::level().board_width + 1; }
 int box_index() {
     for (int j = 0; j < tb().box_count_b; ++j) {
-        if (tb().box_squares_b[j] == 8 * board_width + 6) return j;
+        if (tb().box_squares_b[j] == 8 * driver::level().board_width + 6) return j;
     }
     return 0;
 }
@@ -58,7 +59,7 @@ int box_index() {
 void BM_ReachFill(benchmark::State& state) {
     if (!prepare()) return state.SkipWithError("level not prepared");
     for (auto _ : state) {
-        std::memset(marks, 0, sizeof(int32_t) * cell_count);
+        std::memset(marks, 0, sizeof(int32_t) * driver::level().cell_count);
         benchmark::DoNotOptimize(reach_fill(tb().grid, tb().search_map_b, marks, open_square()));
     }
 }
@@ -68,10 +69,10 @@ BENCHMARK(BM_ReachFill);
 void BM_LabelEveryArea(benchmark::State& state) {
     if (!prepare()) return state.SkipWithError("level not prepared");
     for (auto _ : state) {
-        std::memset(marks, 0, sizeof(int32_t) * cell_count);
+        std::memset(marks, 0, sizeof(int32_t) * driver::level().cell_count);
         int32_t next = 1;
         const search_b::ThreadB& b = tb();
-        for (int s = 0; s < cell_count; ++s) {
+        for (int s = 0; s < driver::level().cell_count; ++s) {
             if (b.search_map_b[s] == MAP_FREE && marks[s] == 0) label_area(b.grid, b.search_map_b, marks, s, next++);
         }
         benchmark::DoNotOptimize(next);
@@ -99,7 +100,7 @@ void BM_LiftedPushList(benchmark::State& state) {
     const int g = b.box_squares_b[box_index()];
     b.search_map_b[g] = MAP_FREE;
     b.walk_lifted_areas();
-    std::memset(marks, 0, sizeof(int32_t) * cell_count);
+    std::memset(marks, 0, sizeof(int32_t) * driver::level().cell_count);
     const int q = reach_fill(b.grid, b.search_map_b, marks, open_square());
     for (auto _ : state) {
         benchmark::DoNotOptimize(b.lifted_push_list(g, q, false, sides, squares, links));

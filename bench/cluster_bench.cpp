@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "driver/level_file.h"
 #include "bench_setup.h"
 
 #include <cstring>
@@ -89,7 +90,7 @@ void BM_PlayerAreaFill(benchmark::State& state) {
     static bench::ClusterScene scene;
     bench::load_cluster_position(
         which < bench::cluster_position_count ? bench::cluster_positions[which] : FILL_ROOM, &scene);
-    const int cells = board::cell_count;
+    const int cells = driver::level().cell_count;
     const int words = board::bit_word_count(cells);
     uint64_t open[board::BIT_WORDS];
     board::bits_of_value(scene.board, cells, board::MAP_FREE, open);
@@ -98,11 +99,11 @@ void BM_PlayerAreaFill(benchmark::State& state) {
     for (auto _ : state) {
         if (bits) {
             benchmark::DoNotOptimize(
-                board::bit_fill(open, area, scene.player, words, board::board_width));
+                board::bit_fill(open, area, scene.player, words, driver::level().board_width));
             benchmark::ClobberMemory();
         } else {
             std::memset(mark, 0, sizeof(int32_t) * cells);
-            benchmark::DoNotOptimize(board::reach_fill(scene.board, mark, scene.player));
+            benchmark::DoNotOptimize(board::reach_fill(driver::level().grid, scene.board, mark, scene.player));
             benchmark::ClobberMemory();
         }
     }

@@ -17,6 +17,7 @@
 #include "search_a/incremental_solve.h"
 #include "search_a/node_stores.h"
 #include "search_a/placement_state.h"
+#include "search_a/thread_a.h"
 #include "driver/orchestration.h"
 #include "search_b/thread_b.h"
 
@@ -101,6 +102,7 @@ inline constexpr const char* cluster_instance_names[cluster_instance_count] = {
     "forward", "inner-check", "companion", "fallback", "thread-b"};
 
 struct ClusterScene {
+    board::Level level;  // the position's geometry and goals
     int32_t board[board::MAX_CELLS];
     uint64_t goal_mask[board::MAX_CELLS];
     int32_t boxes[board::MAX_BOXES];
@@ -109,7 +111,8 @@ struct ClusterScene {
     int player;
 };
 
-// Loads a position into the scene and the board model's geometry and goals.
+// Loads a position into the scene, its geometry and goals into the scene's
+// level and thread A's working level.
 inline void load_cluster_position(const char* text, ClusterScene* scene) {
     using namespace board;
     int w = 0, h = 0;
@@ -118,7 +121,7 @@ inline void load_cluster_position(const char* text, ClusterScene* scene) {
         w = std::max(w, static_cast<int>(end - line));
         line = end + 1;
     }
-    set_geometry(w, h);
+    set_geometry(scene->level, w, h);
     scene->box_count = 0;
     const char* line = text;
     for (int r = 0; r < h; ++r) {
@@ -128,7 +131,7 @@ inline void load_cluster_position(const char* text, ClusterScene* scene) {
             const int s = r * w + c;
             const bool box = ch == '$' || ch == '*' || ch == 'd' || ch == 'D';
             scene->board[s] = ch == '#' ? MAP_WALL : box ? MAP_BOX : MAP_FREE;
-            goal_map[s] = (ch == '.' || ch == '*' || ch == 'D') ? 1 : 0;
+            scene->level.goal_map[s] = (ch == '.' || ch == '*' || ch == 'D') ? 1 : 0;
             scene->goal_mask[s] = ch == '#' ? 0 : 1;
             if (box) scene->boxes[scene->box_count++] = s;
             if (ch == 'd' || ch == 'D') scene->pushed = s;
@@ -136,6 +139,7 @@ inline void load_cluster_position(const char* text, ClusterScene* scene) {
         }
         line = end + 1;
     }
+    search_a::thread_a().take_level(scene->level);
 }
 
 // Empties the instance's table, as its search does when it starts.
@@ -188,18 +192,18 @@ inline int run_cluster_instance(int which, const ClusterScene& scene) {
             std::memcpy(search_a::incremental().fwd_box_squares, scene.boxes, sizeof(scene.boxes));
             search_a::incremental().fwd_box_count = n;
             int32_t region[MAX_CELLS];
-            std::memset(region, 0, sizeof(int32_t) * cell_count);
-            const int pd = reach_fill(search_a::incremental().fwd_map, region, scene.player);
+            std::memset(region, 0, sizeof(int32_t) * scene.level.cell_count);
+            const int pd = reach_fill(scene.level.grid, search_a::incremental().fwd_map, region, scene.player);
             return search_a::incremental().cluster_check_forward(scene.pushed, pd, region);
         }
         case CLUSTER_INNER:
             std::memcpy(search_a::incremental().place_map, scene.board, sizeof(scene.board));
-            std::memcpy(square_goal_mask, scene.goal_mask, sizeof(scene.goal_mask));
+            std::memcpy(search_a::thread_a().level.square_goal_mask, scene.goal_mask, sizeof(scene.goal_mask));
             for (int i = 0; i < n; ++i) {
                 search_a::incremental().pbox_square[i] = static_cast<int16_t>(scene.boxes[i]);
                 search_a::incremental().pbox_state[i] = CBOX_MOVED;
             }
-            box_count = n;
+            search_a::thread_a().level.box_count = n;
             return search_a::incremental().cluster_check_inner(scene.pushed, scene.player);
         case CLUSTER_COMPANION:
             return search_a::companion().companion_cluster_test(scene.board, scene.goal_mask, scene.boxes, n,
@@ -210,7 +214,7 @@ inline int run_cluster_instance(int which, const ClusterScene& scene) {
         default: {
             // Thread B's object takes the scene's level as its own.
             search_b::ThreadB& b = driver::thread_b();
-            b.take_position(scene.board, scene.boxes, n);
+            b.take_position(scene.level, scene.board, scene.boxes, n);
             b.goal_room_mode = 0;
             return b.cluster_test_b(scene.pushed, scene.player);
         }

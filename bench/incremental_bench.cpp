@@ -15,6 +15,8 @@
 #include "search_a/commit.h"
 #include "search_a/companion.h"
 #include "search_a/forward_search.h"
+#include "search_a/thread_a.h"
+#include "driver/level_file.h"
 #include "search_a/incremental_solve.h"
 #include "search_a/plan.h"
 #include "search_a/thread_a.h"
@@ -38,7 +40,7 @@ void BM_IncrementalSolve(benchmark::State& state) {
         search_a::incremental().forward_nodes_total = 0;
         search_a::incremental().placement_searches_total = 0;
         search_a::companion().companion_mode = search_a::COMPANION_IDLE;
-        board::reset_solution_builder();
+        search_a::thread_a().take_level(driver::level());
         benchmark::DoNotOptimize(search_a::incremental().incremental_solve());
         forward += search_a::incremental().forward_nodes_total;
         searches += search_a::incremental().placement_searches_total;

@@ -56,7 +56,9 @@ const std::string& level_text(int boxes) {
 bool prepare(int boxes) {
     const std::string& text = level_text(boxes);
     driver::load_input_text(text.c_str(), text.size());
-    return driver::open_first_level() && driver::parse_status == 1 && driver::prepare_level() == 1;
+    if (!driver::open_first_level() || driver::parse_status != 1 || driver::prepare_level() != 1) return false;
+    search_a::thread_a().take_level(driver::level());
+    return true;
 }
 
 void BM_PlacementSearch(benchmark::State& state) {

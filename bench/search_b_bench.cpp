@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "driver/level_file.h"
 #include "bench_setup.h"
 
 #include <cstring>
@@ -34,17 +35,17 @@ void BM_NodeStoreInsertAndFind(benchmark::State& state) {
         b.reset_node_store();
         int stored = 0;
         for (int pass = 0; pass < 2; ++pass) {
-            for (int s = 0; s < cell_count; ++s) {
+            for (int s = 0; s < driver::level().cell_count; ++s) {
                 if (b.search_map_b[s] != MAP_FREE) continue;
                 const int keep = b.box_squares_b[0];
                 b.search_map_b[keep] = MAP_FREE;
                 b.box_squares_b[0] = s;
                 b.search_map_b[s] = MAP_BOX;
                 for (int p = 0; p < 4; ++p) {
-                    SearchNode* node = b.find_node(board_width + 1 + p);
+                    SearchNode* node = b.find_node(driver::level().board_width + 1 + p);
                     if (pass == 0 && node->player == 0) {
                         for (int i = 0; i < b.box_count_b; ++i) node->boxes[i] = static_cast<int16_t>(b.box_squares_b[i]);
-                        node->player = static_cast<int16_t>(board_width + 1 + p);
+                        node->player = static_cast<int16_t>(driver::level().board_width + 1 + p);
                         b.note_node_filled(node);
                         ++stored;
                     }
@@ -115,15 +116,15 @@ void place_pair(ThreadB& t, int a, int b) {
 
 bool fill_near_limit() {
     const std::string level = open_room_level();
-    if (parse_level(level.data(), level.size(), 1) != STATUS_OK || driver::prepare_level() != 1) {
+    if (parse_level(driver::level(), level.data(), level.size(), 1) != STATUS_OK || driver::prepare_level() != 1) {
         return false;
     }
     ThreadB& t = driver::thread_b();
     if (t.box_count_b != 2) return false;
     t.reset_node_store();
-    for (int a = 0; a < cell_count && t.nodes_used < kFillNodes; ++a) {
+    for (int a = 0; a < driver::level().cell_count && t.nodes_used < kFillNodes; ++a) {
         if (t.search_map_b[a] == MAP_WALL) continue;
-        for (int b = a + 1; b < cell_count && t.nodes_used < kFillNodes; ++b) {
+        for (int b = a + 1; b < driver::level().cell_count && t.nodes_used < kFillNodes; ++b) {
             if (t.search_map_b[b] == MAP_WALL) continue;
             place_pair(t, a, b);
             for (int p = 1; p <= kFillPlayers && t.nodes_used < kFillNodes; ++p) {
@@ -149,15 +150,15 @@ void BM_NodeIndexNearLimit(benchmark::State& state) {
     }
     ThreadB& t = driver::thread_b();
     const bool hits = state.range(0) == 1;
-    int a = board_width + 1, b = a + 1, found = 0;
+    int a = driver::level().board_width + 1, b = a + 1, found = 0;
     int64_t lookups = 0;
     for (auto _ : state) {
         for (int k = 0; k < 1000; ++k) {
             // Walk the box pairs in a scattered order over the first rows, which
             // the fill covered completely.
             b += 7;
-            if (b >= cell_count - board_width || t.search_map_b[b] == MAP_WALL) {
-                a = a + 1 < 10 * board_width ? a + 1 : board_width + 1;
+            if (b >= driver::level().cell_count - driver::level().board_width || t.search_map_b[b] == MAP_WALL) {
+                a = a + 1 < 10 * driver::level().board_width ? a + 1 : driver::level().board_width + 1;
                 if (t.search_map_b[a] == MAP_WALL) ++a;
                 b = a + 1;
             }

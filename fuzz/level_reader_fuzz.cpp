@@ -84,30 +84,31 @@ std::string with_crlf(const char* text, size_t length) {
 
 // The board a full-mode parse left behind for a level it accepted.
 void check_accepted_board() {
+    const board::Level& lv = driver::level();
     using namespace board;
-    FUZZ_CHECK(board_width >= 3 && board_width <= MAX_SIDE);
-    FUZZ_CHECK(board_height >= 3 && board_height <= MAX_SIDE);
-    FUZZ_CHECK(cell_count == board_width * board_height);
-    FUZZ_CHECK(player_square >= 0 && player_square < cell_count);
-    FUZZ_CHECK((cell_flags[player_square] & CELL_PLAYER) != 0);
-    FUZZ_CHECK(obstacle_map[player_square] == MAP_FREE);
+    FUZZ_CHECK(lv.board_width >= 3 && lv.board_width <= MAX_SIDE);
+    FUZZ_CHECK(lv.board_height >= 3 && lv.board_height <= MAX_SIDE);
+    FUZZ_CHECK(lv.cell_count == lv.board_width * lv.board_height);
+    FUZZ_CHECK(lv.player_square >= 0 && lv.player_square < lv.cell_count);
+    FUZZ_CHECK((lv.cell_flags[lv.player_square] & CELL_PLAYER) != 0);
+    FUZZ_CHECK(lv.obstacle_map[lv.player_square] == MAP_FREE);
     int boxes = 0, goals = 0;
-    for (int s = 0; s < cell_count; ++s) {
-        FUZZ_CHECK(obstacle_map[s] == MAP_FREE || obstacle_map[s] == MAP_BOX ||
-                   obstacle_map[s] == MAP_WALL);
-        if (obstacle_map[s] == MAP_BOX) ++boxes;
-        if (goal_map[s] == 1) ++goals;
-        const int r = s / board_width, c = s % board_width;
+    for (int s = 0; s < lv.cell_count; ++s) {
+        FUZZ_CHECK(lv.obstacle_map[s] == MAP_FREE || lv.obstacle_map[s] == MAP_BOX ||
+                   lv.obstacle_map[s] == MAP_WALL);
+        if (lv.obstacle_map[s] == MAP_BOX) ++boxes;
+        if (lv.goal_map[s] == 1) ++goals;
+        const int r = s / lv.board_width, c = s % lv.board_width;
         // The player's area is walled in: no open square on the border.
-        if (r == 0 || c == 0 || r == board_height - 1 || c == board_width - 1)
-            FUZZ_CHECK(obstacle_map[s] != MAP_FREE || cell_flags[s] == CELL_OUTSIDE);
+        if (r == 0 || c == 0 || r == lv.board_height - 1 || c == lv.board_width - 1)
+            FUZZ_CHECK(lv.obstacle_map[s] != MAP_FREE || lv.cell_flags[s] == CELL_OUTSIDE);
     }
     // Frozen boxes took their goals with them into the walls. A box that could
     // move but stands outside the player's area became a wall while it still
     // counts as live; its goal stays (the analysis refuses such a level).
-    FUZZ_CHECK(goals == live_box_count);
-    FUZZ_CHECK(boxes <= live_box_count);
-    FUZZ_CHECK(live_box_count <= MAX_BOXES && live_box_count <= box_count_parsed);
+    FUZZ_CHECK(goals == lv.live_box_count);
+    FUZZ_CHECK(boxes <= lv.live_box_count);
+    FUZZ_CHECK(lv.live_box_count <= MAX_BOXES && lv.live_box_count <= lv.box_count_parsed);
 }
 
 // Runs the input as a level file: every level in order, each with its report
@@ -136,7 +137,7 @@ void run_level_file(const char* text, size_t size, const char* time_arg) {
         const int status = driver::parse_status;
         FUZZ_CHECK(status == 0 || status == 1 || (status >= 4 && status <= 7));
         const int lines = check_map_text(board::level_map_text, board::level_map_length);
-        FUZZ_CHECK(lines == board::board_height);
+        FUZZ_CHECK(lines == driver::level().board_height);
         const char* first_end = static_cast<const char*>(
             std::memchr(board::level_map_text, '\n', board::level_map_length));
         FUZZ_CHECK(first_end != nullptr);
@@ -147,8 +148,12 @@ void run_level_file(const char* text, size_t size, const char* time_arg) {
 
         // A level solved in its text is reported with the empty solution; the
         // others as the searches would leave an unsolved level.
-        const bool solved = status == 1 && board::starts_solved == 1;
-        if (solved) board::reset_solution_builder();
+        const bool solved = status == 1 && driver::level().starts_solved == 1;
+        static board::SolutionBuilder empty_text;
+        if (solved) {
+            empty_text.reset(driver::level());
+            driver::level_solution = &empty_text;
+        }
         driver::level_result = solved ? board::STATUS_SOLVED : status;
         driver::elapsed_s = 0;
         const size_t stats_before = stats_file.size();
@@ -176,7 +181,7 @@ void run_level_file(const char* text, size_t size, const char* time_arg) {
 void check_public_solve(const char* text, size_t size) {
     driver::load_input_text(text, size);
     const int status = driver::open_first_level() ? driver::parse_status : board::STATUS_NO_LEVEL;
-    const bool stands_solved = status == board::STATUS_OK && board::starts_solved == 1;
+    const bool stands_solved = status == board::STATUS_OK && driver::level().starts_solved == 1;
     // Any other level would start the search threads.
     if (status == board::STATUS_OK && !stands_solved) return;
     const boxsolver::Result r = boxsolver::solve(std::string_view(text, size));
@@ -212,8 +217,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The parser itself on the raw bytes: check mode and full mode agree on
     // whether the text starts a level, and full mode answers a known status.
     board::set_level_map_capacity(size + 1);
-    const int check = board::parse_level(text, size, 0);
-    const int full = board::parse_level(text, size, 1);
+    const int check = board::parse_level(driver::level(), text, size, 0);
+    const int full = board::parse_level(driver::level(), text, size, 1);
     FUZZ_CHECK(check == 0 || check == 1);
     FUZZ_CHECK((check == 0) == (full == 0));
     FUZZ_CHECK(full == 0 || full == 1 || (full >= 4 && full <= 7));

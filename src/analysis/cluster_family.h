@@ -209,13 +209,13 @@ struct ClusterParams {
 };
 
 // One instance: its parameters, the caller's tables, its table of records and
-// its working state. Process-wide, one per search that uses the test.
+// its working state. Each search that uses the test holds one.
 template <int BoxLimit>
 struct ClusterInstance {
     ClusterParams params;
-    // The level the instance works on: geometry and goals. The process-wide
-    // level unless its holder keeps a level of its own.
-    const board::Grid* grid = &board::level_grid;
+    // The level the instance works on: geometry and goals; its holder's, set
+    // before the first test.
+    const board::Grid* grid = nullptr;
     // The caller's tables, set before a test: the search board (8 wall, 2 box,
     // 0 free) with the pushed position on it, its goal sets, and the boxes
     // that may border an area, in the caller's order.
@@ -376,14 +376,14 @@ bool cluster_push_allowed(ClusterInstance<BoxLimit>* c, int t) {
         return c->params.freeze == FREEZE_OFF_GOAL ? frozen != 1 : frozen == 0;
     }
     int32_t off_goal = 0;
-    if (analysis::is_frozen(cb, t, &off_goal) == 0) return true;
+    if (analysis::is_frozen(*c->grid, cb, t, &off_goal) == 0) return true;
     if (off_goal != 0) return false;
     // Frozen on goals: as a wall it may still freeze a neighbour off a goal.
     cb[t] = MAP_WALL;
     bool allowed = true;
     for (int k = 0; k < 8 && allowed; ++k) {
-        const int q = t + ring_offset[k];
-        if (cb[q] == MAP_BOX && goal_map[q] == 0 && analysis::is_frozen(cb, q) != 0)
+        const int q = t + c->grid->ring_offset[k];
+        if (cb[q] == MAP_BOX && c->grid->goal_map[q] == 0 && analysis::is_frozen(*c->grid, cb, q) != 0)
             allowed = false;
     }
     cb[t] = MAP_BOX;

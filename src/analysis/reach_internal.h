@@ -6,8 +6,10 @@
 
 #include <cstdint>
 
+#include "analysis/analysis.h"
+
 namespace analysis {
 
-int box_reach_by_fills(int32_t* board, int32_t* out, int s, int player, bool pull);
+int box_reach_by_fills(const board::Grid& g, ReachQueue& rq, int32_t* board, int32_t* out, int s, int player, bool pull);
 
 }  // namespace analysis

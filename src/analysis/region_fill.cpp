@@ -2,9 +2,9 @@
 
 namespace analysis {
 
-int area_fill(const int32_t* board, AreaMarks& m, int start) {
-    const int w = board::board_width;
-    const int n = board::cell_count;
+int area_fill(const board::Grid& g, const int32_t* board, AreaMarks& m, int start) {
+    const int w = g.width;
+    const int n = g.cells;
     const int32_t gen = m.gen;
     int32_t queue[board::MAX_CELLS];
     int head = 0, tail = 0;

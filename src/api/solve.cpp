@@ -54,12 +54,12 @@ Result read_level_result() {
     result.nodes_a = driver::level_nodes_a;
     result.nodes_b = driver::level_nodes_b;
     result.milliseconds = driver::level_milliseconds;
-    if (result.outcome == Outcome::solved) {
+    if (result.outcome == Outcome::solved && driver::level_solution != nullptr) {
+        const board::SolutionBuilder& text = *driver::level_solution;
         Solution& solution = result.solution;
-        solution.moves.assign(board::solution_text, size_t(board::solution_length));
-        solution.move_count = board::solution_length;
-        for (const char c : solution.moves)
-            if (c >= 'A' && c <= 'Z') ++solution.push_count;
+        solution.moves.assign(text.solution_text, size_t(text.solution_length));
+        solution.move_count = text.solution_length;
+        solution.push_count = text.push_count();
     }
     return result;
 }

@@ -32,7 +32,6 @@ inline bool bit_has(const uint64_t* set, int s, int cells) {
     if (static_cast<unsigned>(s) >= static_cast<unsigned>(cells)) return false;
     return (set[s >> 6] >> (s & 63)) & 1u;
 }
-inline bool bit_has(const uint64_t* set, int s) { return bit_has(set, s, cell_count); }
 inline void bit_set(uint64_t* set, int s) { set[s >> 6] |= uint64_t{1} << (s & 63); }
 inline void bit_clear(uint64_t* set, int s) { set[s >> 6] &= ~(uint64_t{1} << (s & 63)); }
 

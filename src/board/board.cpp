@@ -46,29 +46,4 @@ void set_geometry(Level& level, int width, int height) {
     level.grid = make_grid(width, height, level.goal_map);
 }
 
-Level process_level;
-int32_t& board_width = process_level.board_width;
-int32_t& board_height = process_level.board_height;
-int32_t& cell_count = process_level.cell_count;
-int32_t (&cell_flags)[MAX_CELLS] = process_level.cell_flags;
-int32_t (&obstacle_map)[MAX_CELLS] = process_level.obstacle_map;
-int32_t (&goal_map)[MAX_CELLS] = process_level.goal_map;
-int32_t& player_square = process_level.player_square;
-int32_t& start_player_square = process_level.start_player_square;
-int32_t& box_count_parsed = process_level.box_count_parsed;
-int32_t& live_box_count = process_level.live_box_count;
-int32_t& starts_solved = process_level.starts_solved;
-int32_t (&dir_offset)[4] = process_level.dir_offset;
-int32_t (&bit_offset)[9] = process_level.bit_offset;
-int32_t (&ring_offset)[8] = process_level.ring_offset;
-int32_t (&box_squares)[MAX_BOXES] = process_level.box_squares;
-int32_t (&goal_squares)[MAX_BOXES] = process_level.goal_squares;
-int32_t& box_count = process_level.box_count;
-int32_t (&search_map)[MAX_CELLS] = process_level.search_map;
-uint64_t (&square_goal_mask)[MAX_CELLS] = process_level.square_goal_mask;
-uint64_t (&square_box_mask)[MAX_CELLS] = process_level.square_box_mask;
-Grid& level_grid = process_level.grid;
-
-void set_geometry(int width, int height) { set_geometry(process_level, width, height); }
-
 }  // namespace board

@@ -107,35 +107,4 @@ struct Level {
 // Sets the three offset tables, cell_count and the grid of `level` for a W x H board.
 void set_geometry(Level& level, int width, int height);
 
-// --- The process-wide level: the tables above under their old names ---
-// Code that has not yet been handed a Level reads and writes this one.
-extern Level process_level;
-extern int32_t& board_width;
-extern int32_t& board_height;
-extern int32_t& cell_count;
-extern int32_t (&cell_flags)[MAX_CELLS];
-extern int32_t (&obstacle_map)[MAX_CELLS];
-extern int32_t (&goal_map)[MAX_CELLS];
-extern int32_t& player_square;
-extern int32_t& start_player_square;
-extern int32_t& box_count_parsed;
-extern int32_t& live_box_count;
-extern int32_t& starts_solved;
-extern int32_t (&dir_offset)[4];
-extern int32_t (&bit_offset)[9];
-extern int32_t (&ring_offset)[8];
-extern int32_t (&box_squares)[MAX_BOXES];
-extern int32_t (&goal_squares)[MAX_BOXES];
-extern int32_t& box_count;
-extern int32_t (&search_map)[MAX_CELLS];
-extern uint64_t (&square_goal_mask)[MAX_CELLS];
-extern uint64_t (&square_box_mask)[MAX_CELLS];
-extern Grid& level_grid;
-
-// set_geometry of the process-wide level.
-void set_geometry(int width, int height);
-
-
-
-
 }  // namespace board

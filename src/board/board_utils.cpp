@@ -171,13 +171,11 @@ int distance_fill(const Grid& g, const int32_t* b, int32_t* dist, int start) {
         });
 }
 
-int distance_fill(const int32_t* b, int32_t* dist, int start) { return distance_fill(level_grid, b, dist, start); }
 
 int reach_fill(const Grid& g, const int32_t* b, int32_t* mark, int start) {
     return area_fill<false>(g, b, mark, start, 1);
 }
 
-int reach_fill(const int32_t* b, int32_t* mark, int start) { return reach_fill(level_grid, b, mark, start); }
 
 void label_area(const Grid& g, const int32_t* b, int32_t* label, int start, int32_t label_value) {
     area_fill<true>(g, b, label, start, label_value);
@@ -219,14 +217,9 @@ int check_frozen_box(const Grid& g, int32_t* b, int s) {
     return result;
 }
 
-int check_frozen_box(int32_t* b, int s) { return check_frozen_box(level_grid, b, s); }
 
 int box_push_reach(const Grid& g, int32_t* b, int32_t* sides, int s, int q, int32_t* squares, int32_t* links) {
     return box_reach<false>(g, b, sides, s, q, squares, links, true);
-}
-
-int box_push_reach(int32_t* b, int32_t* sides, int s, int q, int32_t* squares, int32_t* links) {
-    return box_push_reach(level_grid, b, sides, s, q, squares, links);
 }
 
 int box_push_reach_unrecorded(const Grid& g, int32_t* b, int32_t* sides, int s, int q, int32_t* squares,
@@ -236,10 +229,6 @@ int box_push_reach_unrecorded(const Grid& g, int32_t* b, int32_t* sides, int s, 
 
 int box_pull_reach(const Grid& g, int32_t* b, int32_t* sides, int s, int q, int32_t* squares, int32_t* links) {
     return box_reach<true>(g, b, sides, s, q, squares, links, true);
-}
-
-int box_pull_reach(int32_t* b, int32_t* sides, int s, int q, int32_t* squares, int32_t* links) {
-    return box_pull_reach(level_grid, b, sides, s, q, squares, links);
 }
 
 int box_first_move(const Grid& g, const int32_t* b, const int32_t* reach, int s, int pull) {
@@ -253,18 +242,10 @@ int box_first_move(const Grid& g, const int32_t* b, const int32_t* reach, int s,
     return 0;
 }
 
-int box_first_move(const int32_t* b, const int32_t* reach, int s, int pull) {
-    return box_first_move(level_grid, b, reach, s, pull);
-}
-
 int box_pull_reach_count(const Grid& g, int32_t* b, int32_t* sides, int s, int q) {
     int32_t squares[4 * MAX_CELLS];
     int32_t links[4 * MAX_CELLS];
     return box_reach<true>(g, b, sides, s, q, squares, links, true);
-}
-
-int box_pull_reach_count(int32_t* b, int32_t* sides, int s, int q) {
-    return box_pull_reach_count(level_grid, b, sides, s, q);
 }
 
 namespace {

@@ -10,25 +10,19 @@
 
 namespace board {
 
-// Each operation that depends on the level's geometry or goals comes twice:
-// with a Grid as its first operand, for a caller that holds its own level, and
-// without, on the process-wide level (level_grid).
+// Each operation that depends on the level's geometry or goals takes the
+// level's Grid as its first operand.
 
 // Breadth-first distance + 1 from start over 0-squares; returns squares reached.
 int distance_fill(const Grid& g, const int32_t* board, int32_t* dist, int start);
-int distance_fill(const int32_t* board, int32_t* dist, int start);
 // Marks with 1 the area of start over 0-squares not yet marked; returns its smallest square.
 int reach_fill(const Grid& g, const int32_t* board, int32_t* mark, int start);
-int reach_fill(const int32_t* board, int32_t* mark, int start);
 // reach_fill writing `label_value` into `label`; non-zero labels stop the fill.
 void label_area(const Grid& g, const int32_t* board, int32_t* label, int start, int32_t label_value);
 // 0 movable, 1 frozen with a box of its group off a goal, 2 frozen all on goals.
 int check_frozen_box(const Grid& g, int32_t* board, int s);
-int check_frozen_box(int32_t* board, int s);
 // Squares one box can be pushed to; see the reach operations. Lists need 4 * cell_count entries.
 int box_push_reach(const Grid& g, int32_t* board, int32_t* sides, int s, int q, int32_t* squares,
-                   int32_t* links);
-int box_push_reach(int32_t* board, int32_t* sides, int s, int q, int32_t* squares,
                    int32_t* links);
 // box_push_reach without the start square's sides recorded in `sides`, so that
 // the box may be listed again on its start square (thread B's variant).
@@ -36,17 +30,13 @@ int box_push_reach_unrecorded(const Grid& g, int32_t* board, int32_t* sides, int
                               int32_t* squares, int32_t* links);
 int box_pull_reach(const Grid& g, int32_t* board, int32_t* sides, int s, int q, int32_t* squares,
                    int32_t* links);
-int box_pull_reach(int32_t* board, int32_t* sides, int s, int q, int32_t* squares,
-                   int32_t* links);
 // 1 when the push list (pull with `pull`) of the box on s, the player's area
 // marked 1 in `reach` (other squares anything else), has an entry after its
 // start: some side of s that
 // the player reaches has a free square opposite (push) or beyond it (pull).
 // The same answer as the list's count being above 1, without building it.
 int box_first_move(const Grid& g, const int32_t* board, const int32_t* reach, int s, int pull);
-int box_first_move(const int32_t* board, const int32_t* reach, int s, int pull);
 int box_pull_reach_count(const Grid& g, int32_t* board, int32_t* sides, int s, int q);
-int box_pull_reach_count(int32_t* board, int32_t* sides, int s, int q);
 // 1 when no obstruction to a complete pairing was found; prune clears unusable entries.
 int matching_feasible(int32_t (*matrix)[64], int k, int prune);
 // Matrix of boxes[i] by goal bit j of goal_mask[boxes[i]]; count at most 32.

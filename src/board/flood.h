@@ -41,10 +41,4 @@ inline int flood_free(const Grid& g, const int32_t* b, int32_t* queue, int start
     return tail;
 }
 
-// The same on the process-wide level's grid.
-template <class Seen, class Enter>
-inline int flood_free(const int32_t* b, int32_t* queue, int start, Seen seen, Enter enter) {
-    return flood_free(level_grid, b, queue, start, seen, enter);
-}
-
 }  // namespace board

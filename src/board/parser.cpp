@@ -120,17 +120,17 @@ constexpr int ROW_STEP[4] = {-1, 0, 1, 0};
 constexpr int COL_STEP[4] = {0, 1, 0, -1};
 
 // The square k steps from s in direction d, or -1 when it lies outside the grid.
-int square_at(int s, int d, int k) {
-    const int r = s / board_width + k * ROW_STEP[d];
-    const int c = s % board_width + k * COL_STEP[d];
-    if (r < 0 || r >= board_height || c < 0 || c >= board_width) return -1;
-    return r * board_width + c;
+int square_at(const Level& lv, int s, int d, int k) {
+    const int r = s / lv.board_width + k * ROW_STEP[d];
+    const int c = s % lv.board_width + k * COL_STEP[d];
+    if (r < 0 || r >= lv.board_height || c < 0 || c >= lv.board_width) return -1;
+    return r * lv.board_width + c;
 }
 
-bool on_border(int s) {
-    const int r = s / board_width;
-    const int c = s % board_width;
-    return r == 0 || r == board_height - 1 || c == 0 || c == board_width - 1;
+bool on_border(const Level& lv, int s) {
+    const int r = s / lv.board_width;
+    const int c = s % lv.board_width;
+    return r == 0 || r == lv.board_height - 1 || c == 0 || c == lv.board_width - 1;
 }
 
 // Marks every square reachable from the player over 0-squares of grid. A border
@@ -138,21 +138,21 @@ bool on_border(int s) {
 // on an open level. With `closed_test` the fill fails (0) as soon as it meets a
 // border square, the player's own included; otherwise, and for a walled-in
 // area, it returns 1.
-int fill_player_area(const int8_t* grid, uint8_t* mark, bool closed_test) {
+int fill_player_area(const Level& lv, const int8_t* grid, uint8_t* mark, bool closed_test) {
     int16_t queue[MAX_CELLS];
-    std::memset(mark, 0, size_t(cell_count));
-    if (closed_test && on_border(player_square)) return 0;
+    std::memset(mark, 0, size_t(lv.cell_count));
+    if (closed_test && on_border(lv, lv.player_square)) return 0;
     int head = 0;
     int tail = 0;
-    mark[player_square] = 1;
-    queue[tail++] = int16_t(player_square);
+    mark[lv.player_square] = 1;
+    queue[tail++] = int16_t(lv.player_square);
     while (head < tail) {
         const int s = queue[head++];
-        if (on_border(s)) continue;
+        if (on_border(lv, s)) continue;
         for (int d = 0; d < 4; ++d) {
-            const int n = s + dir_offset[d];
+            const int n = s + lv.dir_offset[d];
             if (grid[n] == 0 && mark[n] == 0) {
-                if (closed_test && on_border(n)) return 0;
+                if (closed_test && on_border(lv, n)) return 0;
                 mark[n] = 1;
                 queue[tail++] = int16_t(n);
             }
@@ -165,21 +165,21 @@ int fill_player_area(const int8_t* grid, uint8_t* mark, bool closed_test) {
 // make the level unsolvable when they do not); goals that no box can ever be
 // pushed onto do the same to a box standing on them. Squares outside the grid
 // count as walls. Returns 1, or 7 when the level cannot be solved.
-int freeze_immovable_boxes() {
+int freeze_immovable_boxes(Level& lv) {
     int8_t work[MAX_CELLS];
     uint8_t area[MAX_CELLS];
-    live_box_count = box_count_parsed;
+    lv.live_box_count = lv.box_count_parsed;
     int result = STATUS_OK;
 
-    for (int s = 0; s < cell_count; ++s) work[s] = int8_t(obstacle_map[s] & 10);
+    for (int s = 0; s < lv.cell_count; ++s) work[s] = int8_t(lv.obstacle_map[s] & 10);
     for (bool cleared = true; cleared;) {
         cleared = false;
-        fill_player_area(work, area, false);
-        for (int s = 0; s < cell_count; ++s) {
+        fill_player_area(lv, work, area, false);
+        for (int s = 0; s < lv.cell_count; ++s) {
             if (work[s] != MAP_BOX) continue;
             for (int d = 0; d < 4; ++d) {
-                const int behind = square_at(s, (d + 2) & 3, 1);
-                const int ahead = square_at(s, d, 1);
+                const int behind = square_at(lv, s, (d + 2) & 3, 1);
+                const int ahead = square_at(lv, s, d, 1);
                 if (behind >= 0 && ahead >= 0 && area[behind] != 0 && work[ahead] == 0) {
                     work[s] = 0;
                     cleared = true;
@@ -188,25 +188,25 @@ int freeze_immovable_boxes() {
             }
         }
     }
-    for (int s = 0; s < cell_count; ++s) {
+    for (int s = 0; s < lv.cell_count; ++s) {
         if (work[s] != MAP_BOX) continue;
-        if (goal_map[s] == 1) {
-            obstacle_map[s] = MAP_WALL;
-            goal_map[s] = 0;
-            --live_box_count;
+        if (lv.goal_map[s] == 1) {
+            lv.obstacle_map[s] = MAP_WALL;
+            lv.goal_map[s] = 0;
+            --lv.live_box_count;
         } else {
             result = STATUS_UNSOLVABLE;
         }
     }
 
-    for (int s = 0; s < cell_count; ++s) work[s] = int8_t((obstacle_map[s] & 8) + goal_map[s]);
+    for (int s = 0; s < lv.cell_count; ++s) work[s] = int8_t((lv.obstacle_map[s] & 8) + lv.goal_map[s]);
     for (bool cleared = true; cleared;) {
         cleared = false;
-        for (int s = 0; s < cell_count; ++s) {
+        for (int s = 0; s < lv.cell_count; ++s) {
             if (work[s] != 1) continue;
             for (int d = 0; d < 4; ++d) {
-                const int stand = square_at(s, (d + 2) & 3, 1);
-                const int player = square_at(s, (d + 2) & 3, 2);
+                const int stand = square_at(lv, s, (d + 2) & 3, 1);
+                const int player = square_at(lv, s, (d + 2) & 3, 2);
                 if (stand >= 0 && player >= 0 && work[stand] == 0 && work[player] == 0) {
                     work[s] = 0;
                     cleared = true;
@@ -215,12 +215,12 @@ int freeze_immovable_boxes() {
             }
         }
     }
-    for (int s = 0; s < cell_count; ++s) {
+    for (int s = 0; s < lv.cell_count; ++s) {
         if (work[s] != 1) continue;
-        if (obstacle_map[s] == MAP_BOX) {
-            obstacle_map[s] = MAP_WALL;
-            goal_map[s] = 0;
-            --live_box_count;
+        if (lv.obstacle_map[s] == MAP_BOX) {
+            lv.obstacle_map[s] = MAP_WALL;
+            lv.goal_map[s] = 0;
+            --lv.live_box_count;
         } else {
             result = STATUS_UNSOLVABLE;
         }
@@ -266,7 +266,7 @@ bool is_map_line(const char* begin, const char* end) {
     return wall;
 }
 
-int parse_level(const char* text, size_t length, int full) {
+int parse_level(Level& lv, const char* text, size_t length, int full) {
     const bool full_mode = full != 0;
     int8_t grid[MAX_SIDE][MAX_SIDE];
     // Every map line holds a '#', so the first pass always lowers this.
@@ -278,10 +278,10 @@ int parse_level(const char* text, size_t length, int full) {
     if (margin != 0) r = read_pass(text, length, 2, margin, grid, full_mode);
 
     if (full_mode) {
-        box_count_parsed = clamp_to_int32(r.boxes);
-        board_height = clamp_to_int32(r.height);
-        board_width = clamp_to_int32(r.width);
-        starts_solved = r.starts_solved ? 1 : 0;
+        lv.box_count_parsed = clamp_to_int32(r.boxes);
+        lv.board_height = clamp_to_int32(r.height);
+        lv.board_width = clamp_to_int32(r.width);
+        lv.starts_solved = r.starts_solved ? 1 : 0;
     }
 
     if (r.height < 3 || r.width < 3 || r.boxes == 0 || r.goals == 0 || r.players != 1)
@@ -296,33 +296,33 @@ int parse_level(const char* text, size_t length, int full) {
         for (int col = 0; col < w; ++col) {
             const int k = grid[row][col];
             const int s = row * w + col;
-            cell_flags[s] = k;
-            obstacle_map[s] = k & 10;
-            goal_map[s] = k & 1;
+            lv.cell_flags[s] = k;
+            lv.obstacle_map[s] = k & 10;
+            lv.goal_map[s] = k & 1;
             if (k & CELL_PLAYER) {
-                player_square = s;
-                start_player_square = s;
+                lv.player_square = s;
+                lv.start_player_square = s;
             }
         }
     }
-    set_geometry(w, h);
+    set_geometry(lv, w, h);
 
-    const int freeze_result = freeze_immovable_boxes();
+    const int freeze_result = freeze_immovable_boxes(lv);
 
     int8_t walls[MAX_CELLS];
     uint8_t area[MAX_CELLS];
-    for (int s = 0; s < cell_count; ++s) walls[s] = int8_t(obstacle_map[s] & 8);
-    if (fill_player_area(walls, area, true) == 0) return STATUS_INVALID;
-    for (int s = 0; s < cell_count; ++s) {
+    for (int s = 0; s < lv.cell_count; ++s) walls[s] = int8_t(lv.obstacle_map[s] & 8);
+    if (fill_player_area(lv, walls, area, true) == 0) return STATUS_INVALID;
+    for (int s = 0; s < lv.cell_count; ++s) {
         if (walls[s] == 0 && area[s] == 0) {
-            cell_flags[s] = CELL_OUTSIDE;
-            obstacle_map[s] = MAP_WALL;
+            lv.cell_flags[s] = CELL_OUTSIDE;
+            lv.obstacle_map[s] = MAP_WALL;
         }
     }
 
     if (r.boxes != r.goals) return STATUS_INVALID;
     if (freeze_result == STATUS_UNSOLVABLE) return STATUS_UNSOLVABLE;
-    if (live_box_count > MAX_BOXES) return STATUS_TOO_MANY_BOXES;
+    if (lv.live_box_count > MAX_BOXES) return STATUS_TOO_MANY_BOXES;
     return STATUS_OK;
 }
 

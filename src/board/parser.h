@@ -1,8 +1,10 @@
 #pragma once
-// Level text parser: turns the text of one level into the board model.
+// Level text parser: turns the text of one level into a Level.
 
 #include <cstddef>
 #include <cstdint>
+
+#include "board/board.h"
 
 namespace board {
 
@@ -24,10 +26,12 @@ void set_level_map_capacity(size_t capacity);
 // Parses the level whose text starts at `text` (any text may stand before its
 // first map line) and runs until `text + length` at most. The input is never
 // written and NUL bytes are ordinary non-map characters.
-// full = 0: check mode, answers 0 or 1 and writes no global table.
-// full = 1: builds the board model and validates it; returns a status code.
+// full = 0: check mode, answers 0 or 1 and writes nothing (neither `level`
+// nor the map text).
+// full = 1: builds `level` (its grid tables, geometry and scalars) and
+// validates it; returns a status code.
 // A block whose map text does not fit level_map_text is refused with 4 in full mode.
-int parse_level(const char* text, size_t length, int full);
+int parse_level(Level& level, const char* text, size_t length, int full);
 
 // One of "-_ .$*@+#".
 bool is_map_char(char c);

@@ -7,34 +7,19 @@
 
 namespace board {
 
-char solution_text[MAX_SOLUTION_LEN + 1];
-int32_t solution_length = 0;
-int32_t solution_overflow = 0;
-int32_t trace_map[MAX_CELLS];
-int32_t trace_player_square = 0;
-
 namespace {
 
 constexpr char WALK_LETTER[4] = {'u', 'r', 'd', 'l'};
 constexpr char PUSH_LETTER[4] = {'U', 'R', 'D', 'L'};
 constexpr int32_t NO_CANDIDATE = INT32_MAX;
 
-inline bool in_grid(int s) {
-    return static_cast<unsigned>(s) < static_cast<unsigned>(cell_count);
+inline bool in_grid(const Grid& g, int s) {
+    return static_cast<unsigned>(s) < static_cast<unsigned>(g.cells);
 }
 
-inline void append_letter(char c) {
-    if (solution_length < MAX_SOLUTION_LEN) {
-        solution_text[solution_length++] = c;
-        solution_text[solution_length] = 0;
-    } else {
-        solution_overflow = 1;
-    }
-}
-
-inline int direction_of(int delta) {
+inline int direction_of(const Grid& g, int delta) {
     for (int d = 0; d < 4; ++d) {
-        if (dir_offset[d] == delta) return d;
+        if (g.dir_offset[d] == delta) return d;
     }
     return -1;
 }
@@ -50,19 +35,18 @@ struct DistanceFill {
     int32_t current;
 };
 
-void distance_fill_reset(DistanceFill& f) {
-    const int cells = cell_count;
+void distance_fill_reset(DistanceFill& f, int cells) {
     for (int i = 0; i < cells; ++i) f.stamp[i] = 0;
     f.current = 0;
 }
 
-inline int32_t distance_at(const DistanceFill& f, int s) {
-    return in_grid(s) && f.stamp[s] == f.current ? f.dist[s] : 0;
+inline int32_t distance_at(const Grid& g, const DistanceFill& f, int s) {
+    return in_grid(g, s) && f.stamp[s] == f.current ? f.dist[s] : 0;
 }
 
 // Fills from `start` until every square of `targets` is reached (or the area
 // is exhausted). Targets must be distinct.
-void distances_until(DistanceFill& f, const int32_t* b, int start, const int* targets,
+void distances_until(const Grid& g, DistanceFill& f, const int32_t* b, int start, const int* targets,
                      int target_count) {
     const int32_t gen = ++f.current;
     int pending = target_count;
@@ -73,7 +57,7 @@ void distances_until(DistanceFill& f, const int32_t* b, int start, const int* ta
     f.dist[start] = 1;
     if (pending == 0) return;
     flood_free(
-        b, f.queue, start, [&](int n) { return f.stamp[n] == gen; },
+        g, b, f.queue, start, [&](int n) { return f.stamp[n] == gen; },
         [&](int n, int from) {
             f.stamp[n] = gen;
             f.dist[n] = f.dist[from] + 1;
@@ -82,17 +66,6 @@ void distances_until(DistanceFill& f, const int32_t* b, int start, const int* ta
             }
             return true;
         });
-}
-
-// Plays one push of the box from f to t on the trace, walking the player to
-// the square behind the box first.
-void write_push(int f, int t) {
-    const int d = direction_of(t - f);
-    walk_player(f - (t - f), trace_player_square);
-    append_letter(PUSH_LETTER[d]);
-    trace_map[f] = MAP_FREE;
-    trace_player_square = f;
-    trace_map[t] = MAP_BOX;
 }
 
 inline void consider(BoxMoveSearch& ms, int pushes, int cost, int f, int t, int link) {
@@ -120,22 +93,44 @@ inline void enqueue(BoxMoveSearch& ms, int f, int pushes, int t, int cost, int l
 
 }  // namespace
 
-void reset_solution_builder() {
+void SolutionBuilder::append_letter(char c) {
+    if (solution_length < MAX_SOLUTION_LEN) {
+        solution_text[solution_length++] = c;
+        solution_text[solution_length] = 0;
+    } else {
+        solution_overflow = 1;
+    }
+}
+
+// Plays one push of the box from f to t on the trace, walking the player to
+// the square behind the box first.
+void SolutionBuilder::write_push(int f, int t) {
+    const int d = direction_of(level->grid, t - f);
+    walk_player(f - (t - f), trace_player_square);
+    append_letter(PUSH_LETTER[d]);
+    trace_map[f] = MAP_FREE;
+    trace_player_square = f;
+    trace_map[t] = MAP_BOX;
+}
+
+void SolutionBuilder::reset(const Level& lv) {
+    level = &lv;
     solution_text[0] = 0;
     solution_length = 0;
     solution_overflow = 0;
-    const int cells = cell_count;
-    for (int i = 0; i < cells; ++i) trace_map[i] = obstacle_map[i];
-    trace_player_square = player_square;
+    const int cells = lv.cell_count;
+    for (int i = 0; i < cells; ++i) trace_map[i] = lv.obstacle_map[i];
+    trace_player_square = lv.player_square;
 }
 
-void walk_player(int destination, int source) {
+void SolutionBuilder::walk_player(int destination, int source) {
+    const Grid& g = level->grid;
     if (source == destination) return;
-    if (!in_grid(source) || !in_grid(destination)) return;
+    if (!in_grid(g, source) || !in_grid(g, destination)) return;
     DistanceFill fill;
-    distance_fill_reset(fill);
-    distances_until(fill, trace_map, destination, &source, 1);
-    const int32_t start_dist = distance_at(fill, source);
+    distance_fill_reset(fill, g.cells);
+    distances_until(g, fill, trace_map, destination, &source, 1);
+    const int32_t start_dist = distance_at(g, fill, source);
     if (start_dist == 0) return;  // unreachable: nothing to write
     int cur = source;
     int32_t cur_dist = start_dist;
@@ -144,8 +139,8 @@ void walk_player(int destination, int source) {
     for (int32_t step = 1; step < start_dist; ++step) {
         for (int k = 0; k < 4; ++k) {
             const int d = (preferred + k) & 3;
-            const int n = cur + dir_offset[d];
-            if (distance_at(fill, n) == cur_dist - 1) {
+            const int n = cur + g.dir_offset[d];
+            if (distance_at(g, fill, n) == cur_dist - 1) {
                 append_letter(WALK_LETTER[d]);
                 cur = n;
                 --cur_dist;
@@ -156,7 +151,8 @@ void walk_player(int destination, int source) {
     }
 }
 
-int find_box_move(BoxMoveSearch& ms, int to, int player_ref, int from) {
+int SolutionBuilder::find_box_move(BoxMoveSearch& ms, int to, int player_ref, int from) {
+    const Grid& g = level->grid;
     ms.length = 0;
     ms.queue_full = 0;
     ms.best_pushes = NO_CANDIDATE;
@@ -164,12 +160,12 @@ int find_box_move(BoxMoveSearch& ms, int to, int player_ref, int from) {
     ms.best_from = -1;
     ms.best_to = -1;
     ms.best_link = -1;
-    if (!in_grid(to) || !in_grid(from) || !in_grid(player_ref) || !in_grid(trace_player_square))
+    if (!in_grid(g, to) || !in_grid(g, from) || !in_grid(g, player_ref) || !in_grid(g, trace_player_square))
         return 0;
     int32_t* map = trace_map;
     if (map[from] != MAP_BOX || (to != from && map[to] != MAP_FREE)) return 0;
 
-    const int cells = cell_count;
+    const int cells = g.cells;
     // Best (push count, cost) per (box square, direction of the last push).
     int32_t push_count[4 * MAX_CELLS];
     int32_t best_cost[4 * MAX_CELLS];
@@ -180,27 +176,27 @@ int find_box_move(BoxMoveSearch& ms, int to, int player_ref, int from) {
     int32_t end_area[MAX_CELLS];
     map[from] = MAP_FREE;
     map[to] = MAP_BOX;
-    distance_fill(map, end_area, player_ref);
+    distance_fill(g, map, end_area, player_ref);
     map[to] = MAP_FREE;
     map[from] = MAP_BOX;
 
     DistanceFill walk;
-    distance_fill_reset(walk);
+    distance_fill_reset(walk, g.cells);
     int targets[4];
     int target_count = 0;
     for (int d = 0; d < 4; ++d) {
-        const int n = from + dir_offset[d];
-        const int behind = from - dir_offset[d];
-        if (in_grid(n) && map[n] == MAP_FREE && in_grid(behind) && map[behind] == MAP_FREE)
+        const int n = from + g.dir_offset[d];
+        const int behind = from - g.dir_offset[d];
+        if (in_grid(g, n) && map[n] == MAP_FREE && in_grid(g, behind) && map[behind] == MAP_FREE)
             targets[target_count++] = behind;
     }
-    distances_until(walk, map, trace_player_square, targets, target_count);
+    distances_until(g, walk, map, trace_player_square, targets, target_count);
 
     // First pushes, in direction order.
     for (int d = 0; d < 4; ++d) {
-        const int n = from + dir_offset[d];
-        if (!in_grid(n) || map[n] != MAP_FREE) continue;
-        const int32_t walk_cost = distance_at(walk, from - dir_offset[d]);
+        const int n = from + g.dir_offset[d];
+        if (!in_grid(g, n) || map[n] != MAP_FREE) continue;
+        const int32_t walk_cost = distance_at(g, walk, from - g.dir_offset[d]);
         if (walk_cost == 0) continue;
         enqueue(ms, from, 1, n, walk_cost, -1);
         push_count[4 * n + d] = 1;
@@ -215,23 +211,23 @@ int find_box_move(BoxMoveSearch& ms, int to, int player_ref, int from) {
             if (k >= ms.best_pushes) break;
             const int b = ms.push_to[i];
             const int a = ms.push_from[i];
-            const int first_dir = direction_of(b - a);
+            const int first_dir = direction_of(g, b - a);
             map[b] = MAP_BOX;
             target_count = 0;
             for (int d = 0; d < 4; ++d) {
-                const int n = b + dir_offset[d];
-                const int behind = b - dir_offset[d];
-                if (in_grid(n) && map[n] == MAP_FREE && in_grid(behind) && map[behind] == MAP_FREE)
+                const int n = b + g.dir_offset[d];
+                const int behind = b - g.dir_offset[d];
+                if (in_grid(g, n) && map[n] == MAP_FREE && in_grid(g, behind) && map[behind] == MAP_FREE)
                     targets[target_count++] = behind;
             }
-            distances_until(walk, map, a, targets, target_count);
+            distances_until(g, walk, map, a, targets, target_count);
             map[b] = MAP_FREE;
             // Keep pushing the same way first, then turn clockwise.
             for (int j = 0; j < 4; ++j) {
                 const int d = (first_dir + j) & 3;
-                const int n = b + dir_offset[d];
-                if (!in_grid(n) || map[n] != MAP_FREE) continue;
-                const int32_t walk_cost = distance_at(walk, b - dir_offset[d]);
+                const int n = b + g.dir_offset[d];
+                if (!in_grid(g, n) || map[n] != MAP_FREE) continue;
+                const int32_t walk_cost = distance_at(g, walk, b - g.dir_offset[d]);
                 if (walk_cost == 0) continue;
                 const int32_t np = k + 1;
                 const int32_t nc = ms.cost[i] + walk_cost;
@@ -250,7 +246,7 @@ int find_box_move(BoxMoveSearch& ms, int to, int player_ref, int from) {
     return ms.best_pushes != NO_CANDIDATE ? 1 : 0;
 }
 
-void emit_push_chain(int entry, const int32_t* links, const int32_t* from, const int32_t* to) {
+void SolutionBuilder::emit_push_chain(int entry, const int32_t* links, const int32_t* from, const int32_t* to) {
     // Links always point to earlier entries, so a chain is never longer than the queue.
     int32_t chain[MOVE_QUEUE_SIZE];
     int length = 0;
@@ -258,7 +254,7 @@ void emit_push_chain(int entry, const int32_t* links, const int32_t* from, const
     for (int i = length - 1; i >= 0; --i) write_push(from[chain[i]], to[chain[i]]);
 }
 
-int move_box(int to, int player_ref, int from) {
+int SolutionBuilder::move_box(int to, int player_ref, int from) {
     BoxMoveSearch search;
     if (!find_box_move(search, to, player_ref, from)) return 0;
     if (search.best_link >= 0)
@@ -267,12 +263,13 @@ int move_box(int to, int player_ref, int from) {
     return 1;
 }
 
-int replay_check() {
-    if (solution_overflow != 0) return 0;
-    const int cells = cell_count;
+int SolutionBuilder::replay_check() const {
+    if (solution_overflow != 0 || level == nullptr) return 0;
+    const Grid& grid = level->grid;
+    const int cells = grid.cells;
     int32_t g[MAX_CELLS];
-    for (int i = 0; i < cells; ++i) g[i] = cell_flags[i];
-    int cur = start_player_square;
+    for (int i = 0; i < cells; ++i) g[i] = level->cell_flags[i];
+    int cur = level->start_player_square;
     const int32_t length = solution_length;
     for (int32_t i = 0; i < length; ++i) {
         const char c = solution_text[i];
@@ -290,13 +287,13 @@ int replay_check() {
             default: return 0;
         }
         g[cur] -= CELL_PLAYER;
-        const int n = cur + dir_offset[d];
+        const int n = cur + grid.dir_offset[d];
         // Squares outside the player's area are as closed as walls.
-        if (!in_grid(n) || (g[n] & (CELL_WALL | CELL_OUTSIDE)) != 0) return 0;
+        if (!in_grid(grid, n) || (g[n] & (CELL_WALL | CELL_OUTSIDE)) != 0) return 0;
         if (g[n] & CELL_BOX) {
             if (!push) return 0;  // walking onto a box is never a legal step
-            const int m = n + dir_offset[d];
-            if (!in_grid(m) || (g[m] & (CELL_BOX | CELL_WALL | CELL_OUTSIDE)) != 0) return 0;
+            const int m = n + grid.dir_offset[d];
+            if (!in_grid(grid, m) || (g[m] & (CELL_BOX | CELL_WALL | CELL_OUTSIDE)) != 0) return 0;
             g[n] -= CELL_BOX;
             g[m] += CELL_BOX;
         } else if (push) {
@@ -309,6 +306,13 @@ int replay_check() {
         if (g[i] == CELL_GOAL || g[i] == CELL_BOX) return 0;
     }
     return 1;
+}
+
+int32_t SolutionBuilder::push_count() const {
+    int32_t pushes = 0;
+    for (int32_t i = 0; i < solution_length; ++i)
+        if (solution_text[i] >= 'A' && solution_text[i] <= 'Z') ++pushes;
+    return pushes;
 }
 
 }  // namespace board

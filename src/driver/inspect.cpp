@@ -31,7 +31,7 @@ void line(const std::string& text) {
 }
 
 std::string square_text(int s) {
-    return "(" + std::to_string(s / board_width) + "," + std::to_string(s % board_width) + ")";
+    return "(" + std::to_string(s / level().board_width) + "," + std::to_string(s % level().board_width) + ")";
 }
 
 // "label (r,c) (r,c) ...", or the bare label for an empty list.
@@ -43,28 +43,28 @@ std::string square_list(const char* label, const int32_t* squares, int count) {
 
 template <class F>
 void picture(F cell) {
-    for (int r = 0; r < board_height; ++r) {
+    for (int r = 0; r < level().board_height; ++r) {
         std::string row;
-        for (int c = 0; c < board_width; ++c) row += cell(r * board_width + c);
+        for (int c = 0; c < level().board_width; ++c) row += cell(r * level().board_width + c);
         line(row);
     }
 }
 
 void print_geometry() {
-    line("size " + std::to_string(board_width) + "x" + std::to_string(board_height));
-    line("boxes " + std::to_string(live_box_count));
+    line("size " + std::to_string(level().board_width) + "x" + std::to_string(level().board_height));
+    line("boxes " + std::to_string(level().live_box_count));
 }
 
 void print_lists() {
-    line("player-norm " + square_text(analysis::start_player_norm));
-    line(square_list("box-order", box_squares, box_count));
-    line(square_list("goal-order", goal_squares, box_count));
+    line("player-norm " + square_text(level().start_player_norm));
+    line(square_list("box-order", level().box_squares, level().box_count));
+    line(square_list("goal-order", level().goal_squares, level().box_count));
 }
 
 void print_final_regions() {
-    line("final-regions " + std::to_string(analysis::final_region_count));
-    line(square_list("final-seeds", analysis::final_region_seeds, analysis::final_region_count));
-    line("stuck-region " + std::to_string(analysis::stuck_region_flag));
+    line("final-regions " + std::to_string(level().final_region_count));
+    line(square_list("final-seeds", level().final_region_seeds, level().final_region_count));
+    line("stuck-region " + std::to_string(level().stuck_region_flag));
 }
 
 void print_thread_b_method() {
@@ -74,19 +74,19 @@ void print_thread_b_method() {
 void print_board() {
     line("board");
     picture([](int s) {
-        const int32_t v = search_map[s];
+        const int32_t v = level().search_map[s];
         if (v == MAP_WALL) return '#';
-        if (v == MAP_BOX) return goal_map[s] ? '*' : '$';
-        return goal_map[s] ? '.' : ' ';
+        if (v == MAP_BOX) return level().goal_map[s] ? '*' : '$';
+        return level().goal_map[s] ? '.' : ' ';
     });
 }
 
 void print_classes() {
     line("classes");
     picture([](int s) {
-        if (search_map[s] == MAP_WALL) return '#';
-        if (analysis::square_class[s] == analysis::SQUARE_GATE) return 'g';
-        if (analysis::square_class[s] == analysis::SQUARE_TUNNEL) return 't';
+        if (level().search_map[s] == MAP_WALL) return '#';
+        if (level().square_class[s] == analysis::SQUARE_GATE) return 'g';
+        if (level().square_class[s] == analysis::SQUARE_TUNNEL) return 't';
         return '.';
     });
 }
@@ -101,7 +101,7 @@ void print_tunnel_marks() {
         return b.tunnel_stop[s] == 1 ? 's' : '.';
     });
     std::string exits = "tunnel-exits";
-    for (int s = 0; s < cell_count; ++s)
+    for (int s = 0; s < level().cell_count; ++s)
         if (b.tunnel_exit[s] != 0) exits += " " + square_text(s) + ">" + square_text(b.tunnel_exit[s]);
     line(exits);
 }
@@ -112,7 +112,7 @@ void print_first_plan() {
     if (run::arena_ready != 1) return;
     run::deadline.store(run::clock_seconds() + run::time_limit_s);
     search_a::IncrementalSolve& solve = search_a::incremental();
-    out += solve.plan_lines(solve.make_first_plan());
+    out += solve.plan_lines(solve.make_first_plan(level()));
 }
 
 void print_level() {

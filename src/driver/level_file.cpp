@@ -102,11 +102,16 @@ int64_t block_text_end(int64_t start) {
 }
 
 int parse_current_level() {
-    return board::parse_level(input_at(current_level_pos),
+    return board::parse_level(level(), input_at(current_level_pos),
                               size_t(block_text_end(current_level_pos) - current_level_pos), 1);
 }
 
 }  // namespace
+
+board::Level& level() {
+    static board::Level current;
+    return current;
+}
 
 int64_t find_next_level(int64_t pos) {
     if (pos < 0 || pos > input_length) return -1;
@@ -126,7 +131,7 @@ int64_t find_next_level(int64_t pos) {
         if (board::is_map_line(text + p, text + q)) {
             // A block of map lines is a level when it passes the check.
             q = block_text_end(p);
-            if (board::parse_level(text + p, size_t(q - p), 0) == board::STATUS_OK) {
+            if (board::parse_level(level(), text + p, size_t(q - p), 0) == board::STATUS_OK) {
                 if (!skip) return p;
                 skip = false;
             }

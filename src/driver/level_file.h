@@ -5,7 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "board/board.h"
+
 namespace driver {
+
+// The current level as the parser and the solve preparation leave it: the
+// driver's own, read by the searches through the references it hands them.
+board::Level& level();
 
 extern int32_t level_number;       // 1-based number of the current level
 extern int64_t current_level_pos;  // file offset of the current level's first map line

@@ -25,8 +25,9 @@ int64_t level_milliseconds = 0;
 search_b::MethodB level_method_b = search_b::METHOD_NONE;
 int64_t level_nodes_a = 0;
 int64_t level_nodes_b = 0;
+const board::SolutionBuilder* level_solution = nullptr;
 
-void (*thread_a_body)() = search_a::thread_a_main;
+void (*thread_a_body)() = thread_a_main;
 void (*thread_b_body)() = thread_b_main;
 
 namespace {
@@ -39,6 +40,8 @@ search_b::ThreadB& thread_b() {
     return *thread_b_object;
 }
 
+void thread_a_main() { search_a::thread_a().run(level()); }
+
 void thread_b_main() { thread_b().run_thread_b(); }
 
 using namespace board;
@@ -47,16 +50,17 @@ using namespace board;
 // their stacks.
 constexpr size_t SEARCH_STACK_SIZE = 64u << 20;
 
-void dead_end_fill() {
+void dead_end_fill(board::Level& lv) {
     // A floor square with at most one open neighbour can never matter for a box
     // and the player never needs to enter it. Changes are seen at once by the
     // squares visited later in the same sweep. Outside the grid counts as wall.
-    const int w = board_width, h = board_height;
+    const int w = lv.board_width, h = lv.board_height;
+    int32_t* obstacle_map = lv.obstacle_map;
     bool changed = true;
     while (changed) {
         changed = false;
-        for (int s = 0; s < cell_count; ++s) {
-            if (obstacle_map[s] != MAP_FREE || goal_map[s] != 0 || s == player_square) continue;
+        for (int s = 0; s < lv.cell_count; ++s) {
+            if (obstacle_map[s] != MAP_FREE || lv.goal_map[s] != 0 || s == lv.player_square) continue;
             const int r = s / w, c = s % w;
             int open = 0;
             if (r > 0 && obstacle_map[s - w] != MAP_WALL) ++open;
@@ -71,19 +75,23 @@ void dead_end_fill() {
     }
 }
 
-int prepare_level() {
-    dead_end_fill();
-    analysis::stuck_region_flag = 0;
-    const int analysis_result = analysis::analyse_level(obstacle_map, player_square);
+namespace {
+// The reach searches' queue of the solve preparation.
+analysis::ReachQueue preparation_queue;
+}  // namespace
 
-    reset_solution_builder();
+int prepare_level() {
+    board::Level& lv = level();
+    dead_end_fill(lv);
+    lv.stuck_region_flag = 0;
+    const int analysis_result = analysis::analyse_level(lv, preparation_queue, lv.obstacle_map, lv.player_square);
+
     if (analysis_result == 1) {
-        analysis::find_final_regions();
+        analysis::find_final_regions(lv);
     } else {
-        analysis::final_region_count = 0;
+        lv.final_region_count = 0;
     }
-    // Thread B's own copies: thread A may rewrite the originals while B runs.
-    thread_b().set_up_level();
+    thread_b().set_up_level(lv);
     return analysis_result;
 }
 
@@ -137,17 +145,10 @@ bool start_search_thread(pthread_t* thread, int which, void* (*entry)(void*)) {
     return ok;
 }
 
-// Rebuilds solution_text from thread B's box moves; 0 when a move could not be carried out.
-int build_text_from_box_moves() {
-    reset_solution_builder();
-    const search_b::ThreadB& b = thread_b();
-    for (int i = 0; i < b.box_move_count; ++i) {
-        if (!move_box(b.box_move_to[i], b.box_move_player[i], b.box_move_from[i])) return 0;
-    }
-    return 1;
+// Every text is replayed on the level as parsed before it counts.
+bool solution_accepted(const board::SolutionBuilder& text) {
+    return text.solution_overflow == 0 && text.replay_check() == 1;
 }
-
-bool solution_accepted() { return solution_overflow == 0 && replay_check() == 1; }
 
 int64_t now_milliseconds() {
     using namespace std::chrono;
@@ -173,6 +174,7 @@ int solve_level() {
     level_method_b = search_b::METHOD_NONE;
     level_nodes_a = 0;
     level_nodes_b = 0;
+    level_solution = nullptr;
 
     if (parse_status != STATUS_OK) {
         level_result = parse_status;
@@ -189,13 +191,15 @@ int solve_level() {
     const int analysis_result = prepare_level();
     level_method_b = thread_b().choose_method_b();
 
-    // Every solution is replayed on the level as parsed, once, before it counts.
+    // Every solution is replayed on the level as parsed, once more, before it counts.
     bool accepted = false;
-    if (starts_solved) {
+    const search_a::ThreadA& a_thread = search_a::thread_a();
+    if (level().starts_solved) {
         // Every box already stands on a goal: the empty solution is the answer.
-        reset_solution_builder();
+        search_a::thread_a().take_level(level());
+        level_solution = &a_thread.solution;
         level_result = STATUS_SOLVED;
-        accepted = solution_accepted();
+        accepted = solution_accepted(a_thread.solution);
     } else if (analysis_result != 1) {
         // The tables the searches would read are incomplete: the start position is dead.
         level_result = STATUS_UNSOLVABLE;
@@ -225,20 +229,22 @@ int solve_level() {
         level_nodes_a = solve.forward_nodes_total + solve.placement_nodes_total;
 
         level_result = result_from_statuses(a, b);
+        const board::SolutionBuilder& b_text = driver::thread_b().solution;
         if (level_result == STATUS_SOLVED && a == STATUS_SOLVED) {
             level_winner = 'a';
+            level_solution = &a_thread.solution;
             // Thread A's text is checked now so that a sound thread B solution
             // can stand in for a faulty one.
-            accepted = solution_accepted();
+            accepted = solution_accepted(a_thread.solution);
             if (!accepted && b == STATUS_SOLVED) {
-                build_text_from_box_moves();
                 level_winner = 'b';
-                accepted = solution_accepted();
+                level_solution = &b_text;
+                accepted = solution_accepted(b_text);
             }
         } else if (level_result == STATUS_SOLVED) {
-            build_text_from_box_moves();
             level_winner = 'b';
-            accepted = solution_accepted();
+            level_solution = &b_text;
+            accepted = solution_accepted(b_text);
         }
     }
 
@@ -247,6 +253,7 @@ int solve_level() {
     if (level_result == STATUS_SOLVED && !accepted) {
         level_result = STATUS_REPLAY_FAILED;
         level_winner = 0;
+        level_solution = nullptr;
     }
     level_milliseconds = now_milliseconds() - start_ms;
     return level_result;

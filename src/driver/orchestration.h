@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "board/solution.h"
 #include "search_b/thread_b.h"
 
 namespace driver {
@@ -16,6 +17,9 @@ extern int64_t level_milliseconds;
 extern search_b::MethodB level_method_b;
 extern int64_t level_nodes_a;
 extern int64_t level_nodes_b;
+// The accepted solution of the level, when level_result is 8: the text of the
+// winning thread's builder. Null otherwise.
+extern const board::SolutionBuilder* level_solution;
 
 // The two search thread bodies. Tests put stand-ins here to drive the watch
 // loop and the result mapping; the program never changes them.
@@ -27,14 +31,17 @@ extern void (*thread_b_body)();
 // use, on arena B once the arenas are mapped (anew when they were mapped
 // again), and kept from level to level.
 search_b::ThreadB& thread_b();
+// Thread A's body as the program runs it: the process's thread A on the current level.
+void thread_a_main();
 // Thread B's body as the program runs it: thread_b().run_thread_b().
 void thread_b_main();
 
-// Dead-end floor squares of obstacle_map become walls.
-void dead_end_fill();
-// Everything the solve does before the threads start: dead-end fill, analysis,
-// solution builder reset, the final regions and thread B's set-up (its copies
-// of the level). Returns the analysis result (1 when the threads may run).
+// Dead-end floor squares of the level's obstacle_map become walls.
+void dead_end_fill(board::Level& level);
+// Everything the solve does to the current level (driver::level()) before the
+// threads start: dead-end fill, analysis, solution builder reset, the final
+// regions and thread B's set-up (its copies of the level). Returns the
+// analysis result (1 when the threads may run).
 int prepare_level();
 // Level result for the two threads' final statuses, before the replay check.
 int result_from_statuses(int a, int b);

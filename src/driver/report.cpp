@@ -68,9 +68,9 @@ int report_append_level() {
     append_crlf(entry, board::level_map_text, board::level_map_length);
     snprintf(buf, sizeof buf, "Time %" PRId64 "sec\n", elapsed_s);
     append_crlf(entry, buf);
-    if (level_result == board::STATUS_SOLVED) {
+    if (level_result == board::STATUS_SOLVED && level_solution != nullptr) {
         append_crlf(entry, "Solution\n");
-        append_crlf(entry, board::solution_text, static_cast<size_t>(board::solution_length));
+        append_crlf(entry, level_solution->solution_text, static_cast<size_t>(level_solution->solution_length));
         append_crlf(entry, "\n\n");
     } else {
         append_crlf(entry, "\n");

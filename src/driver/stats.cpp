@@ -30,14 +30,9 @@ int stats_create(const char* path) {
 
 int stats_append_level() {
     char moves[24] = "", pushes[24] = "", winner[2] = {level_winner, 0};
-    if (level_result == board::STATUS_SOLVED) {
-        int64_t capitals = 0;
-        for (int32_t i = 0; i < board::solution_length; ++i) {
-            char c = board::solution_text[i];
-            if (c >= 'A' && c <= 'Z') ++capitals;
-        }
-        snprintf(moves, sizeof moves, "%" PRId32, board::solution_length);
-        snprintf(pushes, sizeof pushes, "%" PRId64, capitals);
+    if (level_result == board::STATUS_SOLVED && level_solution != nullptr) {
+        snprintf(moves, sizeof moves, "%" PRId32, level_solution->solution_length);
+        snprintf(pushes, sizeof pushes, "%" PRId32, level_solution->push_count());
     }
     char line[256];
     snprintf(line, sizeof line, "%" PRId32 ",%" PRId32 ",%" PRId64 ",%s,%s,%" PRId64 ",%" PRId64 ",%s,%s\n",

@@ -84,16 +84,19 @@ struct MoveQueue {
 };
 
 // Sides of the box on s whose neighbour lies in `region`.
-inline int side_mask(const int32_t* region, int s) {
+inline int side_mask(const board::Level& lv, const int32_t* region, int s) {
     int m = 0;
     for (int e = 1; e <= 8; e <<= 1) {
-        if (region[s + board::bit_offset[e]] != 0) m |= e;
+        if (region[s + lv.bit_offset[e]] != 0) m |= e;
     }
     return m;
 }
 
 // The working state of one two-sided search and the operations on it.
 struct BidirState {
+    BidirState(board::Level& level, analysis::ReachQueue& reach) : lv(level), rq(reach) {}
+    board::Level& lv;          // the level it searches: thread A's working level
+    analysis::ReachQueue& rq;  // queue of its reach searches: thread A's
     int32_t bidir_board[board::MAX_CELLS];         // walls; boxes only while a position is at hand
     int32_t bidir_boxes[board::MAX_BOXES];         // boxes of the position at hand, in its side's order
     int32_t bidir_box_count = 0;                   // boxes of a position
@@ -232,15 +235,16 @@ struct BidirState {
             first = next;
         }
         // The incremental solve's moves up to the chain's forward root, then the chain.
-        board::reset_solution_builder();
+        board::SolutionBuilder& text = *history->solution;
+        text.reset(lv);
         const int32_t t = first->history;
         history->macro_move_count = t;
         for (int32_t k = 0; k < t && k < MAX_MACRO_MOVES; ++k)
-            board::move_box(history->move_to[k], history->move_player[k], history->move_from[k]);
+            text.move_box(history->move_to[k], history->move_player[k], history->move_from[k]);
         for (Node* q = first; q->parent != nullptr; q = q->parent) {
             Node* const qn = q->parent;
             const int m = spliced ? qn->moved_box : q->moved_box;
-            board::move_box(qn->box_square[m], qn->player, q->box_square[m]);
+            text.move_box(qn->box_square[m], qn->player, q->box_square[m]);
         }
     }
 
@@ -258,9 +262,9 @@ struct BidirState {
     bool walk_box_moves(const int32_t* region, int i, const uint64_t* allowed, Accept accept) {
         using namespace board;
         const int s = bidir_boxes[i];
-        const int m0 = side_mask(region, s);
+        const int m0 = side_mask(lv, region, s);
         if (m0 == 0) return false;
-        for (int x = 0; x < cell_count; ++x) move_visited[x] = 0;
+        for (int x = 0; x < lv.cell_count; ++x) move_visited[x] = 0;
         move_visited[s] = m0;
         MoveQueue& q = move_queue;
         q.square[0] = s;
@@ -273,7 +277,7 @@ struct BidirState {
             const int m = q.sides[j];
             for (int e = 1; e <= 8; e <<= 1) {
                 if ((m & e) == 0) continue;
-                const int k = bit_offset[e];
+                const int k = lv.bit_offset[e];
                 // A pull takes the box onto the player's square, the player one
                 // further; a push takes it away from the player.
                 const int t = Pull ? c + k : c - k;
@@ -282,7 +286,7 @@ struct BidirState {
                 bidir_board[t] = MAP_BOX;
                 bidir_boxes[i] = t;
                 const int h = bidir_flood(move_region, Pull ? c + 2 * k : c);
-                const int mt = side_mask(move_region, t);
+                const int mt = side_mask(lv, move_region, t);
                 move_visited[t] |= mt;
                 if (accept(c, t, h)) {
                     q.square[q.length] = t;
@@ -338,14 +342,14 @@ struct BidirState {
         using namespace board;
         for (int i = 0; i < bidir_box_count; ++i) bidir_board[bidir_boxes[i]] = MAP_FREE;
         for (int i = 0; i < bidir_box_count; ++i) {
-            bidir_boxes[i] = goal_squares[i];
+            bidir_boxes[i] = lv.goal_squares[i];
             bidir_board[bidir_boxes[i]] = MAP_BOX;
         }
         // Accumulates: each region is entered once, from its smallest square.
-        for (int s = 0; s < cell_count; ++s) move_region[s] = 0;
-        for (int s = 0; s < cell_count; ++s) {
+        for (int s = 0; s < lv.cell_count; ++s) move_region[s] = 0;
+        for (int s = 0; s < lv.cell_count; ++s) {
             if (bidir_board[s] != MAP_FREE || move_region[s] != 0) continue;
-            reach_fill(bidir_board, move_region, s);
+            reach_fill(lv.grid, bidir_board, move_region, s);
             insert(s);
         }
         for (int i = 0; i < bidir_box_count; ++i) bidir_board[bidir_boxes[i]] = MAP_FREE;

@@ -89,7 +89,7 @@ void IncrementalSolve::reset_inner_cluster() {
 int IncrementalSolve::cluster_check_inner(int d, int pd) {
     int32_t boxes[MAX_BOXES];
     int count = 0;
-    for (int i = 0; i < box_count; ++i) {
+    for (int i = 0; i < lv.box_count; ++i) {
         // A box freed earlier in the same sweep is lifted already: no obstacle.
         if (pbox_square[i] == 0 || pbox_state[i] == CBOX_FREE || pbox_state[i] == GBOX_RETIRED ||
             place_map[pbox_square[i]] != MAP_BOX)
@@ -98,7 +98,7 @@ int IncrementalSolve::cluster_check_inner(int d, int pd) {
     }
     cluster::ClusterInstance<MAX_CLUSTER_BOXES>* c = &inner_cluster;
     c->search_board = place_map;
-    c->goal_mask = square_goal_mask;
+    c->goal_mask = lv.square_goal_mask;
     c->boxes = boxes;
     c->box_count = count;
     return cluster::cluster_test(c, d, pd) == 1 ? 1 : 0;

@@ -32,16 +32,16 @@ PlacementResult IncrementalSolve::counted_placement_search() {
 namespace {
 
 // Index of square b among the boxes of the last analysis, or -1.
-int box_index(int b) {
-    for (int j = 0; j < board::box_count; ++j)
-        if (board::box_squares[j] == b) return j;
+int box_index(const board::Level& lv, int b) {
+    for (int j = 0; j < lv.box_count; ++j)
+        if (lv.box_squares[j] == b) return j;
     return -1;
 }
 
 // A square with walls on two sides that meet at a corner.
-bool corner_square(int m) {
-    const int w = board::board_width;
-    const int32_t* map = board::search_map;
+bool corner_square(const board::Level& lv, int m) {
+    const int w = lv.board_width;
+    const int32_t* map = lv.search_map;
     return (map[m - w] == MAP_WALL && map[m - 1] == MAP_WALL) ||
            (map[m + w] == MAP_WALL && map[m - 1] == MAP_WALL) ||
            (map[m + w] == MAP_WALL && map[m + 1] == MAP_WALL) ||
@@ -59,7 +59,7 @@ PlacementResult IncrementalSolve::replan(int a, int b) {
     PlacementResult r = counted_placement_search();
     if (b != 0 && plan_kind != 0) {
         // The committed box stays where it is: no target may ask for it.
-        const int j = box_index(b);
+        const int j = box_index(lv, b);
         if (j >= 0)
             for (int k = 0; k < board::MAX_BOXES; ++k) target_boxes[k][j] = 0;
     }
@@ -68,11 +68,11 @@ PlacementResult IncrementalSolve::replan(int a, int b) {
     r = counted_placement_search();
     if (r == PlacementResult::PlanFound && b != 0) {
         // The box must not go back where it came from, nor into a corner.
-        const int j = box_index(b);
+        const int j = box_index(lv, b);
         if (j >= 0)
             for (int k = 0; k < target_count; ++k) {
                 const int m = target_squares[k];
-                if (m == a || corner_square(m)) target_boxes[k][j] = 0;
+                if (m == a || corner_square(lv, m)) target_boxes[k][j] = 0;
             }
     }
     return r;
@@ -80,7 +80,7 @@ PlacementResult IncrementalSolve::replan(int a, int b) {
 
 void IncrementalSolve::prune_by_check_nodes() {
     const int n = check_box_count;
-    const size_t cells = static_cast<size_t>(board::cell_count);
+    const size_t cells = static_cast<size_t>(lv.cell_count);
     for (uint32_t slot = 0; slot < CHECK_TABLE_SLOTS; ++slot) {
         const PlacementNode* node_of_check = check_node(slot);
         if (node_of_check == nullptr) continue;
@@ -88,7 +88,7 @@ void IncrementalSolve::prune_by_check_nodes() {
         // A long prune must not hold up a stop.
         if (run::must_stop_at_deadline()) return;
         for (size_t s = 0; s < cells; ++s)
-            prune_board[s] = board::search_map[s] == MAP_WALL ? MAP_WALL : 0;
+            prune_board[s] = lv.search_map[s] == MAP_WALL ? MAP_WALL : 0;
         int k = 0;
         for (int i = 0; i < n; ++i) {
             if (check.box_state[i] == CBOX_FREE) continue;
@@ -96,7 +96,7 @@ void IncrementalSolve::prune_by_check_nodes() {
             ++k;
         }
         std::memset(prune_region, 0, sizeof(int32_t) * cells);
-        board::reach_fill(prune_board, prune_region, check.player);
+        board::reach_fill(lv.grid, prune_board, prune_region, check.player);
 
         filter_forward_open([this, k](const ForwardNode* node) {
             if (k == 0) return false;
@@ -111,7 +111,7 @@ void IncrementalSolve::prune_by_check_nodes() {
 }
 
 CommitResult IncrementalSolve::commit_target(int a, int b) {
-    const int r = analysis::analyse_level(fwd_map, fwd_player);
+    const int r = analysis::analyse_level(lv, rq, fwd_map, fwd_player);
     if (r == 8) return CommitResult::Accepted;
     if (r == 1) {
         const CheckResult c = inner_check();

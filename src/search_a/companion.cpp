@@ -15,13 +15,16 @@ namespace search_a {
 
 using namespace board;
 
-Companion::Companion()
-    : companion_used_slots(new int32_t[COMPANION_RECORD_LIMIT]),
+Companion::Companion(board::Level& level, analysis::ReachQueue& reach)
+    : BidirState(level, reach),
+      companion_used_slots(new int32_t[COMPANION_RECORD_LIMIT]),
       companion_used{companion_used_slots.get(), 0, nullptr, 0},
       companion_nodes{COMPANION_TABLE_OFFSET, COMPANION_MAP_OFFSET, COMPANION_RECORD_LIMIT, COMPANION_MAP_ENTRIES,
                       SLOT_MAP_FIRST_CAPACITY, &companion_used},
       cluster_used_slots(new int32_t[COMPANION_CLUSTER_SLOTS]),
-      cluster_used{cluster_used_slots.get(), 0, nullptr, 0} {}
+      cluster_used{cluster_used_slots.get(), 0, nullptr, 0} {
+    companion_cluster.grid = &lv.grid;
+}
 
 bool Companion::companion_records_present() const {
     return used_slots_current(&companion_used) || used_slots_current(&cluster_used);
@@ -71,7 +74,7 @@ BidirResult Companion::companion_insert(int moved, int p, uint8_t tag, int32_t h
 }
 
 BidirResult Companion::companion_start() {
-    if (box_count > COMPANION_MAX_BOXES) return BidirResult::GoOn;
+    if (lv.box_count > COMPANION_MAX_BOXES) return BidirResult::GoOn;
     // Its solution replays the history up to a root: a history that lost
     // entries can never be replayed.
     if (history->move_list_overflow != 0) return BidirResult::GoOn;
@@ -80,20 +83,20 @@ BidirResult Companion::companion_start() {
     if (fallback_peer != nullptr && fallback_peer->fallback_records_present()) zero_arena_a();
 
     int resting = 0;
-    for (int s = 0; s < cell_count; ++s) {
-        bidir_box_mask[s] = square_box_mask[s];
-        bidir_board[s] = search_map[s];
-        bidir_goal_mask[s] = square_goal_mask[s];
-        bidir_square_class[s] = analysis::square_class[s];
-        if (square_goal_mask[s] != 0 && analysis::square_class[s] != analysis::SQUARE_TUNNEL) ++resting;
+    for (int s = 0; s < lv.cell_count; ++s) {
+        bidir_box_mask[s] = lv.square_box_mask[s];
+        bidir_board[s] = lv.search_map[s];
+        bidir_goal_mask[s] = lv.square_goal_mask[s];
+        bidir_square_class[s] = lv.square_class[s];
+        if (lv.square_goal_mask[s] != 0 && lv.square_class[s] != analysis::SQUARE_TUNNEL) ++resting;
     }
     companion_resting_count = resting;
 
-    const int n = box_count;
+    const int n = lv.box_count;
     bidir_box_count = n;
     for (int i = 0; i < n; ++i) {
-        bidir_boxes[i] = box_squares[i];
-        saved_boxes[i] = box_squares[i];
+        bidir_boxes[i] = lv.box_squares[i];
+        saved_boxes[i] = lv.box_squares[i];
     }
     backward_heat_factor = resting > 0 ? n * 0.8 / resting : 0.0;
     forward_heat_factor = resting > 0 ? n * 5.0 / resting : 0.0;
@@ -103,25 +106,25 @@ BidirResult Companion::companion_start() {
     bidir_node_count = 0;
     companion_forward_open.clear();
     companion_backward_open.clear();
-    std::memset(forward_occupancy, 0, sizeof(int32_t) * static_cast<size_t>(cell_count));
-    std::memset(backward_occupancy, 0, sizeof(int32_t) * static_cast<size_t>(cell_count));
+    std::memset(forward_occupancy, 0, sizeof(int32_t) * static_cast<size_t>(lv.cell_count));
+    std::memset(backward_occupancy, 0, sizeof(int32_t) * static_cast<size_t>(lv.cell_count));
     open_count_forward = 0;
     open_count_backward = 0;
     heat_threshold = 0;
     resync_position = history->macro_move_count;
     companion_expanding = nullptr;
 
-    companion_insert(-1, analysis::start_player_norm, root_tag(history->macro_move_count), history->macro_move_count);
+    companion_insert(-1, lv.start_player_norm, root_tag(history->macro_move_count), history->macro_move_count);
     bidir_backward_roots([this](int s) { companion_insert(-1, s, TAG_BACKWARD, 0); });
 
     companion_mode = COMPANION_RUNNING;
     companion_steps = 1;
     // Density of boxes over the squares where they may rest in open floor.
     int open_resting = 0;
-    for (int s = 0; s < cell_count; ++s) {
-        if (square_goal_mask[s] == 0) continue;
-        const int cls = analysis::square_class[s];
-        if (cls == analysis::SQUARE_OPEN || (cls == analysis::SQUARE_GATE && goal_map[s] == 0)) ++open_resting;
+    for (int s = 0; s < lv.cell_count; ++s) {
+        if (lv.square_goal_mask[s] == 0) continue;
+        const int cls = lv.square_class[s];
+        if (cls == analysis::SQUARE_OPEN || (cls == analysis::SQUARE_GATE && lv.goal_map[s] == 0)) ++open_resting;
     }
     const double density = open_resting > 0 ? static_cast<double>(n) / open_resting * 1000.0 + 0.5 : 1e9;
     if (static_cast<int64_t>(density) >= 300 || n <= 8) {

@@ -21,8 +21,8 @@ void Companion::hall_row_fill(int32_t (*rows)[64], int i, uint64_t set) {
 }
 
 int BidirState::bidir_flood(int32_t* region, int from) {
-    std::memset(region, 0, sizeof(int32_t) * static_cast<size_t>(cell_count));
-    return reach_fill(bidir_board, region, from);
+    std::memset(region, 0, sizeof(int32_t) * static_cast<size_t>(lv.cell_count));
+    return reach_fill(lv.grid, bidir_board, region, from);
 }
 
 // Whether the boxes can still be given different targets with box i's row
@@ -84,7 +84,7 @@ BidirResult Companion::backward_moves(const int32_t* region, int i) {
 BidirResult Companion::forward_moves(const int32_t* region, int i) {
     const int s = bidir_boxes[i];
     const bool lifted = walk_box_moves<false>(region, i, bidir_goal_mask, [this, i](int c, int t, int h) {
-        if (check_frozen_box(bidir_board, t) == 1) return false;
+        if (check_frozen_box(lv.grid, bidir_board, t) == 1) return false;
         if (bidir_goal_mask[t] != bidir_goal_mask[c] && !matching_holds(i, bidir_goal_mask[t])) return false;
         return companion_cluster_test(bidir_board, bidir_goal_mask, bidir_boxes, bidir_box_count, t, h) != 1;
     });

@@ -15,13 +15,16 @@ namespace search_a {
 
 using namespace board;
 
-Fallback::Fallback()
-    : fallback_used_slots(new int32_t[FALLBACK_RECORD_LIMIT]),
+Fallback::Fallback(board::Level& level, analysis::ReachQueue& reach)
+    : BidirState(level, reach),
+      fallback_used_slots(new int32_t[FALLBACK_RECORD_LIMIT]),
       fallback_used{fallback_used_slots.get(), 0, nullptr, 0},
       fallback_nodes{FALLBACK_TABLE_OFFSET, FALLBACK_MAP_OFFSET, FALLBACK_RECORD_LIMIT, FALLBACK_MAP_ENTRIES,
                      SLOT_MAP_FIRST_CAPACITY, &fallback_used},
       cluster_used_slots(new int32_t[FALLBACK_CLUSTER_SLOTS]),
-      cluster_used{cluster_used_slots.get(), 0, nullptr, 0} {}
+      cluster_used{cluster_used_slots.get(), 0, nullptr, 0} {
+    fallback_cluster.grid = &lv.grid;
+}
 
 bool Fallback::fallback_records_present() const {
     return used_slots_current(&fallback_used) || used_slots_current(&cluster_used);
@@ -89,32 +92,32 @@ BidirResult Fallback::fallback_insert(int moved, int p, uint8_t tag, int32_t his
 
 void Fallback::fallback_init_ranks() {
     // Every rank table starts empty, so no level sees the one before.
-    const size_t bytes = sizeof(int32_t) * static_cast<size_t>(cell_count);
+    const size_t bytes = sizeof(int32_t) * static_cast<size_t>(lv.cell_count);
     std::memset(goal_distance_rank, 0, bytes);
     std::memset(heat_rank7, 0, bytes);
     std::memset(heat_rank14, 0, bytes);
     int32_t walls[MAX_CELLS];
     int32_t dist[MAX_CELLS];
-    for (int s = 0; s < cell_count; ++s) walls[s] = search_map[s] == MAP_WALL ? MAP_WALL : MAP_FREE;
-    for (int g = 0; g < box_count; ++g) {
-        distance_fill(walls, dist, goal_squares[g]);
-        for (int s = 0; s < cell_count; ++s) {
-            if (square_box_mask[s] != 0) goal_distance_rank[s] += dist[s];
+    for (int s = 0; s < lv.cell_count; ++s) walls[s] = lv.search_map[s] == MAP_WALL ? MAP_WALL : MAP_FREE;
+    for (int g = 0; g < lv.box_count; ++g) {
+        distance_fill(lv.grid, walls, dist, lv.goal_squares[g]);
+        for (int s = 0; s < lv.cell_count; ++s) {
+            if (lv.square_box_mask[s] != 0) goal_distance_rank[s] += dist[s];
         }
     }
     int32_t smallest = 0;
-    for (int s = 0; s < cell_count; ++s) {
+    for (int s = 0; s < lv.cell_count; ++s) {
         const int32_t v = goal_distance_rank[s];
         if (v != 0 && (smallest == 0 || v < smallest)) smallest = v;
     }
     int32_t largest = 0;
-    for (int s = 0; s < cell_count; ++s) {
+    for (int s = 0; s < lv.cell_count; ++s) {
         if (goal_distance_rank[s] == 0) continue;
         goal_distance_rank[s] -= smallest;
         if (goal_distance_rank[s] > largest) largest = goal_distance_rank[s];
     }
     // All sums equal: every square ranks alike, 0.
-    for (int s = 0; s < cell_count; ++s) {
+    for (int s = 0; s < lv.cell_count; ++s) {
         if (largest == 0) {
             goal_distance_rank[s] = 0;
             continue;
@@ -161,19 +164,19 @@ FallbackResult Fallback::fallback_search() {
     // A search that could not take a single step is a stopped search.
     if (run::must_stop_after_deadline()) return FallbackResult::Stopped;
 
-    analysis::analyse_level(obstacle_map, player_square);
+    analysis::analyse_level(lv, rq, lv.obstacle_map, lv.player_square);
 
     resting_square_count = 0;
-    for (int s = 0; s < cell_count; ++s) {
-        bidir_box_mask[s] = square_box_mask[s];
-        bidir_board[s] = search_map[s];
-        bidir_goal_mask[s] = square_goal_mask[s];
-        bidir_square_class[s] = analysis::square_class[s];
-        if (square_goal_mask[s] != 0 && analysis::square_class[s] != analysis::SQUARE_TUNNEL)
+    for (int s = 0; s < lv.cell_count; ++s) {
+        bidir_box_mask[s] = lv.square_box_mask[s];
+        bidir_board[s] = lv.search_map[s];
+        bidir_goal_mask[s] = lv.square_goal_mask[s];
+        bidir_square_class[s] = lv.square_class[s];
+        if (lv.square_goal_mask[s] != 0 && lv.square_class[s] != analysis::SQUARE_TUNNEL)
             resting_squares[resting_square_count++] = s;
     }
-    bidir_box_count = box_count;
-    for (int i = 0; i < box_count; ++i) bidir_boxes[i] = box_squares[i];
+    bidir_box_count = lv.box_count;
+    for (int i = 0; i < lv.box_count; ++i) bidir_boxes[i] = lv.box_squares[i];
 
     // The tables lie over every other table of the arena.
     if (other_records_present()) zero_arena_a();
@@ -182,8 +185,8 @@ FallbackResult Fallback::fallback_search() {
     bidir_node_count = 0;
     fallback_forward_open.clear();
     fallback_backward_open.clear();
-    std::memset(forward_occupancy, 0, sizeof(int32_t) * static_cast<size_t>(cell_count));
-    std::memset(backward_occupancy, 0, sizeof(int32_t) * static_cast<size_t>(cell_count));
+    std::memset(forward_occupancy, 0, sizeof(int32_t) * static_cast<size_t>(lv.cell_count));
+    std::memset(backward_occupancy, 0, sizeof(int32_t) * static_cast<size_t>(lv.cell_count));
     open_count_forward = 0;
     open_count_backward = 0;
 
@@ -192,7 +195,7 @@ FallbackResult Fallback::fallback_search() {
     // Forward roots: the start, and the end of every forward search's path in
     // the incremental solve's history (its stored entries only).
     fallback_expanding = nullptr;
-    fallback_insert(-1, analysis::start_player_norm, 0, 0);
+    fallback_insert(-1, lv.start_player_norm, 0, 0);
     int32_t region[MAX_CELLS];
     for (int32_t i = 0; i < history->macro_move_count && i < MAX_MACRO_MOVES; ++i) {
         bidir_apply_move(history->move_from[i], history->move_to[i]);

@@ -18,7 +18,7 @@ namespace search_a {
 using namespace board;
 
 int Fallback::frozen_goal_check(int t, int h) {
-    const int frozen = check_frozen_box(bidir_board, t);
+    const int frozen = check_frozen_box(lv.grid, bidir_board, t);
     if (frozen == 0) return 0;
     if (frozen == 1) return 1;
     if (bidir_square_class[t] == analysis::SQUARE_OPEN) return 0;
@@ -28,18 +28,18 @@ int Fallback::frozen_goal_check(int t, int h) {
     int32_t boxes[MAX_BOXES];
     int32_t goals[MAX_CELLS];
     int box_total = 0, goal_total = 0;
-    for (int s = 0; s < cell_count; ++s) {
+    for (int s = 0; s < lv.cell_count; ++s) {
         reduced[s] = (bidir_board[s] == MAP_WALL || s == t) ? MAP_WALL : MAP_FREE;
         if (bidir_board[s] == MAP_BOX && s != t && box_total < MAX_BOXES) boxes[box_total++] = s;
     }
-    for (int s = 0; s < cell_count; ++s) {
-        if (goal_map[s] != 0 && reduced[s] != MAP_WALL) goals[goal_total++] = s;
+    for (int s = 0; s < lv.cell_count; ++s) {
+        if (lv.goal_map[s] != 0 && reduced[s] != MAP_WALL) goals[goal_total++] = s;
     }
     const int columns = goal_total < 64 ? goal_total : 64;
     for (int r = 0; r < box_total; ++r) {
         const int b = boxes[r];
         reduced[b] = MAP_BOX;
-        analysis::push_reach(reduced, reach, b, h);
+        analysis::push_reach(lv.grid, rq, reduced, reach, b, h);
         reduced[b] = MAP_FREE;
         reach[b] = 1;  // a box already on a goal has reached it
         for (int j = 0; j < 64; ++j) matrix[r][j] = j < columns && reach[goals[j]] != 0 ? 1 : 0;

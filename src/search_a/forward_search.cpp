@@ -31,14 +31,14 @@ void IncrementalSolve::clear_seen() {
 }
 
 int IncrementalSolve::flood_region(int p) {
-    std::memset(region_mark, 0, sizeof(int32_t) * static_cast<size_t>(board::cell_count));
-    return board::reach_fill(fwd_map, region_mark, p);
+    std::memset(region_mark, 0, sizeof(int32_t) * static_cast<size_t>(lv.cell_count));
+    return board::reach_fill(lv.grid, fwd_map, region_mark, p);
 }
 
 int32_t IncrementalSolve::side_mask(int s) {
     int32_t sides = 0;
     for (int32_t b = 1; b <= 8; b <<= 1)
-        if (region_mark[s + board::bit_offset[b]] != 0) sides |= b;
+        if (region_mark[s + lv.bit_offset[b]] != 0) sides |= b;
     return sides;
 }
 
@@ -130,7 +130,7 @@ int IncrementalSolve::forward_restart() {
     };
     pick[0] = least(-1, -1);
     pick[1] = least(pick[0], -1);
-    if (pick[0] >= 0 && pick[1] >= 0 && count[pick[0]] + count[pick[1]] < prune_pair_limit())
+    if (pick[0] >= 0 && pick[1] >= 0 && count[pick[0]] + count[pick[1]] < prune_pair_limit(lv.box_count_parsed))
         pick[2] = least(pick[0], pick[1]);
 
     filter_forward_open([&pick](ForwardNode* node) {
@@ -153,10 +153,6 @@ int32_t IncrementalSolve::expand_queue_length() {
     return push_queue_len;
 }
 
-int32_t prune_pair_limit() {
-    return board::box_count_parsed <= 20 ? 1100 : 1500;
-}
-
 ForwardResult IncrementalSolve::expand_box(int i, int p) {
     const int n = fwd_box_count;
     const int c0 = fwd_box_squares[i];
@@ -174,7 +170,7 @@ ForwardResult IncrementalSolve::expand_box(int i, int p) {
         const int32_t sides = push_queue[qi].sides;
         for (int32_t b = 1; b <= 8; b <<= 1) {
             if ((sides & b) == 0) continue;
-            const int d = c - board::bit_offset[b];
+            const int d = c - lv.bit_offset[b];
             if (fwd_map[d] != MAP_FREE || fwd_goal_mask[d] == 0 || (seen_sides[d] & b) != 0 ||
                 corner_goal_mark[d] != 0)
                 continue;
@@ -183,7 +179,7 @@ ForwardResult IncrementalSolve::expand_box(int i, int p) {
             const int pd = flood_region(c);
             const int32_t sd = side_mask(d);
             note_seen(d, sd);
-            bool keep = board::check_frozen_box(fwd_map, d) != 1;
+            bool keep = board::check_frozen_box(lv.grid, fwd_map, d) != 1;
             if (keep && fwd_goal_mask[d] != fwd_goal_mask[c]) {
                 unpack_row(fwd_matrix[i], fwd_goal_mask[d], n);
                 keep = board::matching_feasible(fwd_matrix, n, 0) != 0;
@@ -213,7 +209,7 @@ ForwardResult IncrementalSolve::expand_box(int i, int p) {
 
 ForwardResult IncrementalSolve::forward_pass() {
     reset_forward_cluster();
-    for (int s = 0; s < board::cell_count; ++s)
+    for (int s = 0; s < lv.cell_count; ++s)
         if (fwd_map[s] == MAP_BOX) fwd_map[s] = MAP_FREE;
     const int n = fwd_box_count;
     for (;;) {

@@ -15,8 +15,9 @@ constexpr int32_t MAX_RESTARTS = 40;
 // Queue of one box's pushes in expand_box; pushes past it are not generated.
 constexpr int32_t EXPAND_QUEUE_SIZE = 10000;
 
-// Pair limit of the third restart pick: 1,100 for levels of at most 20 boxes, else 1,500.
-int32_t prune_pair_limit();
+// Pair limit of the third restart pick: 1,100 for levels of at most 20 boxes
+// (as parsed), else 1,500.
+inline int32_t prune_pair_limit(int32_t box_count_parsed) { return box_count_parsed <= 20 ? 1100 : 1500; }
 
 
 

@@ -4,8 +4,10 @@
 
 namespace search_a {
 
-IncrementalSolve::IncrementalSolve(Companion& companion)
-    : companion_(companion),
+IncrementalSolve::IncrementalSolve(board::Level& level, analysis::ReachQueue& reach, Companion& companion)
+    : lv(level),
+      rq(reach),
+      companion_(companion),
       forward_used_slots_(new int32_t[FORWARD_TABLE_SLOTS]),
       placement_used_slots_(new int32_t[PLACEMENT_TABLE_SLOTS]),
       check_cluster_used_slots_(new int32_t[CLUSTER_TABLE_SLOTS]),
@@ -14,6 +16,8 @@ IncrementalSolve::IncrementalSolve(Companion& companion)
     placement_used = {placement_used_slots_.get(), 0, nullptr, 0};
     check_cluster_used = {check_cluster_used_slots_.get(), 0, nullptr, 0};
     forward_cluster_used = {forward_cluster_used_slots_.get(), 0, nullptr, 0};
+    forward_cluster.grid = &lv.grid;
+    inner_cluster.grid = &lv.grid;
 }
 
 bool IncrementalSolve::records_present() const {

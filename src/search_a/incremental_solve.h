@@ -40,8 +40,12 @@ struct PushState {
 
 class IncrementalSolve : public MacroMoves {
    public:
-    // `companion` is the search stepped between this one's nodes.
-    explicit IncrementalSolve(Companion& companion);
+    // `level` is the working level it analyses again after every commit,
+    // `reach` the queue of its reach searches, `companion` the search stepped
+    // between this one's nodes.
+    IncrementalSolve(board::Level& level, analysis::ReachQueue& reach, Companion& companion);
+    board::Level& lv;          // thread A's working level
+    analysis::ReachQueue& rq;  // thread A's reach queue
     // Whether its tables hold records in arena A since it was last zeroed.
     bool records_present() const;
     IncrementalSolve(const IncrementalSolve&) = delete;
@@ -341,13 +345,13 @@ class IncrementalSolve : public MacroMoves {
     void cycle_setup();
 
     // --- The first plan, for the inspect tool and the bench tool ---
-    // Runs the incremental solve's planning start on the prepared level (arenas
+    // Runs the incremental solve's planning start on a copy of the prepared level (arenas
     // mapped, deadline set): the analysis again, the fixed map, the placement
     // search and, when it found no target, the strict second run. The companion
     // is not started. Returns the placement search's result as its status code,
     // or the analysis' result when that is not 1 (no search then runs).
     // `nodes`, when given, receives the nodes stored by the placement runs.
-    int make_first_plan(int64_t* nodes = nullptr);
+    int make_first_plan(const board::Level& prepared, int64_t* nodes = nullptr);
     // "plan-result R", "plan-kind K", "plan-targets (r,c) sides S ..." and
     // "reserved (r,c) ...", one line each.
     std::string plan_lines(int result);

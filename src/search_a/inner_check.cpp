@@ -17,7 +17,7 @@ using namespace board;
 
 int IncrementalSolve::splits_area(int a) {
     bool blocked[8];
-    for (int r = 0; r < 8; ++r) blocked[r] = place_map[a + ring_offset[r]] != 0;
+    for (int r = 0; r < 8; ++r) blocked[r] = place_map[a + lv.ring_offset[r]] != 0;
     // Ring order: up, up-right, right, down-right, down, down-left, left, up-left.
     // A diagonal beside a blocked edge neighbour is closed off when the other
     // edge neighbour next to it is blocked too.
@@ -41,13 +41,13 @@ int IncrementalSolve::splits_area(int a) {
 // next to it that is off a goal.
 bool IncrementalSolve::frozen_for_good(int d) {
     int32_t off_goal = 0;
-    if (analysis::is_frozen(place_map, d, &off_goal) == 0) return false;
+    if (analysis::is_frozen(lv.grid, place_map, d, &off_goal) == 0) return false;
     if (off_goal != 0) return true;
     bool dead = false;
     place_map[d] = MAP_WALL;
     for (int r = 0; r < 8 && !dead; ++r) {
-        const int q = d + ring_offset[r];
-        if (place_map[q] == MAP_BOX && goal_map[q] == 0 && analysis::is_frozen(place_map, q) == 1)
+        const int q = d + lv.ring_offset[r];
+        if (place_map[q] == MAP_BOX && lv.goal_map[q] == 0 && analysis::is_frozen(lv.grid, place_map, q) == 1)
             dead = true;
     }
     place_map[d] = MAP_BOX;
@@ -56,14 +56,14 @@ bool IncrementalSolve::frozen_for_good(int d) {
 
 int IncrementalSolve::push_reach_guarded(int k, int h, int p, int full) {
     if (full == 0 && one_axis_reach[h] == 1) return 0;
-    analysis::ReachQueue& q = analysis::reach_queue;
-    for (int s = 0; s < cell_count; ++s) check_seen_sides[s] = 0;
+    analysis::ReachQueue& q = rq;
+    for (int s = 0; s < lv.cell_count; ++s) check_seen_sides[s] = 0;
     const int pn = flood_place_region(p);
     const int32_t s0 = side_mask_in_region(h);
     q.square[0] = h;
     q.player_norm[0] = pn;
     q.sides[0] = s0;
-    analysis::reach_queue_len = 1;
+    rq.length = 1;
     check_seen_sides[h] = s0;
     if (s0 == 0) return 0;
 
@@ -71,21 +71,21 @@ int IncrementalSolve::push_reach_guarded(int k, int h, int p, int full) {
     place_map[h] = MAP_FREE;
     // Three resting squares that do not split the surroundings are enough to
     // call the box free; the search stops after the entry that found them.
-    for (int e = 0; e < analysis::reach_queue_len && open < 3; ++e) {
+    for (int e = 0; e < rq.length && open < 3; ++e) {
         const int c = q.square[e];
         const int32_t sides = q.sides[e];
         for (int bit = 1; bit <= 8; bit <<= 1) {
             if ((sides & bit) == 0) continue;
-            const int d = c - bit_offset[bit];
-            if (place_map[d] != 0 || square_goal_mask[d] == 0 || (check_seen_sides[d] & bit) != 0)
+            const int d = c - lv.bit_offset[bit];
+            if (place_map[d] != 0 || lv.square_goal_mask[d] == 0 || (check_seen_sides[d] & bit) != 0)
                 continue;
             place_map[d] = MAP_BOX;
             pbox_square[k] = static_cast<int16_t>(d);
-            const int pd = flood_place_region(c + bit_offset[bit]);
+            const int pd = flood_place_region(c + lv.bit_offset[bit]);
             const int32_t sd = side_mask_in_region(d);
             check_seen_sides[d] |= sd;
             if (!frozen_for_good(d) && cluster_check_inner(d, pd) == 0) {
-                const int t = analysis::reach_queue_len++;
+                const int t = rq.length++;
                 q.square[t] = d;
                 q.player_norm[t] = pd;
                 q.sides[t] = sd;
@@ -103,46 +103,46 @@ int IncrementalSolve::goal_reach_test(const uint8_t* states, int p) {
     int32_t* const test_board = goal_reach_board;
     int32_t* const reach = goal_reach_reach;
     int32_t(*const matrix)[64] = goal_reach_matrix;
-    const int n = box_count;
-    for (int s = 0; s < cell_count; ++s)
-        test_board[s] = search_map[s] == MAP_WALL ? MAP_WALL : MAP_FREE;
+    const int n = lv.box_count;
+    for (int s = 0; s < lv.cell_count; ++s)
+        test_board[s] = lv.search_map[s] == MAP_WALL ? MAP_WALL : MAP_FREE;
     for (int j = 0; j < n; ++j)
         if (states[j] == CBOX_UNMOVED) test_board[pbox_square[j]] = MAP_WALL;
     for (int j = 0; j < n; ++j) {
         const int s = pbox_square[j];
-        for (int g = 0; g < n; ++g) matrix[j][g] = goal_squares[g] == s ? 1 : 0;
+        for (int g = 0; g < n; ++g) matrix[j][g] = lv.goal_squares[g] == s ? 1 : 0;
         if (test_board[s] != 0) continue;
         test_board[s] = MAP_BOX;
-        analysis::push_reach(test_board, reach, s, p);
+        analysis::push_reach(lv.grid, rq, test_board, reach, s, p);
         test_board[s] = MAP_FREE;
         // Every square the box was found on, its own square included.
         for (int g = 0; g < n; ++g)
-            if (reach[goal_squares[g]] != 0) matrix[j][g] = 1;
+            if (reach[lv.goal_squares[g]] != 0) matrix[j][g] = 1;
     }
     return matching_feasible(matrix, n, 0);
 }
 
 void IncrementalSolve::mark_one_axis_reach() {
     int32_t* const reach = one_axis_scratch;
-    const int n = box_count;
-    for (int s = 0; s < cell_count; ++s) one_axis_reach[s] = 0;
-    for (int j = 0; j < n; ++j) search_map[box_squares[j]] = MAP_FREE;
+    const int n = lv.box_count;
+    for (int s = 0; s < lv.cell_count; ++s) one_axis_reach[s] = 0;
+    for (int j = 0; j < n; ++j) lv.search_map[lv.box_squares[j]] = MAP_FREE;
     for (int i = 0; i < n; ++i) {
-        const int g = goal_squares[i];
-        search_map[g] = MAP_BOX;
-        analysis::push_reach(search_map, reach, g, analysis::start_player_norm);
-        search_map[g] = MAP_FREE;
-        const int32_t used = analysis::push_sides_used;
+        const int g = lv.goal_squares[i];
+        lv.search_map[g] = MAP_BOX;
+        analysis::push_reach(lv.grid, rq, lv.search_map, reach, g, lv.start_player_norm);
+        lv.search_map[g] = MAP_FREE;
+        const int32_t used = rq.push_sides_used;
         if ((used & 10) != 0 && (used & 5) != 0) continue;
-        for (int e = 0; e < analysis::reach_queue_len; ++e)
-            one_axis_reach[analysis::reach_queue.square[e]] = 1;
+        for (int e = 0; e < rq.length; ++e)
+            one_axis_reach[rq.square[e]] = 1;
     }
-    for (int j = 0; j < n; ++j) search_map[box_squares[j]] = MAP_BOX;
+    for (int j = 0; j < n; ++j) lv.search_map[lv.box_squares[j]] = MAP_BOX;
 }
 
 bool IncrementalSolve::check_match(const PlacementNode* node, int a, int free_count) {
     if (node->player != a || node->free_count != free_count) return false;
-    for (int i = 0; i < box_count; ++i) {
+    for (int i = 0; i < lv.box_count; ++i) {
         if (node->box_state[i] != CBOX_FREE && place_map[node->box_square[i]] != MAP_BOX)
             return false;
     }
@@ -150,7 +150,7 @@ bool IncrementalSolve::check_match(const PlacementNode* node, int a, int free_co
 }
 
 CheckResult IncrementalSolve::store_check(int p) {
-    const int n = box_count;
+    const int n = lv.box_count;
     // The states as this store sees them; pbox_state follows them while the
     // boxes are freed so that the cluster tests no longer see a freed box.
     uint8_t states[MAX_BOXES];
@@ -180,7 +180,7 @@ CheckResult IncrementalSolve::store_check(int p) {
         }
         ++free_count;
         if (st == CBOX_UNMOVED) ++unmoved;
-        if (goal_map[pbox_square[i]] != 0) {
+        if (lv.goal_map[pbox_square[i]] != 0) {
             score += 3;
             ++done;
         } else {
@@ -237,22 +237,22 @@ CheckResult IncrementalSolve::store_check(int p) {
 CheckResult IncrementalSolve::inner_check() {
     clear_check_table();
     reset_inner_cluster();
-    analysis::marks_reset(place_region);
+    analysis::marks_reset(place_region, lv.cell_count);
     place_node_count = 0;
     place_current = nullptr;
-    const int n = box_count;
+    const int n = lv.box_count;
     check_box_count = n;
-    for (int s = 0; s < cell_count; ++s) {
+    for (int s = 0; s < lv.cell_count; ++s) {
         parked_map[s] = 0;
-        place_map[s] = search_map[s];
+        place_map[s] = lv.search_map[s];
     }
     for (int i = 0; i < n; ++i) {
-        pbox_square[i] = static_cast<int16_t>(box_squares[i]);
+        pbox_square[i] = static_cast<int16_t>(lv.box_squares[i]);
         pbox_state[i] = CBOX_UNMOVED;
     }
     mark_one_axis_reach();
 
-    if (store_check(analysis::start_player_norm) == CheckResult::Reached) return CheckResult::Reached;
+    if (store_check(lv.start_player_norm) == CheckResult::Reached) return CheckResult::Reached;
     for (int i = 0; i < n; ++i) place_map[pbox_square[i]] = MAP_FREE;
 
     // The queue of one box's pushes, copied: the stores below take the push
@@ -277,16 +277,16 @@ CheckResult IncrementalSolve::inner_check() {
             if (e == CBOX_FREE) continue;
             const int h = pbox_square[i];
             push_reach_guarded(i, h, player, 1);
-            const int len = analysis::reach_queue_len;
+            const int len = rq.length;
             if (len <= 1) continue;
             for (int j = 0; j < len; ++j) {
-                push_square[j] = analysis::reach_queue.square[j];
-                push_player[j] = analysis::reach_queue.player_norm[j];
+                push_square[j] = rq.square[j];
+                push_player[j] = rq.player_norm[j];
             }
             place_map[h] = MAP_FREE;
             for (int j = len - 1; j >= 1; --j) {
                 const int g = push_square[j];
-                if (analysis::square_class[g] == analysis::SQUARE_TUNNEL) continue;
+                if (lv.square_class[g] == analysis::SQUARE_TUNNEL) continue;
                 pbox_square[i] = static_cast<int16_t>(g);
                 pbox_state[i] = e == CBOX_UNMOVED ? CBOX_MOVED : CBOX_MOVED_AGAIN;
                 place_map[g] = MAP_BOX;

@@ -28,7 +28,7 @@ void IncrementalSolve::record_path() {
         const int b = later->moved_box;
         const int from = earlier->box_square[b];
         const int to = later->box_square[b];
-        board::move_box(to, later->player, from);
+        solution->move_box(to, later->player, from);
         if (macro_move_count < MAX_MACRO_MOVES) {
             move_from[macro_move_count] = static_cast<int16_t>(from);
             move_to[macro_move_count] = static_cast<int16_t>(to);
@@ -53,8 +53,8 @@ int IncrementalSolve::repetition_check() {
     if (count < 2) return 0;
     int32_t* const final_map = repetition_final_map;
     int32_t* const step_map = repetition_step_map;
-    const int cells = board::cell_count;
-    for (int s = 0; s < cells; ++s) final_map[s] = step_map[s] = board::obstacle_map[s];
+    const int cells = lv.cell_count;
+    for (int s = 0; s < cells; ++s) final_map[s] = step_map[s] = lv.obstacle_map[s];
     for (int i = 0; i < count; ++i) {
         final_map[move_from[i]] -= 2;
         final_map[move_to[i]] += 2;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "board/solution.h"
+
 namespace search_a {
 
 constexpr int32_t MAX_MACRO_MOVES = 1000;
@@ -19,6 +21,8 @@ struct MacroMoves {
     int16_t move_player[MAX_MACRO_MOVES];  // normalized player square after the move
     uint8_t move_end[MAX_MACRO_MOVES];     // 1 on the last move of a forward search's path
     int32_t move_list_overflow = 0;        // 1 once a move found the list full
+    // The builder each recorded move goes to: thread A's, set by its owner.
+    board::SolutionBuilder* solution = nullptr;
     // Empties the list (count and overflow flag).
     void reset_macro_moves();
 };

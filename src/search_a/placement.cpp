@@ -16,19 +16,19 @@ using namespace board;
 
 int IncrementalSolve::flood_place_region(int from) {
     analysis::marks_new_area(place_region);
-    return analysis::area_fill(place_map, place_region, from);
+    return analysis::area_fill(lv.grid, place_map, place_region, from);
 }
 
 int32_t IncrementalSolve::side_mask_in_region(int s) {
     int32_t sides = 0;
     for (int bit = 1; bit <= 8; bit <<= 1) {
-        if (analysis::marked(place_region, s + bit_offset[bit])) sides |= bit;
+        if (analysis::marked(place_region, s + lv.bit_offset[bit])) sides |= bit;
     }
     return sides;
 }
 
 int IncrementalSolve::first_unparked_at_or_above(int from) {
-    for (int s = from; s < cell_count; ++s) {
+    for (int s = from; s < lv.cell_count; ++s) {
         if (analysis::marked(place_region, s) && parked_map[s] == 0) return s;
     }
     return 0;
@@ -42,45 +42,44 @@ void IncrementalSolve::move_player_off_parked() {
     if (s != 0) place_player = s;
 }
 
-void unpack_set(int32_t* row, uint64_t set) {
-    const int n = box_count;
+void unpack_set(int32_t* row, uint64_t set, int n) {
     for (int j = 0; j < n; ++j) row[j] = static_cast<int32_t>((set >> (n - 1 - j)) & 1u);
 }
 
 void IncrementalSolve::placement_reset() {
-    const int n = box_count;
-    for (int s = 0; s < cell_count; ++s) {
-        place_map[s] = search_map[s] == MAP_WALL ? MAP_WALL : MAP_FREE;
+    const int n = lv.box_count;
+    for (int s = 0; s < lv.cell_count; ++s) {
+        place_map[s] = lv.search_map[s] == MAP_WALL ? MAP_WALL : MAP_FREE;
         parked_map[s] = 0;
         start_box_at[s] = -1;
     }
-    for (int j = 0; j < n; ++j) start_box_at[box_squares[j]] = j;
+    for (int j = 0; j < n; ++j) start_box_at[lv.box_squares[j]] = j;
     for (int i = 0; i < n; ++i) {
-        const int g = goal_squares[i];
+        const int g = lv.goal_squares[i];
         pbox_square[i] = static_cast<int16_t>(g);
         place_map[g] = MAP_BOX;
         pbox_state[i] = GBOX_AT_GOAL;
-        pbox_set[i] = square_box_mask[g];
-        unpack_set(place_matrix[i], pbox_set[i]);
-        unpack_set(place_matrix_saved[i], pbox_set[i]);
+        pbox_set[i] = lv.square_box_mask[g];
+        unpack_set(place_matrix[i], pbox_set[i], lv.box_count);
+        unpack_set(place_matrix_saved[i], pbox_set[i], lv.box_count);
     }
     if (forced_start_square != 0) place_player = forced_start_square;
 }
 
 void IncrementalSolve::restore_row(int i) {
-    for (int j = 0; j < box_count; ++j) place_matrix[i][j] = place_matrix_saved[i][j];
+    for (int j = 0; j < lv.box_count; ++j) place_matrix[i][j] = place_matrix_saved[i][j];
 }
 
 // The start box standing on the square of goal-box i (in state 0, 1 or 4)
 // when the box may be matched with it alone; -1 otherwise.
 int IncrementalSolve::done_start_box(int i) {
     const int h = pbox_square[i];
-    if (search_map[h] != MAP_BOX) return -1;
+    if (lv.search_map[h] != MAP_BOX) return -1;
     const int j = start_box_at[h];
     if (j < 0) return -1;
     int32_t* row = place_matrix[i];
-    for (int c = 0; c < box_count; ++c) row[c] = c == j ? 1 : 0;
-    const int ok = matching_feasible(place_matrix, box_count, 0);
+    for (int c = 0; c < lv.box_count; ++c) row[c] = c == j ? 1 : 0;
+    const int ok = matching_feasible(place_matrix, lv.box_count, 0);
     restore_row(i);
     return ok == 1 ? j : -1;
 }
@@ -93,7 +92,7 @@ static bool on_board(uint8_t state) {
 bool IncrementalSolve::placement_match(const PlacementNode* node, int a, int free_count, int parked_count) {
     if (node->player != a || node->free_count != free_count || node->parked_count != parked_count)
         return false;
-    for (int i = 0; i < box_count; ++i) {
+    for (int i = 0; i < lv.box_count; ++i) {
         const uint8_t st = node->box_state[i];
         if (st == GBOX_AT_GOAL || st == GBOX_PULLED) {
             if (place_map[node->box_square[i]] != MAP_BOX) return false;
@@ -105,7 +104,7 @@ bool IncrementalSolve::placement_match(const PlacementNode* node, int a, int fre
 }
 
 PlacementResult IncrementalSolve::store_placement(int m, int s) {
-    const int n = box_count;
+    const int n = lv.box_count;
     int a = flood_place_region(s);
     if (parked_map[a] != 0) {
         a = first_unparked_at_or_above(a);
@@ -174,35 +173,35 @@ PlacementResult IncrementalSolve::store_placement(int m, int s) {
         if (pbox_state[i] == GBOX_RETIRED) {
             for (int j = 0; j < n; ++j)
                 row[j] = ((pbox_set[i] >> (n - 1 - j)) & 1u) != 0 &&
-                         reserved_squares[box_squares[j]] == 0;
+                         reserved_squares[lv.box_squares[j]] == 0;
         } else {
             const int jd = done_on_start[i] ? start_box_at[pbox_square[i]] : -1;
             for (int j = 0; j < n; ++j) row[j] = j == jd ? 1 : 0;
         }
     }
     if (matching_feasible(final_matrix, n, 1) == 1 &&
-        analysis::marked(place_region, analysis::start_player_norm))
+        analysis::marked(place_region, lv.start_player_norm))
         return PlacementResult::PlanFound;
     return PlacementResult::GoOn;
 }
 
 int IncrementalSolve::park_test(int i, int park) {
-    const int n = box_count;
-    if (n <= 4 && analysis::reach_queue_len <= 10) return 0;
+    const int n = lv.box_count;
+    if (n <= 4 && rq.length <= 10) return 0;
     const int h = pbox_square[i];
     const uint64_t g = pbox_set[i];
-    const int w_row = board_width;
+    const int w_row = lv.board_width;
     int found = 0, first = 0;
-    for (int k = analysis::reach_queue_len - 1; k >= 1 && found < 3; --k) {
-        const int w = analysis::reach_queue.square[k];
+    for (int k = rq.length - 1; k >= 1 && found < 3; --k) {
+        const int w = rq.square[k];
         if (strict_placement == 1 && reserved_squares[w] != 0) continue;
         if (w == h || parked_map[w] != 0 || fixed_map[w] != 0) continue;
-        if (square_box_mask[w] != g) continue;
+        if (lv.square_box_mask[w] != g) continue;
         if (place_map[w - 1] != 0 && place_map[w + 1] != 0) continue;
         if (place_map[w - w_row] != 0 && place_map[w + w_row] != 0) continue;
         // The parked box must leave the player a way back to the box's square.
         place_map[w] = MAP_BOX;
-        flood_place_region(analysis::reach_queue.player_norm[k]);
+        flood_place_region(rq.player_norm[k]);
         place_map[w] = MAP_FREE;
         if (!analysis::marked(place_region, h)) continue;
         if (found++ == 0) first = w;
@@ -218,18 +217,18 @@ int IncrementalSolve::park_test(int i, int park) {
 }
 
 int IncrementalSolve::retire_test(int i, int h) {
-    const int n = box_count;
-    if (n <= 4 && analysis::reach_queue_len <= 10) return 0;
+    const int n = lv.box_count;
+    if (n <= 4 && rq.length <= 10) return 0;
     uint64_t set = 0;
     int far = 0;
     for (int j = 0; j < n; ++j) {
-        const int sq = box_squares[j];
+        const int sq = lv.box_squares[j];
         const bool reached = reach_flags[sq] != 0;
         set = set * 2 + (reached ? 1u : 0u);
         place_matrix[i][j] = reached ? 1 : 0;
         if (!reached || reserved_squares[sq] != 0 || sq == h) continue;
         bool near = false;
-        for (int r = 0; r < 8; ++r) near = near || sq == h + ring_offset[r];
+        for (int r = 0; r < 8; ++r) near = near || sq == h + lv.ring_offset[r];
         if (!near) ++far;
     }
     // The row keeps the reached boxes even when the box is not retired: the
@@ -255,10 +254,10 @@ PlacementResult IncrementalSolve::expand_goal_box(int i) {
         place_map[h] = MAP_BOX;
         parked_map[h] = 0;
     }
-    analysis::pull_reach(place_map, reach_flags, h, p);
+    analysis::pull_reach(lv.grid, rq, place_map, reach_flags, h, p);
     place_map[h] = MAP_FREE;  // lifted while its successors are tried
 
-    if (analysis::reach_queue_len > 1) {
+    if (rq.length > 1) {
         int t = 0;
         if (retire_test(i, h) == 1) {
             const PlacementResult r = store_placement(i, place_player);
@@ -268,14 +267,14 @@ PlacementResult IncrementalSolve::expand_goal_box(int i) {
             if (r != PlacementResult::GoOn) return r;
             parked_map[t] = 0;
         } else {
-            for (int k = 1; k < analysis::reach_queue_len; ++k) {
-                const int w = analysis::reach_queue.square[k];
-                const uint64_t set = square_box_mask[w];
-                if (analysis::square_class[w] == analysis::SQUARE_TUNNEL || parked_map[w] != 0)
+            for (int k = 1; k < rq.length; ++k) {
+                const int w = rq.square[k];
+                const uint64_t set = lv.square_box_mask[w];
+                if (lv.square_class[w] == analysis::SQUARE_TUNNEL || parked_map[w] != 0)
                     continue;
                 if (set != g) {
-                    unpack_set(place_matrix[i], set);
-                    const int ok = matching_feasible(place_matrix, box_count, 0);
+                    unpack_set(place_matrix[i], set, lv.box_count);
+                    const int ok = matching_feasible(place_matrix, lv.box_count, 0);
                     restore_row(i);
                     if (ok == 0) continue;
                 }
@@ -283,7 +282,7 @@ PlacementResult IncrementalSolve::expand_goal_box(int i) {
                 pbox_set[i] = set;
                 pbox_state[i] = e == GBOX_AT_GOAL ? GBOX_PULLED : GBOX_REPULLED;
                 place_map[w] = MAP_BOX;
-                const PlacementResult r = store_placement(i, analysis::reach_queue.player_norm[k]);
+                const PlacementResult r = store_placement(i, rq.player_norm[k]);
                 if (r != PlacementResult::GoOn) return r;
                 place_map[w] = MAP_FREE;
             }
@@ -307,16 +306,16 @@ PlacementResult IncrementalSolve::placement_search() {
     clear_placement_store();
     place_node_count = 0;
     place_current = nullptr;
-    analysis::marks_reset(place_region);
+    analysis::marks_reset(place_region, lv.cell_count);
 
-    forced_start_square = analysis::final_region_count == 1 ? analysis::final_region_seeds[0] : 0;
+    forced_start_square = lv.final_region_count == 1 ? lv.final_region_seeds[0] : 0;
     placement_reset();
-    const int n = box_count;
+    const int n = lv.box_count;
     if (forced_start_square != 0) {
         store_placement(-1, forced_start_square);
     } else {
-        for (int k = 0; k < analysis::final_region_count; ++k)
-            store_placement(-1, analysis::final_region_seeds[k]);
+        for (int k = 0; k < lv.final_region_count; ++k)
+            store_placement(-1, lv.final_region_seeds[k]);
     }
     for (int i = 0; i < n; ++i) place_map[pbox_square[i]] = MAP_FREE;
 
@@ -335,8 +334,8 @@ PlacementResult IncrementalSolve::placement_search() {
             } else if (on_board(pbox_state[i])) {
                 place_map[pbox_square[i]] = MAP_BOX;
             }
-            unpack_set(place_matrix[i], pbox_set[i]);
-            unpack_set(place_matrix_saved[i], pbox_set[i]);
+            unpack_set(place_matrix[i], pbox_set[i], lv.box_count);
+            unpack_set(place_matrix_saved[i], pbox_set[i], lv.box_count);
         }
         place_player = node->player;
 

@@ -11,7 +11,7 @@
 namespace search_a {
 
 
-// Row of a 64-column matrix from a start-box set (column j = bit box_count-1-j).
-void unpack_set(int32_t* row, uint64_t set);
+// Row of a 64-column matrix from a start-box set of n boxes (column j = bit n-1-j).
+void unpack_set(int32_t* row, uint64_t set, int n);
 
 }  // namespace search_a

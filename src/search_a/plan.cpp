@@ -12,16 +12,16 @@ using namespace board;
 
 
 void IncrementalSolve::build_fixed_map() {
-    for (int s = 0; s < cell_count; ++s) {
-        fixed_map[s] = (search_map[s] != MAP_FREE ||
-                        analysis::square_class[s] != analysis::SQUARE_OPEN || goal_map[s] != 0)
+    for (int s = 0; s < lv.cell_count; ++s) {
+        fixed_map[s] = (lv.search_map[s] != MAP_FREE ||
+                        lv.square_class[s] != analysis::SQUARE_OPEN || lv.goal_map[s] != 0)
                            ? 1
                            : 0;
     }
 }
 
 void IncrementalSolve::clear_reserved_squares() {
-    for (int s = 0; s < cell_count; ++s) reserved_squares[s] = 0;
+    for (int s = 0; s < lv.cell_count; ++s) reserved_squares[s] = 0;
 }
 
 static uint8_t plain_state(uint8_t state) {
@@ -39,7 +39,7 @@ int IncrementalSolve::replay_step(int k) {
         place_map[h] = MAP_BOX;
         parked_map[h] = 0;
     }
-    analysis::pull_reach(place_map, reach_flags, h, place_player);
+    analysis::pull_reach(lv.grid, rq, place_map, reach_flags, h, place_player);
     place_map[h] = MAP_FREE;
 
     int ok = 0;
@@ -55,7 +55,7 @@ int IncrementalSolve::replay_step(int k) {
             bool free_side = false;
             for (int bit = 1; bit <= 8; bit <<= 1) {
                 if ((reach_flags[d] & bit) == 0) continue;
-                const int s = d + bit_offset[bit];
+                const int s = d + lv.bit_offset[bit];
                 if (place_map[s] != 0) continue;
                 free_side = true;
                 place_player = s;
@@ -65,7 +65,7 @@ int IncrementalSolve::replay_step(int k) {
             if (free_side) {
                 pbox_square[b] = static_cast<int16_t>(d);
                 pbox_state[b] = GBOX_PULLED;
-                pbox_set[b] = square_box_mask[d];
+                pbox_set[b] = lv.square_box_mask[d];
                 ok = 1;
             }
         }
@@ -94,29 +94,29 @@ int IncrementalSolve::target_check(int k) {
     }
     if (replay_step(k) == 0) return 0;
     flood_place_region(place_player);
-    return analysis::marked(place_region, analysis::start_player_norm) ? 1 : 0;
+    return analysis::marked(place_region, lv.start_player_norm) ? 1 : 0;
 }
 
 void IncrementalSolve::refine_targets() {
     int32_t* const board_walls = refine_walls;
     int32_t* const reach = refine_reach;
     int32_t* const widened = refine_widened;
-    const int n = box_count;
-    for (int s = 0; s < cell_count; ++s)
-        board_walls[s] = search_map[s] == MAP_WALL ? MAP_WALL : MAP_FREE;
+    const int n = lv.box_count;
+    for (int s = 0; s < lv.cell_count; ++s)
+        board_walls[s] = lv.search_map[s] == MAP_WALL ? MAP_WALL : MAP_FREE;
     for (int t = 0; t < target_count; ++t) {
-        for (int s = 0; s < cell_count; ++s) widened[s] = 0;
+        for (int s = 0; s < lv.cell_count; ++s) widened[s] = 0;
         for (int j = 0; j < n; ++j) {
             if (target_boxes[t][j] == 0) continue;
-            const int sq = box_squares[j];
+            const int sq = lv.box_squares[j];
             board_walls[sq] = MAP_BOX;
-            analysis::push_reach(board_walls, reach, sq, analysis::start_player_norm);
+            analysis::push_reach(lv.grid, rq, board_walls, reach, sq, lv.start_player_norm);
             board_walls[sq] = MAP_FREE;
-            for (int s = 0; s < cell_count; ++s)
+            for (int s = 0; s < lv.cell_count; ++s)
                 if (reach[s] != 0) widened[s] = 1;
         }
         for (int j = 0; j < n; ++j)
-            if (widened[box_squares[j]] != 0) target_boxes[t][j] = 1;
+            if (widened[lv.box_squares[j]] != 0) target_boxes[t][j] = 1;
     }
 }
 
@@ -124,14 +124,14 @@ void IncrementalSolve::add_target(int k) {
     const int t = target_count++;
     target_squares[t] = step_to[k];
     target_sides[t] = step_sides[k];
-    for (int j = 0; j < box_count; ++j) target_boxes[t][j] = final_matrix[step_box[k]][j];
+    for (int j = 0; j < lv.box_count; ++j) target_boxes[t][j] = final_matrix[step_box[k]][j];
 }
 
 // The squares the strict run keeps free: the pull reach of the box whose run
 // of repeated steps closes the marked prefix of the step list. 0 when a step
 // could not be replayed (nothing is reserved then).
 int IncrementalSolve::reserve_squares() {
-    const int n = box_count;
+    const int n = lv.box_count;
     int steps_of[MAX_BOXES] = {};
     int first_of[MAX_BOXES], last_of[MAX_BOXES];
     for (int i = 0; i < n; ++i) first_of[i] = last_of[i] = -1;
@@ -158,21 +158,21 @@ int IncrementalSolve::reserve_squares() {
     }
     const int b = step_box[s];
     for (int i = 0; i < n; ++i) {
-        if (pbox_state[i] == GBOX_PULLED && search_map[pbox_square[i]] == MAP_BOX)
+        if (pbox_state[i] == GBOX_PULLED && lv.search_map[pbox_square[i]] == MAP_BOX)
             place_map[pbox_square[i]] = MAP_FREE;
     }
     // The box itself stands on its square while its pull reach is taken.
     const int h = pbox_square[b];
     const int32_t under = place_map[h];
     place_map[h] = MAP_BOX;
-    analysis::pull_reach(place_map, reserved_squares, h, place_player);
+    analysis::pull_reach(lv.grid, rq, place_map, reserved_squares, h, place_player);
     place_map[h] = under;
     reserved_squares[h] = 0;
     return 1;
 }
 
 bool IncrementalSolve::extract_plan() {
-    const int n = box_count;
+    const int n = lv.box_count;
     matching_feasible(final_matrix, n, 1);
 
     step_count = 0;
@@ -205,7 +205,7 @@ bool IncrementalSolve::extract_plan() {
         if (step_to_state[k] != GBOX_AT_GOAL) continue;
         const bool leaves =
             step_from_state[k] == GBOX_RETIRED ||
-            (step_from_state[k] == GBOX_PULLED && search_map[step_from[k]] == MAP_BOX);
+            (step_from_state[k] == GBOX_PULLED && lv.search_map[step_from[k]] == MAP_BOX);
         if (!leaves) continue;
         if (k > 0 && target_check(k) == 0) continue;
         add_target(k);
@@ -218,7 +218,7 @@ bool IncrementalSolve::extract_plan() {
 
     if (strict_placement == 1) {
         for (int k = 0; k < step_count; ++k) {
-            if (search_map[step_to[k]] != MAP_FREE) continue;
+            if (lv.search_map[step_to[k]] != MAP_FREE) continue;
             add_target(k);
             plan_kind = PLAN_FALLBACK;
             return true;

@@ -12,13 +12,14 @@ namespace search_a {
 
 using namespace board;
 
-int IncrementalSolve::make_first_plan(int64_t* nodes) {
+int IncrementalSolve::make_first_plan(const board::Level& prepared, int64_t* nodes) {
     if (nodes != nullptr) *nodes = 0;
+    lv = prepared;
     zero_arena_a();
     companion_.companion_mode = COMPANION_IDLE;
     target_count = 0;
     plan_kind = PLAN_NONE;
-    const int analysed = analysis::analyse_level(obstacle_map, player_square);
+    const int analysed = analysis::analyse_level(lv, rq, lv.obstacle_map, lv.player_square);
     if (analysed != 1) return analysed;
 
     plan_kind = PLAN_NONE;
@@ -36,11 +37,11 @@ int IncrementalSolve::make_first_plan(int64_t* nodes) {
     return status_code(r);
 }
 
-static std::string square_text(int s) {
+static std::string square_text(const board::Level& lv, int s) {
     std::string text = "(";
-    text += std::to_string(s / board_width);
+    text += std::to_string(s / lv.board_width);
     text += ',';
-    text += std::to_string(s % board_width);
+    text += std::to_string(s % lv.board_width);
     text += ')';
     return text;
 }
@@ -50,10 +51,10 @@ std::string IncrementalSolve::plan_lines(int result) {
     text += "plan-kind " + std::to_string(plan_kind) + "\n";
     text += "plan-targets";
     for (int k = 0; k < target_count; ++k)
-        text += " " + square_text(target_squares[k]) + " sides " + std::to_string(target_sides[k]);
+        text += " " + square_text(lv, target_squares[k]) + " sides " + std::to_string(target_sides[k]);
     text += "\nreserved";
-    for (int s = 0; s < cell_count; ++s)
-        if (reserved_squares[s] != 0) text += " " + square_text(s);
+    for (int s = 0; s < lv.cell_count; ++s)
+        if (reserved_squares[s] != 0) text += " " + square_text(lv, s);
     text += "\n";
     return text;
 }

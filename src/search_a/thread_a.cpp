@@ -20,7 +20,8 @@ using board::MAP_BOX;
 using board::MAP_FREE;
 using board::MAP_WALL;
 
-ThreadA::ThreadA() : incremental(companion) {
+ThreadA::ThreadA() : incremental(level, reach, companion), companion(level, reach), fallback(level, reach) {
+    incremental.solution = &solution;
     companion.history = &incremental;
     companion.fallback_peer = &fallback;
     fallback.history = &incremental;
@@ -68,27 +69,27 @@ int stopped_status() {
 }  // namespace
 
 int IncrementalSolve::corner_goal_value(int f) {
-    int32_t* map = board::search_map;
-    const int n = board::box_count;
+    int32_t* map = lv.search_map;
+    const int n = lv.box_count;
     int value = 0;
     int walled = 0;
     for (int d = 0; d < 4; ++d) {
-        const int s = f + board::dir_offset[d];
+        const int s = f + lv.dir_offset[d];
         if (map[s] != MAP_WALL && fwd_square_class[s] == analysis::SQUARE_OPEN) break;
         ++walled;
     }
     if (walled == 4) value = 2;
     // Fill every goal, then take away again and again each box (other than the
     // one on f) that a player could pull out; what stays is locked in.
-    for (int g = 0; g < n; ++g) map[board::goal_squares[g]] = MAP_BOX;
+    for (int g = 0; g < n; ++g) map[lv.goal_squares[g]] = MAP_BOX;
     bool removed = true;
     while (removed) {
         removed = false;
         for (int g = 0; g < n; ++g) {
-            const int l = board::goal_squares[g];
+            const int l = lv.goal_squares[g];
             if (l == f || map[l] != MAP_BOX) continue;
             for (int d = 0; d < 4; ++d) {
-                const int o = board::dir_offset[d];
+                const int o = lv.dir_offset[d];
                 if (map[l - o] == MAP_FREE && map[l - 2 * o] == MAP_FREE) {
                     map[l] = MAP_FREE;
                     removed = true;
@@ -99,7 +100,7 @@ int IncrementalSolve::corner_goal_value(int f) {
     }
     bool left = false;
     for (int g = 0; g < n; ++g) {
-        const int l = board::goal_squares[g];
+        const int l = lv.goal_squares[g];
         if (l != f && map[l] == MAP_BOX) left = true;
         map[l] = MAP_FREE;
     }
@@ -108,19 +109,19 @@ int IncrementalSolve::corner_goal_value(int f) {
 }
 
 void IncrementalSolve::cycle_setup() {
-    const int cells = board::cell_count;
+    const int cells = lv.cell_count;
     const size_t bytes = sizeof(int32_t) * static_cast<size_t>(cells);
     std::memset(corner_goal_mark, 0, bytes);
-    std::memcpy(fwd_square_class, analysis::square_class, bytes);
-    std::memcpy(fwd_goal_mask, board::square_goal_mask,
+    std::memcpy(fwd_square_class, lv.square_class, bytes);
+    std::memcpy(fwd_goal_mask, lv.square_goal_mask,
                 sizeof(uint64_t) * static_cast<size_t>(cells));
-    std::memcpy(fwd_map, board::search_map, bytes);
-    const int n = board::box_count;
+    std::memcpy(fwd_map, lv.search_map, bytes);
+    const int n = lv.box_count;
     for (int i = 0; i < n; ++i) {
-        fwd_box_squares[i] = board::box_squares[i];
-        board::search_map[board::box_squares[i]] = MAP_FREE;
+        fwd_box_squares[i] = lv.box_squares[i];
+        lv.search_map[lv.box_squares[i]] = MAP_FREE;
     }
-    fwd_player = analysis::start_player_norm;
+    fwd_player = lv.start_player_norm;
     fwd_box_count = n;
     fwd_plan_kind = plan_kind;
     fwd_target_count = target_count;
@@ -135,13 +136,13 @@ void IncrementalSolve::cycle_setup() {
     if (plan_kind == 1 || plan_kind == 2)
         for (int k = 0; k < target_count; ++k) target_mark[target_squares[k]] = 1;
     for (int g = 0; g < n; ++g) {
-        const int f = board::goal_squares[g];
+        const int f = lv.goal_squares[g];
         if (target_mark[f] != 0) continue;
-        board::search_map[f] = MAP_BOX;
-        if (board::check_frozen_box(board::search_map, f) == 2) {
+        lv.search_map[f] = MAP_BOX;
+        if (board::check_frozen_box(lv.grid, lv.search_map, f) == 2) {
             corner_goal_mark[f] = corner_goal_value(f);
         }
-        board::search_map[f] = MAP_FREE;
+        lv.search_map[f] = MAP_FREE;
     }
 }
 
@@ -176,7 +177,7 @@ SolveResult IncrementalSolve::incremental_solve() {
     fwd_target_count = 0;
     fwd_plan_kind = 0;
     reset_macro_moves();
-    const int analysed = analysis::analyse_level(board::obstacle_map, board::player_square);
+    const int analysed = analysis::analyse_level(lv, rq, lv.obstacle_map, lv.player_square);
     if (analysed == 0) {
         unsolvable_flag = 1;
         return SolveResult::Unsolvable;
@@ -194,32 +195,28 @@ SolveResult IncrementalSolve::incremental_solve() {
         planned = counted_placement_search();
     }
     if (planned != PlacementResult::PlanFound) return unplanned(planned);
-    if (board::box_count == 0) return SolveResult::Solved;
+    if (lv.box_count == 0) return SolveResult::Solved;
     for (;;) {
         // The companion takes in the moves committed so far; it may meet them.
-        if (board::box_count > 4 && companion_.companion_start_or_resync() == BidirResult::Met)
+        if (lv.box_count > 4 && companion_.companion_start_or_resync() == BidirResult::Met)
             return SolveResult::Solved;
         cycle_setup();
         commit_failures = 0;
         commit_failures_kind1 = 0;
         const ForwardResult committed = forward_search();
         if (committed != ForwardResult::Committed) return uncommitted(committed);
-        if (board::box_count == 0) return SolveResult::Solved;
+        if (lv.box_count == 0) return SolveResult::Solved;
     }
 }
 
-int solved_status() {
+int ThreadA::solved_status() const {
     // The driver stops thread B as soon as thread A reports 8, so the text
     // is replayed here first: a text that fails leaves thread B its chance.
-    return board::replay_check() == 1 ? board::STATUS_SOLVED : board::STATUS_NO_SOLUTION;
+    return solution.replay_check() == 1 ? board::STATUS_SOLVED : board::STATUS_NO_SOLUTION;
 }
 
-void thread_a_main() {
-    thread_a().run();
-}
-
-void ThreadA::run() {
-    if (board::starts_solved == 1) {
+void ThreadA::run(const board::Level& prepared) {
+    if (prepared.starts_solved == 1) {
         finish(board::STATUS_NO_SOLUTION);
         return;
     }
@@ -227,6 +224,7 @@ void ThreadA::run() {
         zero_arena_a();
         arena_a_scrambled = 0;
     }
+    take_level(prepared);
     IncrementalSolve& solve = incremental;
     solve.unsolvable_flag = 0;
     solve.reset_macro_moves();

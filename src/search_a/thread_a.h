@@ -20,10 +20,28 @@ class ThreadA {
     ThreadA& operator=(const ThreadA&) = delete;
 
     // Runs the incremental solve, then the companion alone (when it is still
-    // running), then the fallback search, and writes the final status into
-    // status_a.
-    void run();
+    // running), then the fallback search, on a copy of `prepared`, and writes
+    // the final status into status_a.
+    void run(const board::Level& prepared);
+    // Makes `prepared` the working level of the three searches and starts an
+    // empty solution text on it, as run does first; for the tools and tests
+    // that run one method alone.
+    void take_level(const board::Level& prepared) {
+        level = prepared;
+        solution.reset(level);
+    }
+    // The status for the text its searches have built: 8 when it replays on
+    // the level and solves it, else 9.
+    int solved_status() const;
 
+    // The level as thread A rewrites it: a copy of the prepared level, taken
+    // at the start of every run, that the analysis of each reduced level
+    // overwrites. Declared before the searches, which hold references to it.
+    board::Level level;
+    analysis::ReachQueue reach;    // the queue of the reach searches of all three
+    // The solution text of the level: the incremental solve appends every
+    // committed move, a two-sided search that solves the level writes it anew.
+    board::SolutionBuilder solution;
     IncrementalSolve incremental;  // the incremental solve; it steps the companion
     Companion companion;           // reads the incremental solve's history
     Fallback fallback;             // the last method, over the whole arena
@@ -36,12 +54,5 @@ class ThreadA {
 
 // The process's thread A: arena A is mapped once, for one thread A.
 ThreadA& thread_a();
-
-// Thread entry: thread_a().run().
-void thread_a_main();
-
-// Thread A's status for a solution text its searches have built: 8 when the
-// text replays on the level and solves it, else 9.
-int solved_status();
 
 }  // namespace search_a

@@ -46,38 +46,40 @@ std::unique_ptr<ThreadB> ThreadB::create(unsigned char* arena) {
     return b;
 }
 
-void ThreadB::take_position(const int32_t* map, const int32_t* boxes, int count) {
-    grid = board::make_grid(board::board_width, board::board_height, goal_map);
-    std::memcpy(goal_map, board::goal_map, sizeof(int32_t) * static_cast<size_t>(board::cell_count));
+void ThreadB::take_position(const board::Level& level, const int32_t* map, const int32_t* boxes, int count) {
+    prepared_copy = level;
+    grid = board::make_grid(level.board_width, level.board_height, goal_map);
+    std::memcpy(goal_map, level.goal_map, sizeof(int32_t) * static_cast<size_t>(level.cell_count));
     std::memcpy(search_map_b, map, sizeof(search_map_b));
     std::memcpy(box_squares_b, boxes, sizeof(int32_t) * static_cast<size_t>(count));
     box_count_b = count;
 }
 
-void ThreadB::set_up_level() {
-    using namespace board;
-    const int cells = cell_count;
-    grid = make_grid(board_width, board_height, goal_map);
-    std::memcpy(goal_map, board::goal_map, sizeof(int32_t) * cells);
-    std::memcpy(obstacle_map, board::obstacle_map, sizeof(int32_t) * cells);
-    player_square = board::player_square;
-    starts_solved = board::starts_solved;
+void ThreadB::set_up_level(const board::Level& level) {
+    prepared_copy = level;
+    const int cells = level.cell_count;
+    grid = board::make_grid(level.board_width, level.board_height, goal_map);
+    std::memcpy(goal_map, level.goal_map, sizeof(int32_t) * cells);
+    std::memcpy(obstacle_map, level.obstacle_map, sizeof(int32_t) * cells);
+    player_square = level.player_square;
+    starts_solved = level.starts_solved;
     for (int s = 0; s < cells; ++s) {
-        search_map_b[s] = search_map[s];
-        square_box_mask_b[s] = static_cast<int32_t>(square_box_mask[s] & 0xffffffffu);
-        square_goal_mask_b[s] = static_cast<int32_t>(square_goal_mask[s] & 0xffffffffu);
+        search_map_b[s] = level.search_map[s];
+        square_box_mask_b[s] = static_cast<int32_t>(level.square_box_mask[s] & 0xffffffffu);
+        square_goal_mask_b[s] = static_cast<int32_t>(level.square_goal_mask[s] & 0xffffffffu);
     }
-    box_count_b = box_count;
-    for (int i = 0; i < box_count && i < MAX_BOXES; ++i) {
-        goal_squares_b[i] = goal_squares[i];
-        box_squares_b[i] = box_squares[i];
-        start_box_squares_b[i] = box_squares[i];
+    const int boxes = level.box_count;
+    box_count_b = boxes;
+    for (int i = 0; i < boxes && i < board::MAX_BOXES; ++i) {
+        goal_squares_b[i] = level.goal_squares[i];
+        box_squares_b[i] = level.box_squares[i];
+        start_box_squares_b[i] = level.box_squares[i];
     }
-    final_region_count = analysis::final_region_count;
-    for (int i = 0; i < final_region_count && i < analysis::MAX_FINAL_REGIONS; ++i) {
-        final_region_seeds[i] = analysis::final_region_seeds[i];
+    final_region_count = level.final_region_count;
+    for (int i = 0; i < final_region_count && i < board::MAX_FINAL_REGIONS; ++i) {
+        final_region_seeds[i] = level.final_region_seeds[i];
     }
-    stuck_region_flag = analysis::stuck_region_flag;
+    stuck_region_flag = level.stuck_region_flag;
 }
 
 int ThreadB::append_box_move(int to, int player, int from) {
@@ -178,6 +180,14 @@ int ThreadB::start_square_b(int32_t* seen, int32_t* queue) const {
     return start;
 }
 
+int ThreadB::write_solution_text() {
+    solution.reset(prepared_copy);
+    for (int i = 0; i < box_move_count; ++i) {
+        if (!solution.move_box(box_move_to[i], box_move_player[i], box_move_from[i])) return 0;
+    }
+    return solution.solution_overflow == 0 && solution.replay_check() == 1 ? 1 : 0;
+}
+
 MethodB ThreadB::choose_method_b() const {
     if (box_count_b > board::MAX_BOXES_B) return METHOD_NONE;
     if (starts_solved == 0 && stuck_region_flag != 0 && final_region_count == 1)
@@ -194,10 +204,10 @@ const char* method_name(MethodB m) {
 }
 
 // Runs one method and adds its nodes to nodes_searched_b; a solution counts
-// only when its box moves pass box_moves_solve_level. The driver stops thread
-// A as soon as this thread reports 8, so a list that the solution builder
-// could not carry out would lose the level: it is checked here, while thread
-// A still runs.
+// only when its box moves pass box_moves_solve_level and the text written
+// from them replays. The driver stops thread A as soon as this thread reports
+// 8, so a list that the solution builder could not carry out would lose the
+// level: it is checked here, while thread A still runs.
 Outcome ThreadB::run_checked(MethodB method) {
     Outcome status;
     if (method == METHOD_GOAL_ROOM) {
@@ -209,7 +219,8 @@ Outcome ThreadB::run_checked(MethodB method) {
         status = bidirectional_search();
         nodes_searched_b += node_count;
     }
-    if (status == Outcome::Solved && box_moves_solve_level() == 0) status = Outcome::NoSolution;
+    if (status == Outcome::Solved && (box_moves_solve_level() == 0 || write_solution_text() == 0))
+        status = Outcome::NoSolution;
     return status;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Search thread B as one object: its copy of the prepared level, its node
 // store in the arena it was given, its searches' tables, the cluster test
-// instance and the box-move handover that the orchestration replays through
-// the solution builder. Nothing of thread B lives in a process-wide variable,
+// instance, the box-move handover and the solution text it writes from it.
+// Nothing of thread B lives in a process-wide variable,
 // so two objects, each with its own arena, can search two levels at once; the
 // program keeps one and sets it up for every level in turn.
 
@@ -13,6 +13,7 @@
 #include "analysis/analysis.h"
 #include "analysis/cluster_family.h"
 #include "board/board.h"
+#include "board/solution.h"
 #include "run/control.h"
 #include "search_b/bidirectional.h"
 #include "search_b/cluster_b.h"
@@ -79,15 +80,15 @@ class ThreadB {
 
     unsigned char* arena() const { return arena_b; }
 
-    // Copies from the prepared level (board and analysis tables after the
-    // solve preparation) everything the searches read: the geometry and goals,
-    // the start position, the searches' board, masks, box and goal lists and
-    // the final regions. Thread A may rewrite the originals while B runs.
-    void set_up_level();
-    // Takes a drawn position as its own on the prepared level's geometry and
-    // goals: `map` (walls 8, boxes 2, MAX_CELLS entries) and `count` boxes on
+    // Copies from the prepared level everything the searches read: the
+    // geometry and goals, the start position, the searches' board, masks, box
+    // and goal lists and the final regions, so that it keeps no reference to
+    // a level another search may hold.
+    void set_up_level(const board::Level& level);
+    // Takes a drawn position as its own on the geometry and goals of `level`:
+    // `map` (walls 8, boxes 2, MAX_CELLS entries) and `count` boxes on
     // `boxes`; for the tools and tests that run its cluster test alone.
-    void take_position(const int32_t* map, const int32_t* boxes, int count);
+    void take_position(const board::Level& level, const int32_t* map, const int32_t* boxes, int count);
 
     // --- Thread B as the program runs it ---
 
@@ -116,6 +117,9 @@ class ThreadB {
     // walking between them and ending in the move's region, and every box must
     // stand on a goal at the end. 1 when it does.
     int box_moves_solve_level();
+    // Writes the handover's box moves into `solution` on the level set up:
+    // 1 when every move was carried out and the text replays and solves it.
+    int write_solution_text();
     // The analysis walls dead-end corridors on the search board and moves the
     // player out of one it starts in, so the start square itself may be a wall
     // there. Thread B's searches start from the first square on the way out
@@ -298,13 +302,18 @@ class ThreadB {
     unsigned char* arena_b;      // the arena given at creation (null: none)
     unsigned char* b_region[2];  // its regions: cluster table, nodes and index
 
-    // --- Handover (written by the searches, read by the orchestration after status_b) ---
+    // --- Handover (written by the searches; the text built from it is read after status_b) ---
     int32_t box_move_count;                  // box moves recorded
     int16_t box_move_to[MAX_BOX_MOVES];      // square each box move ends on
     int16_t box_move_player[MAX_BOX_MOVES];  // a square of the player's region after it
     int16_t box_move_from[MAX_BOX_MOVES];    // square the moved box started on
     int32_t replay_map_b[board::MAX_CELLS];  // the start position with the moves so far played
     int32_t replay_player_b;                 // the player's square after them
+    // The level set up, copied whole as prepared: the level of the solution
+    // text and its replay check.
+    board::Level prepared_copy;
+    // The solution text, written from the handover once a search solved the level.
+    board::SolutionBuilder solution;
 
     // --- Run figures ---
     int32_t node_count;      // nodes stored since the last reset of the node store

@@ -9,6 +9,15 @@
 #include "analysis/analysis.h"
 #include "board/board.h"
 #include "picture.h"
+#include "driver/level_file.h"
+
+namespace {
+// The level the tests load and prepare: the driver's current level.
+board::Level& lv = driver::level();
+// The queue of the reach searches the tests run.
+analysis::ReachQueue test_queue;
+}  // namespace
+
 
 namespace {
 
@@ -187,14 +196,14 @@ class AnalyseLevelTest : public ::testing::TestWithParam<LevelCase> {};
 TEST_P(AnalyseLevelTest, Outputs) {
     const LevelCase& c = GetParam();
     picture::load(c.level);
-    const std::vector<int32_t> input(board::obstacle_map, board::obstacle_map + board::cell_count);
-    ASSERT_EQ(analysis::analyse_level(board::obstacle_map, board::player_square), c.result);
-    EXPECT_EQ(std::vector<int32_t>(board::obstacle_map, board::obstacle_map + board::cell_count),
+    const std::vector<int32_t> input(lv.obstacle_map, lv.obstacle_map + lv.cell_count);
+    ASSERT_EQ(analysis::analyse_level(lv, test_queue, lv.obstacle_map, lv.player_square), c.result);
+    EXPECT_EQ(std::vector<int32_t>(lv.obstacle_map, lv.obstacle_map + lv.cell_count),
               input);
     if (c.result != 1) return;
-    EXPECT_EQ(picture::square_text(analysis::start_player_norm), c.player_norm);
-    EXPECT_EQ(picture::squares_text(board::box_squares, board::box_count), c.box_order);
-    EXPECT_EQ(picture::squares_text(board::goal_squares, board::box_count), c.goal_order);
+    EXPECT_EQ(picture::square_text(lv.start_player_norm), c.player_norm);
+    EXPECT_EQ(picture::squares_text(lv.box_squares, lv.box_count), c.box_order);
+    EXPECT_EQ(picture::squares_text(lv.goal_squares, lv.box_count), c.goal_order);
     EXPECT_EQ(picture::search_board(), c.board);
     EXPECT_EQ(picture::classes(), c.classes);
 }
@@ -205,12 +214,12 @@ INSTANTIATE_TEST_SUITE_P(Levels, AnalyseLevelTest, ::testing::ValuesIn(kCases),
 TEST(AnalyseLevelSolved, AllBoxesOnGoalsInALevelThatDidNotStartSolved) {
     picture::load("######\n#@$ .#\n######");
     int32_t map[board::MAX_CELLS];
-    for (int s = 0; s < board::cell_count; ++s) map[s] = board::obstacle_map[s];
+    for (int s = 0; s < lv.cell_count; ++s) map[s] = lv.obstacle_map[s];
     map[sq(1, 2)] = 0;
     map[sq(1, 4)] = 2;
-    board::box_count = 5;
-    EXPECT_EQ(analysis::analyse_level(map, sq(1, 3)), 8);
-    EXPECT_EQ(board::box_count, 0);
+    lv.box_count = 5;
+    EXPECT_EQ(analysis::analyse_level(lv, test_queue, map, sq(1, 3)), 8);
+    EXPECT_EQ(lv.box_count, 0);
 }
 
 TEST(AnalyseLevelSets, TwoBoxesInTwoCorridors) {
@@ -218,14 +227,14 @@ TEST(AnalyseLevelSets, TwoBoxesInTwoCorridors) {
     // lower goal (bit 1), goal 1 the upper (bit 0). A square keeps its sets
     // only when a box can get there and a goal can be reached from it.
     picture::load("########\n#@ $  .#\n# ######\n#  $ . #\n########");
-    ASSERT_EQ(analysis::analyse_level(board::obstacle_map, board::player_square), 1);
-    EXPECT_EQ(picture::masks(board::square_goal_mask),
+    ASSERT_EQ(analysis::analyse_level(lv, test_queue, lv.obstacle_map, lv.player_square), 1);
+    EXPECT_EQ(picture::masks(lv.square_goal_mask),
               "########\n"
               "#001111#\n"
               "#0######\n"
               "#00222##\n"
               "########");
-    EXPECT_EQ(picture::masks(board::square_box_mask),
+    EXPECT_EQ(picture::masks(lv.square_box_mask),
               "########\n"
               "#002222#\n"
               "#0######\n"
@@ -233,18 +242,18 @@ TEST(AnalyseLevelSets, TwoBoxesInTwoCorridors) {
               "########");
     // The pairing matrices are left as the second test built them (pruned):
     // goal 0 with box 1, goal 1 with box 0.
-    EXPECT_EQ(analysis::match_matrix[0][0], 0);
-    EXPECT_EQ(analysis::match_matrix[0][1], 1);
-    EXPECT_EQ(analysis::match_matrix[1][0], 1);
-    EXPECT_EQ(analysis::match_matrix[1][1], 0);
+    EXPECT_EQ(lv.match_matrix[0][0], 0);
+    EXPECT_EQ(lv.match_matrix[0][1], 1);
+    EXPECT_EQ(lv.match_matrix[1][0], 1);
+    EXPECT_EQ(lv.match_matrix[1][1], 0);
 }
 
 TEST(AnalyseLevelSets, DeadSquaresCarryNoSets) {
     // The corridor left of the player is walled as a dead end; the player's
     // own square is floor no box can reach.
     picture::load("########\n#  @$ .#\n########");
-    ASSERT_EQ(analysis::analyse_level(board::obstacle_map, board::player_square), 1);
-    EXPECT_EQ(picture::masks(board::square_goal_mask),
+    ASSERT_EQ(analysis::analyse_level(lv, test_queue, lv.obstacle_map, lv.player_square), 1);
+    EXPECT_EQ(picture::masks(lv.square_goal_mask),
               "########\n"
               "###0111#\n"
               "########");

@@ -9,21 +9,28 @@
 #include "analysis/analysis.h"
 #include "board/board.h"
 #include "picture.h"
+#include "driver/level_file.h"
+
+namespace {
+// The level the tests load and prepare: the driver's current level.
+board::Level& lv = driver::level();
+}  // namespace
+
 
 namespace {
 
 void load_solved(const char* level) {
     picture::load(level);
     int goals = 0;
-    for (int s = 0; s < board::cell_count; ++s) {
-        board::search_map[s] = board::obstacle_map[s];
-        if (board::goal_map[s]) board::goal_squares[goals++] = s;
+    for (int s = 0; s < lv.cell_count; ++s) {
+        lv.search_map[s] = lv.obstacle_map[s];
+        if (lv.goal_map[s]) lv.goal_squares[goals++] = s;
     }
-    board::box_count = goals;
+    lv.box_count = goals;
 }
 
 std::string seeds() {
-    return picture::squares_text(analysis::final_region_seeds, analysis::final_region_count);
+    return picture::squares_text(lv.final_region_seeds, lv.final_region_count);
 }
 
 struct RegionCase {
@@ -62,11 +69,11 @@ class FinalRegionsTest : public ::testing::TestWithParam<RegionCase> {};
 TEST_P(FinalRegionsTest, SeedsAndFlag) {
     const RegionCase& c = GetParam();
     load_solved(c.level);
-    analysis::stuck_region_flag = 0;
-    analysis::final_region_count = 77;
-    analysis::find_final_regions();
+    lv.stuck_region_flag = 0;
+    lv.final_region_count = 77;
+    analysis::find_final_regions(lv);
     EXPECT_EQ(seeds(), c.seeds);
-    EXPECT_EQ(analysis::stuck_region_flag, c.stuck_flag);
+    EXPECT_EQ(lv.stuck_region_flag, c.stuck_flag);
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, FinalRegionsTest, ::testing::ValuesIn(kCases),
@@ -74,9 +81,9 @@ INSTANTIATE_TEST_SUITE_P(Positions, FinalRegionsTest, ::testing::ValuesIn(kCases
 
 TEST(FinalRegionsFlag, IsOnlyEverSet) {
     load_solved("##########\n#$ $ $   #\n##.#.#.#.#\n#      $ #\n##########");
-    analysis::stuck_region_flag = 1;
-    analysis::find_final_regions();
-    EXPECT_EQ(analysis::stuck_region_flag, 1);
+    lv.stuck_region_flag = 1;
+    analysis::find_final_regions(lv);
+    EXPECT_EQ(lv.stuck_region_flag, 1);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "analysis/analysis.h"
 #include "board/board.h"
+#include "driver/level_file.h"
 
 namespace picture {
 
@@ -25,7 +26,7 @@ inline void load(const std::string& text) {
     }
     int width = 0;
     for (const auto& r : rows) width = std::max(width, static_cast<int>(r.size()));
-    board::set_geometry(width, static_cast<int>(rows.size()));
+    board::set_geometry(driver::level(), width, static_cast<int>(rows.size()));
     int boxes = 0;
     bool open_box_or_goal = false;
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
@@ -42,27 +43,27 @@ inline void load(const std::string& text) {
                 default: code = 0; break;
             }
             const int s = r * width + c;
-            board::cell_flags[s] = code;
-            board::obstacle_map[s] = code & 10;
-            board::goal_map[s] = code & 1;
+            driver::level().cell_flags[s] = code;
+            driver::level().obstacle_map[s] = code & 10;
+            driver::level().goal_map[s] = code & 1;
             if (code & 4) {
-                board::player_square = s;
-                board::start_player_square = s;
+                driver::level().player_square = s;
+                driver::level().start_player_square = s;
             }
             if (code & 2) ++boxes;
             if (ch == '$' || ch == '.') open_box_or_goal = true;
         }
     }
-    board::box_count_parsed = boxes;
-    board::live_box_count = boxes;
-    board::starts_solved = open_box_or_goal ? 0 : 1;
+    driver::level().box_count_parsed = boxes;
+    driver::level().live_box_count = boxes;
+    driver::level().starts_solved = open_box_or_goal ? 0 : 1;
 }
 
-inline int sq(int row, int col) { return row * board::board_width + col; }
+inline int sq(int row, int col) { return row * driver::level().board_width + col; }
 
 inline std::string square_text(int s) {
-    return "(" + std::to_string(s / board::board_width) + "," +
-           std::to_string(s % board::board_width) + ")";
+    return "(" + std::to_string(s / driver::level().board_width) + "," +
+           std::to_string(s % driver::level().board_width) + ")";
 }
 
 inline std::string squares_text(const int32_t* list, int count) {
@@ -78,26 +79,26 @@ inline std::string squares_text(const int32_t* list, int count) {
 template <class F>
 std::string render(F cell) {
     std::string out;
-    for (int r = 0; r < board::board_height; ++r) {
+    for (int r = 0; r < driver::level().board_height; ++r) {
         if (r) out += '\n';
-        for (int c = 0; c < board::board_width; ++c) out += cell(r * board::board_width + c);
+        for (int c = 0; c < driver::level().board_width; ++c) out += cell(r * driver::level().board_width + c);
     }
     return out;
 }
 
 inline std::string search_board() {
     return render([](int s) {
-        const int32_t v = board::search_map[s];
+        const int32_t v = driver::level().search_map[s];
         if (v == board::MAP_WALL) return '#';
-        if (v == board::MAP_BOX) return board::goal_map[s] ? '*' : '$';
-        return board::goal_map[s] ? '.' : ' ';
+        if (v == board::MAP_BOX) return driver::level().goal_map[s] ? '*' : '$';
+        return driver::level().goal_map[s] ? '.' : ' ';
     });
 }
 
 inline std::string classes() {
     return render([](int s) {
-        if (board::search_map[s] == board::MAP_WALL) return '#';
-        switch (analysis::square_class[s]) {
+        if (driver::level().search_map[s] == board::MAP_WALL) return '#';
+        switch (driver::level().square_class[s]) {
             case analysis::SQUARE_GATE: return 'g';
             case analysis::SQUARE_TUNNEL: return 't';
             default: return '.';
@@ -108,7 +109,7 @@ inline std::string classes() {
 // Mask value per square as one digit (sets of at most three bits), '#' on walls.
 inline std::string masks(const uint64_t* sets) {
     return render([sets](int s) {
-        if (board::search_map[s] == board::MAP_WALL) return '#';
+        if (driver::level().search_map[s] == board::MAP_WALL) return '#';
         return static_cast<char>('0' + static_cast<int>(sets[s]));
     });
 }

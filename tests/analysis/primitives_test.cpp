@@ -9,13 +9,22 @@
 #include "analysis/reach_internal.h"
 #include "board/board.h"
 #include "picture.h"
+#include "driver/level_file.h"
+
+namespace {
+// The level the tests load and prepare: the driver's current level.
+board::Level& lv = driver::level();
+// The queue of the reach searches the tests run.
+analysis::ReachQueue test_queue;
+}  // namespace
+
 
 namespace {
 
 using picture::sq;
 
 std::vector<int32_t> board_copy() {
-    return std::vector<int32_t>(board::obstacle_map, board::obstacle_map + board::cell_count);
+    return std::vector<int32_t>(lv.obstacle_map, lv.obstacle_map + lv.cell_count);
 }
 
 struct FreezeCase {
@@ -50,7 +59,7 @@ TEST_P(FreezeTest, ResultFlagAndBoardRestored) {
     picture::load(c.level);
     const std::vector<int32_t> before = board_copy();
     int32_t off_goal = 0;
-    EXPECT_EQ(analysis::is_frozen(board::obstacle_map, sq(c.row, c.col), &off_goal), c.frozen);
+    EXPECT_EQ(analysis::is_frozen(lv.grid, lv.obstacle_map, sq(c.row, c.col), &off_goal), c.frozen);
     EXPECT_EQ(off_goal, c.off_goal_flag);
     EXPECT_EQ(board_copy(), before);
 }
@@ -61,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FreezeTest, ::testing::ValuesIn(kFreezeCases),
 TEST(FreezeTest, FlagIsNeverCleared) {
     picture::load("######\n#    #\n# $$ #\n#    #\n######");
     int32_t off_goal = 1;
-    EXPECT_EQ(analysis::is_frozen(board::obstacle_map, sq(2, 2), &off_goal), 0);
+    EXPECT_EQ(analysis::is_frozen(lv.grid, lv.obstacle_map, sq(2, 2), &off_goal), 0);
     EXPECT_EQ(off_goal, 1);
 }
 
@@ -79,9 +88,9 @@ std::ostream& operator<<(std::ostream& os, const State& s) {
 
 std::vector<State> queue_states() {
     std::vector<State> out;
-    for (int i = 0; i < analysis::reach_queue_len; ++i) {
-        out.push_back({analysis::reach_queue.square[i], analysis::reach_queue.player_norm[i],
-                       analysis::reach_queue.sides[i]});
+    for (int i = 0; i < test_queue.length; ++i) {
+        out.push_back({test_queue.square[i], test_queue.player_norm[i],
+                       test_queue.sides[i]});
     }
     return out;
 }
@@ -92,21 +101,21 @@ TEST(ReachTest, PlayerWalledOffFromTheBox) {
     int32_t out[board::MAX_CELLS];
     for (int pull = 0; pull < 2; ++pull) {
         std::memset(out, 0x55, sizeof out);
-        const int n = pull ? analysis::pull_reach(board::obstacle_map, out, sq(1, 3), sq(1, 1))
-                           : analysis::push_reach(board::obstacle_map, out, sq(1, 3), sq(1, 1));
+        const int n = pull ? analysis::pull_reach(lv.grid, test_queue, lv.obstacle_map, out, sq(1, 3), sq(1, 1))
+                           : analysis::push_reach(lv.grid, test_queue, lv.obstacle_map, out, sq(1, 3), sq(1, 1));
         EXPECT_EQ(n, 1);
         EXPECT_EQ(queue_states(), (std::vector<State>{{sq(1, 3), sq(1, 1), 0}}));
-        for (int s = 0; s < board::cell_count; ++s) EXPECT_EQ(out[s], 0) << s;
+        for (int s = 0; s < lv.cell_count; ++s) EXPECT_EQ(out[s], 0) << s;
         EXPECT_EQ(board_copy(), before);
     }
-    EXPECT_EQ(analysis::push_sides_used, 0);
+    EXPECT_EQ(test_queue.push_sides_used, 0);
 }
 
 TEST(ReachTest, PushesInARoomInDiscoveryOrder) {
     picture::load("#####\n#   #\n#@$ #\n#   #\n#####");
     const std::vector<int32_t> before = board_copy();
     int32_t out[board::MAX_CELLS];
-    const int n = analysis::push_reach(board::obstacle_map, out, sq(2, 2), sq(2, 1));
+    const int n = analysis::push_reach(lv.grid, test_queue, lv.obstacle_map, out, sq(2, 2), sq(2, 1));
     // Every push lets the player walk round the box, except with the box in
     // the top-left corner, where the smallest square of the player's area is
     // the one to its right.
@@ -117,7 +126,7 @@ TEST(ReachTest, PushesInARoomInDiscoveryOrder) {
     };
     EXPECT_EQ(n, 9);
     EXPECT_EQ(queue_states(), expected);
-    EXPECT_EQ(analysis::push_sides_used, 15);
+    EXPECT_EQ(test_queue.push_sides_used, 15);
     for (const State& s : expected) EXPECT_EQ(out[s.square], s.sides);
     EXPECT_EQ(board_copy(), before);
 }
@@ -125,19 +134,19 @@ TEST(ReachTest, PushesInARoomInDiscoveryOrder) {
 TEST(ReachTest, PushAlongACorridorUsesOneSide) {
     picture::load("#######\n#@$   #\n#######");
     int32_t out[board::MAX_CELLS];
-    EXPECT_EQ(analysis::push_reach(board::obstacle_map, out, sq(1, 2), sq(1, 1)), 4);
+    EXPECT_EQ(analysis::push_reach(lv.grid, test_queue, lv.obstacle_map, out, sq(1, 2), sq(1, 1)), 4);
     EXPECT_EQ(queue_states(), (std::vector<State>{{sq(1, 2), sq(1, 1), 8},
                                                   {sq(1, 3), sq(1, 1), 8},
                                                   {sq(1, 4), sq(1, 1), 8},
                                                   {sq(1, 5), sq(1, 1), 8}}));
-    EXPECT_EQ(analysis::push_sides_used, 8);
+    EXPECT_EQ(test_queue.push_sides_used, 8);
 }
 
 TEST(ReachTest, PullOutOfADeadEndStopsWhenThePlayerCannotBackAway) {
     picture::load("######\n#$@  #\n######");
     const std::vector<int32_t> before = board_copy();
     int32_t out[board::MAX_CELLS];
-    const int n = analysis::pull_reach(board::obstacle_map, out, sq(1, 1), sq(1, 2));
+    const int n = analysis::pull_reach(lv.grid, test_queue, lv.obstacle_map, out, sq(1, 1), sq(1, 2));
     EXPECT_EQ(n, 3);
     EXPECT_EQ(queue_states(), (std::vector<State>{{sq(1, 1), sq(1, 2), 2},
                                                   {sq(1, 2), sq(1, 3), 2},
@@ -150,7 +159,7 @@ TEST(ReachTest, OtherBoxesStayAndBlock) {
     picture::load("########\n#@$  $ #\n########");
     const std::vector<int32_t> before = board_copy();
     int32_t out[board::MAX_CELLS];
-    EXPECT_EQ(analysis::push_reach(board::obstacle_map, out, sq(1, 2), sq(1, 1)), 3);
+    EXPECT_EQ(analysis::push_reach(lv.grid, test_queue, lv.obstacle_map, out, sq(1, 2), sq(1, 1)), 3);
     EXPECT_EQ(out[sq(1, 4)], 8);
     EXPECT_EQ(out[sq(1, 5)], 0);
     EXPECT_EQ(out[sq(1, 6)], 0);
@@ -191,27 +200,27 @@ TEST(ReachTest, AgreesWithOneFillPerStateOnRandomBoards) {
             }
         }
         picture::load(text);
-        for (int s = 0; s < board::cell_count; ++s) {
-            if (board::obstacle_map[s] != 0) continue;
-            const int player = static_cast<int>(next(static_cast<uint32_t>(board::cell_count)));
-            if (board::obstacle_map[player] != 0 || player == s) continue;
-            board::obstacle_map[s] = 2;
+        for (int s = 0; s < lv.cell_count; ++s) {
+            if (lv.obstacle_map[s] != 0) continue;
+            const int player = static_cast<int>(next(static_cast<uint32_t>(lv.cell_count)));
+            if (lv.obstacle_map[player] != 0 || player == s) continue;
+            lv.obstacle_map[s] = 2;
             for (int pull = 0; pull < 2; ++pull) {
                 ReachSnapshot got[2];
                 for (int form = 0; form < 2; ++form) {
                     int32_t out[board::MAX_CELLS];
                     // The reference form leaves clearing the push record to its caller.
-                    analysis::push_sides_used = 0;
+                    test_queue.push_sides_used = 0;
                     got[form].result =
-                        form == 0 ? (pull ? analysis::pull_reach(board::obstacle_map, out, s, player)
-                                          : analysis::push_reach(board::obstacle_map, out, s, player))
-                                  : analysis::box_reach_by_fills(board::obstacle_map, out, s, player,
+                        form == 0 ? (pull ? analysis::pull_reach(lv.grid, test_queue, lv.obstacle_map, out, s, player)
+                                          : analysis::push_reach(lv.grid, test_queue, lv.obstacle_map, out, s, player))
+                                  : analysis::box_reach_by_fills(lv.grid, test_queue, lv.obstacle_map, out, s, player,
                                                                  pull != 0);
-                    got[form].out.assign(out, out + board::cell_count);
+                    got[form].out.assign(out, out + lv.cell_count);
                     got[form].queue = queue_states();
-                    got[form].sides_used = analysis::push_sides_used;
-                    got[form].board_after.assign(board::obstacle_map,
-                                                 board::obstacle_map + board::cell_count);
+                    got[form].sides_used = test_queue.push_sides_used;
+                    got[form].board_after.assign(lv.obstacle_map,
+                                                 lv.obstacle_map + lv.cell_count);
                 }
                 ASSERT_EQ(got[0].result, got[1].result) << text << "\nbox " << s << " player " << player;
                 ASSERT_EQ(got[0].queue, got[1].queue) << text << "\nbox " << s << " player " << player;
@@ -220,7 +229,7 @@ TEST(ReachTest, AgreesWithOneFillPerStateOnRandomBoards) {
                 ASSERT_EQ(got[0].sides_used, got[1].sides_used) << text;
                 ++compared;
             }
-            board::obstacle_map[s] = 0;
+            lv.obstacle_map[s] = 0;
         }
     }
     EXPECT_GT(compared, 1000);

@@ -6,6 +6,13 @@
 
 #include "board/board.h"
 #include "board/board_utils.h"
+#include "driver/level_file.h"
+
+namespace {
+// The level the tests load and prepare: the driver's current level.
+board::Level& lv = driver::level();
+}  // namespace
+
 
 using namespace board;
 
@@ -16,7 +23,7 @@ namespace {
 // and the first and last rows (where up and down steps leave the tables).
 void draw_board(std::mt19937& rng, int32_t* b, int floor_percent) {
     std::uniform_int_distribution<int> pct(0, 99);
-    for (int s = 0; s < cell_count; ++s) {
+    for (int s = 0; s < lv.cell_count; ++s) {
         const int roll = pct(rng);
         b[s] = roll < floor_percent ? MAP_FREE : (roll % 2 == 0 ? MAP_BOX : MAP_WALL);
     }
@@ -42,8 +49,8 @@ TEST(BitFlood, SameAreaAsReachFill) {
     static int32_t mark[MAX_CELLS];
     static int32_t before[MAX_CELLS];
     for (const Shape& shape : shapes) {
-        set_geometry(shape.width, shape.height);
-        const int cells = cell_count;
+        set_geometry(lv, shape.width, shape.height);
+        const int cells = lv.cell_count;
         const int words = bit_word_count(cells);
         for (int trial = 0; trial < 60; ++trial) {
             draw_board(rng, b, 45 + trial % 5 * 10);
@@ -55,7 +62,7 @@ TEST(BitFlood, SameAreaAsReachFill) {
             const int start = square(rng);
 
             for (int s = 0; s < cells; ++s) mark[s] = before[s];
-            const int smallest = reach_fill(b, mark, start);
+            const int smallest = reach_fill(lv.grid, b, mark, start);
 
             uint64_t open[BIT_WORDS];
             uint64_t marked[BIT_WORDS];
@@ -70,7 +77,7 @@ TEST(BitFlood, SameAreaAsReachFill) {
             EXPECT_EQ(bit_fill(open, area, start, words, shape.width), smallest)
                 << shape.width << "x" << shape.height << " trial " << trial;
             for (int s = 0; s < cells; ++s) {
-                const bool in_area = bit_has(area, s);
+                const bool in_area = bit_has(area, s, lv.cell_count);
                 ASSERT_EQ(mark[s] != 0, in_area || before[s] != 0)
                     << shape.width << "x" << shape.height << " trial " << trial << " square " << s;
                 // Only squares the fill entered, the start included, are in the area.
@@ -91,8 +98,8 @@ TEST(BitFlood, GrowingAnAreaAfterSquaresOpenEqualsAFreshFill) {
     static int32_t mark[MAX_CELLS];
     const int widths[] = {6, 11, 50};
     for (int width : widths) {
-        set_geometry(width, 2500 / width < 30 ? 2500 / width : 30);
-        const int cells = cell_count;
+        set_geometry(lv, width, 2500 / width < 30 ? 2500 / width : 30);
+        const int cells = lv.cell_count;
         const int words = bit_word_count(cells);
         for (int trial = 0; trial < 40; ++trial) {
             draw_board(rng, b, 60);
@@ -112,8 +119,8 @@ TEST(BitFlood, GrowingAnAreaAfterSquaresOpenEqualsAFreshFill) {
             }
             bit_flood(open, area, words, width);
             for (int s = 0; s < cells; ++s) mark[s] = 0;
-            EXPECT_EQ(bits_lowest(area, words), reach_fill(b, mark, start));
-            for (int s = 0; s < cells; ++s) ASSERT_EQ(bit_has(area, s), mark[s] != 0);
+            EXPECT_EQ(bits_lowest(area, words), reach_fill(lv.grid, b, mark, start));
+            for (int s = 0; s < cells; ++s) ASSERT_EQ(bit_has(area, s, lv.cell_count), mark[s] != 0);
         }
     }
 }
@@ -126,8 +133,8 @@ TEST(BitFlood, FillIntoMarksAsReachFillOnAMarkedTable) {
     static int32_t mark[MAX_CELLS];
     const int widths[] = {4, 9, 50};
     for (int width : widths) {
-        set_geometry(width, 2500 / width < 25 ? 2500 / width : 25);
-        const int cells = cell_count;
+        set_geometry(lv, width, 2500 / width < 25 ? 2500 / width : 25);
+        const int cells = lv.cell_count;
         const int words = bit_word_count(cells);
         std::uniform_int_distribution<int> square(0, cells - 1);
         std::uniform_int_distribution<int> pct(0, 99);
@@ -146,9 +153,9 @@ TEST(BitFlood, FillIntoMarksAsReachFillOnAMarkedTable) {
             bits_of_marks(mark, cells, done);
             bit_fill(open, area, start, words, width);
             bits_fill_into(open, done, area, start, scratch, words, width);
-            reach_fill(b, mark, start);
+            reach_fill(lv.grid, b, mark, start);
             for (int s = 0; s < cells; ++s)
-                ASSERT_EQ(bit_has(done, s), mark[s] != 0) << width << " trial " << trial << " square " << s;
+                ASSERT_EQ(bit_has(done, s, lv.cell_count), mark[s] != 0) << width << " trial " << trial << " square " << s;
         }
     }
 }

@@ -7,6 +7,13 @@
 
 #include "../support/ascii_board.h"
 #include "board/board.h"
+#include "driver/level_file.h"
+
+namespace {
+// The level the tests load and prepare: the driver's current level.
+board::Level& lv = driver::level();
+}  // namespace
+
 
 using namespace board;
 using test_support::load_ascii_board;
@@ -14,11 +21,11 @@ using test_support::sq;
 
 namespace {
 
-std::vector<int32_t> board_copy(const int32_t* b) { return std::vector<int32_t>(b, b + cell_count); }
+std::vector<int32_t> board_copy(const int32_t* b) { return std::vector<int32_t>(b, b + lv.cell_count); }
 
 int count_marked(const int32_t* mark, int32_t value) {
     int n = 0;
-    for (int i = 0; i < cell_count; ++i) n += mark[i] == value;
+    for (int i = 0; i < lv.cell_count; ++i) n += mark[i] == value;
     return n;
 }
 
@@ -35,17 +42,17 @@ const char* TWO_ROOMS = R"(
 TEST(ReachFill, ReturnsSmallestSquareAndStopsAtEarlierMarks) {
     load_ascii_board(TWO_ROOMS);
     int32_t mark[MAX_CELLS] = {};
-    EXPECT_EQ(reach_fill(obstacle_map, mark, sq(3, 7)), sq(1, 4));
+    EXPECT_EQ(reach_fill(lv.grid, lv.obstacle_map, mark, sq(3, 7)), sq(1, 4));
     EXPECT_EQ(count_marked(mark, 1), 11);
     EXPECT_EQ(mark[sq(2, 1)], 0);
     // The second room on the same table: the first room's marks stay.
-    EXPECT_EQ(reach_fill(obstacle_map, mark, sq(2, 2)), sq(1, 1));
+    EXPECT_EQ(reach_fill(lv.grid, lv.obstacle_map, mark, sq(2, 2)), sq(1, 1));
     EXPECT_EQ(count_marked(mark, 1), 17);
 
     // Column 5 marked beforehand cuts the right room: only columns 6 and 7 fill.
     int32_t cut[MAX_CELLS] = {};
     for (int r = 1; r <= 3; ++r) cut[sq(r, 5)] = 1;
-    EXPECT_EQ(reach_fill(obstacle_map, cut, sq(3, 7)), sq(1, 6));
+    EXPECT_EQ(reach_fill(lv.grid, lv.obstacle_map, cut, sq(3, 7)), sq(1, 6));
     EXPECT_EQ(count_marked(cut, 1), 3 + 5);
     EXPECT_EQ(cut[sq(2, 4)], 0);
 }
@@ -59,7 +66,7 @@ TEST(ReachFill, BoxesBlockAndTheStartCountsEvenWhenPreMarked) {
     int32_t mark[MAX_CELLS] = {};
     mark[sq(1, 4)] = 1;
     // The box at (1,3) and the pre-marked start: the fill still leaves the start.
-    EXPECT_EQ(reach_fill(obstacle_map, mark, sq(1, 4)), sq(1, 4));
+    EXPECT_EQ(reach_fill(lv.grid, lv.obstacle_map, mark, sq(1, 4)), sq(1, 4));
     EXPECT_EQ(mark[sq(2, 4)], 1);
     EXPECT_EQ(mark[sq(1, 3)], 0);
     EXPECT_EQ(mark[sq(1, 2)], 0);
@@ -74,7 +81,7 @@ TEST(DistanceFill, BreadthFirstDistancePlusOne) {
     int32_t dist[MAX_CELLS];
     for (int i = 0; i < MAX_CELLS; ++i) dist[i] = 77;  // stale values are cleared
     // Reachable: (1,1..3), (2,1), (2,3..5), (1,5); the box at (1,4) blocks.
-    EXPECT_EQ(distance_fill(obstacle_map, dist, sq(1, 1)), 8);
+    EXPECT_EQ(distance_fill(lv.grid, lv.obstacle_map, dist, sq(1, 1)), 8);
     const struct {
         int row, col, dist;
     } cases[] = {
@@ -88,12 +95,12 @@ TEST(LabelArea, LabelsRegionsOfTheGivenBoard) {
     load_ascii_board(TWO_ROOMS);
     // The given board differs from obstacle_map: the pillar is gone there.
     int32_t board_b[MAX_CELLS];
-    for (int i = 0; i < cell_count; ++i) board_b[i] = obstacle_map[i];
+    for (int i = 0; i < lv.cell_count; ++i) board_b[i] = lv.obstacle_map[i];
     board_b[sq(2, 6)] = 0;
-    obstacle_map[sq(2, 4)] = MAP_WALL;  // must not matter
+    lv.obstacle_map[sq(2, 4)] = MAP_WALL;  // must not matter
     int32_t label[MAX_CELLS] = {};
-    label_area(level_grid, board_b, label, sq(2, 2), 1);
-    label_area(level_grid, board_b, label, sq(1, 4), 5);
+    label_area(lv.grid, board_b, label, sq(2, 2), 1);
+    label_area(lv.grid, board_b, label, sq(1, 4), 5);
     EXPECT_EQ(count_marked(label, 1), 6);
     EXPECT_EQ(count_marked(label, 5), 12);
     EXPECT_EQ(label[sq(2, 6)], 5);
@@ -101,11 +108,11 @@ TEST(LabelArea, LabelsRegionsOfTheGivenBoard) {
     // A labelled square stops a later fill.
     int32_t fence[MAX_CELLS] = {};
     for (int r = 1; r <= 3; ++r) fence[sq(r, 5)] = 9;
-    label_area(level_grid, board_b, fence, sq(1, 4), 2);
+    label_area(lv.grid, board_b, fence, sq(1, 4), 2);
     EXPECT_EQ(count_marked(fence, 2), 3);
 }
 
-// A level kept apart from the process-wide one, as a search that holds its own
+// A level kept apart from the loaded one, as a search that holds its own
 // copy keeps it: its board, its goals and a grid over them.
 struct OwnLevel {
     Grid grid;
@@ -115,39 +122,39 @@ struct OwnLevel {
 };
 
 void capture(OwnLevel& own) {
-    std::memcpy(own.goals, goal_map, sizeof(int32_t) * cell_count);
-    std::memcpy(own.map, obstacle_map, sizeof(int32_t) * cell_count);
-    own.grid = make_grid(board_width, board_height, own.goals);
-    own.player = player_square;
+    std::memcpy(own.goals, lv.goal_map, sizeof(int32_t) * lv.cell_count);
+    std::memcpy(own.map, lv.obstacle_map, sizeof(int32_t) * lv.cell_count);
+    own.grid = make_grid(lv.board_width, lv.board_height, own.goals);
+    own.player = lv.player_square;
 }
 
 // Fills, freeze tests and push and pull lists of every box: through the grid
-// `g`, or with none on the process-wide level.
+// `g`, or through the loaded level's own grid when g is null.
 std::vector<int> answers(const Grid* g, int32_t* map, int player) {
     std::vector<int> out;
     int32_t mark[MAX_CELLS] = {};
-    out.push_back(g ? reach_fill(*g, map, mark, player) : reach_fill(map, mark, player));
+    out.push_back(g ? reach_fill(*g, map, mark, player) : reach_fill(lv.grid, map, mark, player));
     out.push_back(count_marked(mark, 1));
     int32_t dist[MAX_CELLS];
-    out.push_back(g ? distance_fill(*g, map, dist, player) : distance_fill(map, dist, player));
+    out.push_back(g ? distance_fill(*g, map, dist, player) : distance_fill(lv.grid, map, dist, player));
     int32_t sides[MAX_CELLS], squares[4 * MAX_CELLS], links[4 * MAX_CELLS];
-    for (int s = 0; s < (g ? g->cells : cell_count); ++s) {
+    for (int s = 0; s < (g ? g->cells : lv.cell_count); ++s) {
         if (map[s] != MAP_BOX) continue;
         out.push_back(s);
-        out.push_back(g ? check_frozen_box(*g, map, s) : check_frozen_box(map, s));
+        out.push_back(g ? check_frozen_box(*g, map, s) : check_frozen_box(lv.grid, map, s));
         out.push_back(g ? box_push_reach(*g, map, sides, s, player, squares, links)
-                        : box_push_reach(map, sides, s, player, squares, links));
+                        : box_push_reach(lv.grid, map, sides, s, player, squares, links));
         out.push_back(g ? box_pull_reach(*g, map, sides, s, player, squares, links)
-                        : box_pull_reach(map, sides, s, player, squares, links));
-        out.push_back(g ? box_first_move(*g, map, mark, s, 0) : box_first_move(map, mark, s, 0));
+                        : box_pull_reach(lv.grid, map, sides, s, player, squares, links));
+        out.push_back(g ? box_first_move(*g, map, mark, s, 0) : box_first_move(lv.grid, map, mark, s, 0));
     }
     return out;
 }
 
-// The operations that take a grid read the geometry and the goals from it
-// alone: on a level of another width than the process-wide one they answer
-// what they answer while that level is the process-wide one.
-TEST(GridOperations, FollowTheirGridNotTheProcessWideLevel) {
+// The operations read the geometry and the goals from the grid they are given
+// alone: through a copy's grid, with another level of another width loaded,
+// they answer what they answered through the level's own grid.
+TEST(GridOperations, FollowTheirGridNotTheLoadedLevel) {
     const char* const pictures[] = {
         TWO_ROOMS,
         R"(
@@ -165,9 +172,9 @@ TEST(GridOperations, FollowTheirGridNotTheProcessWideLevel) {
         load_ascii_board(picture);
         OwnLevel own;
         capture(own);
-        const std::vector<int> at_home = answers(nullptr, obstacle_map, player_square);
+        const std::vector<int> at_home = answers(nullptr, lv.obstacle_map, lv.player_square);
         load_ascii_board(elsewhere);
-        ASSERT_NE(board_width, own.grid.width);
+        ASSERT_NE(lv.board_width, own.grid.width);
         EXPECT_EQ(answers(&own.grid, own.map, own.player), at_home) << picture;
     }
 }
@@ -193,9 +200,9 @@ TEST(CheckFrozenBox, FreezeCases) {
     };
     for (const auto& c : cases) {
         load_ascii_board(c.level);
-        const auto before = board_copy(obstacle_map);
-        EXPECT_EQ(check_frozen_box(obstacle_map, sq(c.row, c.col)), c.expected) << c.name;
-        EXPECT_EQ(board_copy(obstacle_map), before) << c.name;
+        const auto before = board_copy(lv.obstacle_map);
+        EXPECT_EQ(check_frozen_box(lv.grid, lv.obstacle_map, sq(c.row, c.col)), c.expected) << c.name;
+        EXPECT_EQ(board_copy(lv.obstacle_map), before) << c.name;
     }
 }
 
@@ -226,12 +233,12 @@ void expect_list(int count, const int32_t* squares, const int32_t* links,
 
 TEST(BoxPushReach, ListsStatesBreadthFirstWithSideSets) {
     load_ascii_board(SMALL_ROOM);
-    const auto before = board_copy(obstacle_map);
+    const auto before = board_copy(lv.obstacle_map);
     int32_t sides[MAX_CELLS];
     int32_t squares[4 * MAX_CELLS];
     int32_t links[4 * MAX_CELLS];
     for (int i = 0; i < MAX_CELLS; ++i) sides[i] = 99;
-    const int n = box_push_reach(obstacle_map, sides, sq(2, 2), sq(2, 1), squares, links);
+    const int n = box_push_reach(lv.grid, lv.obstacle_map, sides, sq(2, 2), sq(2, 1), squares, links);
     expect_list(n, squares, links,
                 {{2, 2, 2, 1}, {3, 2, 2, 2}, {2, 1, 2, 2}, {1, 2, 2, 2}, {2, 3, 2, 2},
                  {3, 1, 3, 2}, {3, 3, 3, 2}, {1, 1, 2, 1}, {1, 3, 1, 2}});
@@ -240,7 +247,7 @@ TEST(BoxPushReach, ListsStatesBreadthFirstWithSideSets) {
     } want_sides[] = {{2, 2, 15}, {3, 2, 11}, {2, 1, 7}, {1, 2, 14}, {2, 3, 13},
                       {3, 1, 3},  {3, 3, 9},  {1, 1, 6}, {1, 3, 12}, {0, 0, 0}};
     for (const auto& w : want_sides) EXPECT_EQ(sides[sq(w.row, w.col)], w.sides) << w.row << "," << w.col;
-    EXPECT_EQ(board_copy(obstacle_map), before);
+    EXPECT_EQ(board_copy(lv.obstacle_map), before);
 }
 
 TEST(BoxPushReach, CorridorListsSquaresInPushOrder) {
@@ -251,7 +258,7 @@ TEST(BoxPushReach, CorridorListsSquaresInPushOrder) {
     int32_t sides[MAX_CELLS];
     int32_t squares[4 * MAX_CELLS];
     int32_t links[4 * MAX_CELLS];
-    const int n = box_push_reach(obstacle_map, sides, sq(1, 2), sq(1, 1), squares, links);
+    const int n = box_push_reach(lv.grid, lv.obstacle_map, sides, sq(1, 2), sq(1, 1), squares, links);
     expect_list(n, squares, links,
                 {{1, 2, 1, 1}, {1, 3, 1, 2}, {1, 4, 1, 3}, {1, 5, 1, 4}, {1, 6, 1, 5}});
     for (int c = 2; c <= 6; ++c) EXPECT_EQ(sides[sq(1, c)], 8);
@@ -264,24 +271,24 @@ TEST(BoxPushReach, PlayerWalledOffFromEverySideGivesNothing) {
 ###$  #
 #     #
 #######)");
-    const auto before = board_copy(obstacle_map);
+    const auto before = board_copy(lv.obstacle_map);
     int32_t sides[MAX_CELLS] = {};
     int32_t squares[4 * MAX_CELLS];
     int32_t links[4 * MAX_CELLS];
-    EXPECT_EQ(box_push_reach(obstacle_map, sides, sq(2, 3), sq(1, 1), squares, links), 0);
-    EXPECT_EQ(box_pull_reach(obstacle_map, sides, sq(2, 3), sq(1, 1), squares, links), 0);
-    EXPECT_EQ(board_copy(obstacle_map), before);
+    EXPECT_EQ(box_push_reach(lv.grid, lv.obstacle_map, sides, sq(2, 3), sq(1, 1), squares, links), 0);
+    EXPECT_EQ(box_pull_reach(lv.grid, lv.obstacle_map, sides, sq(2, 3), sq(1, 1), squares, links), 0);
+    EXPECT_EQ(board_copy(lv.obstacle_map), before);
 }
 
 TEST(BoxPushReachUnrecorded, WorksOnTheGivenBoardWithoutStartSides) {
     load_ascii_board(SMALL_ROOM);
     int32_t board_b[MAX_CELLS];
-    for (int i = 0; i < cell_count; ++i) board_b[i] = obstacle_map[i];
-    obstacle_map[sq(3, 2)] = MAP_WALL;  // must not matter
+    for (int i = 0; i < lv.cell_count; ++i) board_b[i] = lv.obstacle_map[i];
+    lv.obstacle_map[sq(3, 2)] = MAP_WALL;  // must not matter
     int32_t sides[MAX_CELLS];
     int32_t squares[4 * MAX_CELLS];
     int32_t links[4 * MAX_CELLS];
-    const int n = box_push_reach_unrecorded(level_grid, board_b, sides, sq(2, 2), sq(2, 1), squares, links);
+    const int n = box_push_reach_unrecorded(lv.grid, board_b, sides, sq(2, 2), sq(2, 1), squares, links);
     expect_list(n, squares, links,
                 {{2, 2, 2, 1}, {3, 2, 2, 2}, {2, 1, 2, 2}, {1, 2, 2, 2}, {2, 3, 2, 2},
                  {3, 1, 3, 2}, {3, 3, 3, 2}, {1, 1, 2, 1}, {1, 3, 1, 2}});
@@ -303,13 +310,13 @@ TEST(BoxPushReachUnrecorded, StartSquareRevisitedListsOnlyNewSides) {
 #    #
 ######)");
     int32_t board_b[MAX_CELLS];
-    for (int i = 0; i < cell_count; ++i) board_b[i] = obstacle_map[i];
+    for (int i = 0; i < lv.cell_count; ++i) board_b[i] = lv.obstacle_map[i];
     int32_t sides_a[MAX_CELLS], sides_b[MAX_CELLS];
     int32_t sq_a[4 * MAX_CELLS], sq_b[4 * MAX_CELLS];
     int32_t ln_a[4 * MAX_CELLS], ln_b[4 * MAX_CELLS];
     const int s = sq(2, 2);
-    const int na = box_push_reach(obstacle_map, sides_a, s, sq(3, 1), sq_a, ln_a);
-    const int nb = box_push_reach_unrecorded(level_grid, board_b, sides_b, s, sq(3, 1), sq_b, ln_b);
+    const int na = box_push_reach(lv.grid, lv.obstacle_map, sides_a, s, sq(3, 1), sq_a, ln_a);
+    const int nb = box_push_reach_unrecorded(lv.grid, board_b, sides_b, s, sq(3, 1), sq_b, ln_b);
     int back_a = 0, back_b = 0;
     for (int i = 1; i < na; ++i) back_a += sq_a[i] == s;
     for (int i = 1; i < nb; ++i) back_b += sq_b[i] == s;
@@ -322,13 +329,13 @@ TEST(BoxPushReachUnrecorded, StartSquareRevisitedListsOnlyNewSides) {
 
 TEST(BoxPullReach, PullsWithThePlayerSteppingBack) {
     load_ascii_board(SMALL_ROOM);
-    obstacle_map[sq(2, 2)] = 0;
-    obstacle_map[sq(1, 1)] = MAP_BOX;
-    const auto before = board_copy(obstacle_map);
+    lv.obstacle_map[sq(2, 2)] = 0;
+    lv.obstacle_map[sq(1, 1)] = MAP_BOX;
+    const auto before = board_copy(lv.obstacle_map);
     int32_t sides[MAX_CELLS];
     int32_t squares[4 * MAX_CELLS];
     int32_t links[4 * MAX_CELLS];
-    const int n = box_pull_reach(obstacle_map, sides, sq(1, 1), sq(2, 2), squares, links);
+    const int n = box_pull_reach(lv.grid, lv.obstacle_map, sides, sq(1, 1), sq(2, 2), squares, links);
     // Links are the player's square after each pull.
     expect_list(n, squares, links, {{1, 1, 2, 2}, {1, 2, 1, 3}, {2, 1, 3, 1}, {2, 2, 3, 2}});
     EXPECT_EQ(sides[sq(1, 1)], 6);
@@ -336,11 +343,11 @@ TEST(BoxPullReach, PullsWithThePlayerSteppingBack) {
     EXPECT_EQ(sides[sq(2, 1)], 7);
     EXPECT_EQ(sides[sq(2, 2)], 15);
     EXPECT_EQ(sides[sq(3, 3)], 0);
-    EXPECT_EQ(board_copy(obstacle_map), before);
+    EXPECT_EQ(board_copy(lv.obstacle_map), before);
 
     int32_t count_sides[MAX_CELLS];
-    EXPECT_EQ(box_pull_reach_count(obstacle_map, count_sides, sq(1, 1), sq(2, 2)), 4);
-    for (int i = 0; i < cell_count; ++i) EXPECT_EQ(count_sides[i], sides[i]) << i;
+    EXPECT_EQ(box_pull_reach_count(lv.grid, lv.obstacle_map, count_sides, sq(1, 1), sq(2, 2)), 4);
+    for (int i = 0; i < lv.cell_count; ++i) EXPECT_EQ(count_sides[i], sides[i]) << i;
 }
 
 TEST(BoxPullReach, CorridorStopsWhereThePlayerCannotStepBack) {
@@ -351,10 +358,10 @@ TEST(BoxPullReach, CorridorStopsWhereThePlayerCannotStepBack) {
     int32_t sides[MAX_CELLS];
     int32_t squares[4 * MAX_CELLS];
     int32_t links[4 * MAX_CELLS];
-    const int n = box_pull_reach(obstacle_map, sides, sq(1, 5), sq(1, 4), squares, links);
+    const int n = box_pull_reach(lv.grid, lv.obstacle_map, sides, sq(1, 5), sq(1, 4), squares, links);
     expect_list(n, squares, links, {{1, 5, 1, 4}, {1, 4, 1, 3}, {1, 3, 1, 2}, {1, 2, 1, 1}});
     EXPECT_EQ(sides[sq(1, 1)], 0);
-    EXPECT_EQ(box_pull_reach_count(obstacle_map, sides, sq(1, 5), sq(1, 4)), 4);
+    EXPECT_EQ(box_pull_reach_count(lv.grid, lv.obstacle_map, sides, sq(1, 5), sq(1, 4)), 4);
 }
 
 namespace {
@@ -435,7 +442,7 @@ TEST(MatchingFeasible, UsesAllSixtyFourRows) {
 }
 
 TEST(BoxesGoalsMatchable, ReadsTheGivenBoxList) {
-    set_geometry(10, 10);
+    set_geometry(lv, 10, 10);
     int32_t mask[MAX_CELLS] = {};
     int32_t boxes[3];
     mask[11] = 0b011;  // goals 0 and 1
@@ -459,7 +466,7 @@ TEST(BoxesGoalsMatchable, ReadsTheGivenBoxList) {
 // Masks read straight into bit rows give the matrix test's answer: random sparse
 // masks (fixed seed) for every box count up to 32.
 TEST(BoxesGoalsMatchable, EqualsTheMatrixTest) {
-    set_geometry(10, 10);
+    set_geometry(lv, 10, 10);
     int32_t mask[MAX_CELLS] = {};
     int32_t boxes[32];
     int32_t m[64][64];
@@ -510,16 +517,16 @@ TEST(BoxFirstMove, AnswersWhetherTheListGoesBeyondItsStart) {
     int yes = 0, no = 0;
     for (const char* picture : boards) {
         load_ascii_board(picture);
-        for (int s = 0; s < cell_count; ++s) {
-            if (obstacle_map[s] != MAP_BOX) continue;
-            for (int q = 0; q < cell_count; ++q) {
-                if (obstacle_map[q] != MAP_FREE) continue;
+        for (int s = 0; s < lv.cell_count; ++s) {
+            if (lv.obstacle_map[s] != MAP_BOX) continue;
+            for (int q = 0; q < lv.cell_count; ++q) {
+                if (lv.obstacle_map[q] != MAP_FREE) continue;
                 std::memset(reach, 0, sizeof(reach));
-                reach_fill(obstacle_map, reach, q);
+                reach_fill(lv.grid, lv.obstacle_map, reach, q);
                 for (int pull = 0; pull < 2; ++pull) {
-                    const int count = pull ? box_pull_reach(obstacle_map, sides, s, q, squares, links)
-                                           : box_push_reach(obstacle_map, sides, s, q, squares, links);
-                    const int got = box_first_move(obstacle_map, reach, s, pull);
+                    const int count = pull ? box_pull_reach(lv.grid, lv.obstacle_map, sides, s, q, squares, links)
+                                           : box_push_reach(lv.grid, lv.obstacle_map, sides, s, q, squares, links);
+                    const int got = box_first_move(lv.grid, lv.obstacle_map, reach, s, pull);
                     EXPECT_EQ(got, count > 1 ? 1 : 0) << "box " << s << " player " << q << " pull " << pull;
                     (got ? yes : no) += 1;
                 }

@@ -6,12 +6,19 @@
 #include <vector>
 
 #include "board/board.h"
+#include "driver/level_file.h"
+
+namespace {
+// The level the tests load and prepare: the driver's current level.
+board::Level& lv = driver::level();
+}  // namespace
+
 
 using namespace board;
 
 namespace {
 
-int parse(const std::string& text, int full) { return parse_level(text.data(), text.size(), full); }
+int parse(const std::string& text, int full) { return parse_level(lv, text.data(), text.size(), full); }
 
 // Joins rows with '\n'.
 std::string lines(const std::vector<std::string>& rows) {
@@ -146,11 +153,11 @@ struct Board {
 };
 
 Board snapshot() {
-    Board b{board_width, board_height, player_square, box_count_parsed, live_box_count,
-            starts_solved, {}, {}, {}, std::string(level_map_text, level_map_length)};
-    b.flags.assign(cell_flags, cell_flags + cell_count);
-    b.obstacles.assign(obstacle_map, obstacle_map + cell_count);
-    b.goals.assign(goal_map, goal_map + cell_count);
+    Board b{lv.board_width, lv.board_height, lv.player_square, lv.box_count_parsed, lv.live_box_count,
+            lv.starts_solved, {}, {}, {}, std::string(level_map_text, level_map_length)};
+    b.flags.assign(lv.cell_flags, lv.cell_flags + lv.cell_count);
+    b.obstacles.assign(lv.obstacle_map, lv.obstacle_map + lv.cell_count);
+    b.goals.assign(lv.goal_map, lv.goal_map + lv.cell_count);
     return b;
 }
 
@@ -172,26 +179,26 @@ const std::string ROOM = lines({"  #####", "###   #", "#.@$  #", "### $.#", "#.#
 
 TEST(Parser, BuildsBoardTables) {
     ASSERT_EQ(parse(ROOM, 1), 1);
-    EXPECT_EQ(board_width, 8);
-    EXPECT_EQ(board_height, 9);
-    EXPECT_EQ(cell_count, 72);
-    EXPECT_EQ(dir_offset[0], -8);
-    EXPECT_EQ(player_square, 2 * 8 + 2);
-    EXPECT_EQ(start_player_square, player_square);
-    EXPECT_EQ(box_count_parsed, 7);
-    EXPECT_EQ(live_box_count, 7);
-    EXPECT_EQ(starts_solved, 0);
-    EXPECT_EQ(cell_flags[player_square], CELL_PLAYER);
-    EXPECT_EQ(obstacle_map[player_square], 0);
+    EXPECT_EQ(lv.board_width, 8);
+    EXPECT_EQ(lv.board_height, 9);
+    EXPECT_EQ(lv.cell_count, 72);
+    EXPECT_EQ(lv.dir_offset[0], -8);
+    EXPECT_EQ(lv.player_square, 2 * 8 + 2);
+    EXPECT_EQ(lv.start_player_square, lv.player_square);
+    EXPECT_EQ(lv.box_count_parsed, 7);
+    EXPECT_EQ(lv.live_box_count, 7);
+    EXPECT_EQ(lv.starts_solved, 0);
+    EXPECT_EQ(lv.cell_flags[lv.player_square], CELL_PLAYER);
+    EXPECT_EQ(lv.obstacle_map[lv.player_square], 0);
     const int box_on_goal = 6 * 8 + 3;
-    EXPECT_EQ(cell_flags[box_on_goal], CELL_BOX_ON_GOAL);
-    EXPECT_EQ(obstacle_map[box_on_goal], MAP_BOX);
-    EXPECT_EQ(goal_map[box_on_goal], 1);
+    EXPECT_EQ(lv.cell_flags[box_on_goal], CELL_BOX_ON_GOAL);
+    EXPECT_EQ(lv.obstacle_map[box_on_goal], MAP_BOX);
+    EXPECT_EQ(lv.goal_map[box_on_goal], 1);
     // Leading floor of row 0 lies outside the player's area.
-    EXPECT_EQ(cell_flags[0], CELL_OUTSIDE);
-    EXPECT_EQ(obstacle_map[0], MAP_WALL);
+    EXPECT_EQ(lv.cell_flags[0], CELL_OUTSIDE);
+    EXPECT_EQ(lv.obstacle_map[0], MAP_WALL);
     // The padding after a short row too.
-    EXPECT_EQ(cell_flags[1 * 8 + 7], CELL_OUTSIDE);
+    EXPECT_EQ(lv.cell_flags[1 * 8 + 7], CELL_OUTSIDE);
     EXPECT_EQ(level_map_text, ROOM);
     EXPECT_EQ(level_map_length, ROOM.size());
 }
@@ -200,17 +207,17 @@ TEST(Parser, WalledOffSquaresBecomeOutside) {
     ASSERT_EQ(parse("########\n#@$.# .#\n########\n", 1), 6);  // the goal counts
     ASSERT_EQ(parse("########\n#@$.#  #\n########\n", 1), 1);
     for (int s : {1 * 8 + 5, 1 * 8 + 6}) {
-        EXPECT_EQ(cell_flags[s], CELL_OUTSIDE);
-        EXPECT_EQ(obstacle_map[s], MAP_WALL);
+        EXPECT_EQ(lv.cell_flags[s], CELL_OUTSIDE);
+        EXPECT_EQ(lv.obstacle_map[s], MAP_WALL);
     }
-    EXPECT_EQ(cell_flags[1 * 8 + 3], CELL_GOAL);
+    EXPECT_EQ(lv.cell_flags[1 * 8 + 3], CELL_GOAL);
 }
 
 TEST(Parser, StartsSolvedWhenNoLooseBoxOrGoal) {
     ASSERT_EQ(parse("#######\n#@ *  #\n#######\n", 1), 1);
-    EXPECT_EQ(starts_solved, 1);
+    EXPECT_EQ(lv.starts_solved, 1);
     ASSERT_EQ(parse(SIMPLE, 1), 1);
-    EXPECT_EQ(starts_solved, 0);
+    EXPECT_EQ(lv.starts_solved, 0);
 }
 
 TEST(Parser, IndentedLevelEqualsUnindented) {
@@ -259,28 +266,28 @@ TEST(Parser, FiftyByFiftyLevelIndentedByAnyMargin) {
 TEST(Parser, CornerBoxOnGoalBecomesWall) {
     ASSERT_EQ(parse("######\n#*   #\n#@$ .#\n######\n", 1), 1);
     const int s = 1 * 6 + 1;
-    EXPECT_EQ(obstacle_map[s], MAP_WALL);
-    EXPECT_EQ(goal_map[s], 0);
-    EXPECT_EQ(cell_flags[s], CELL_BOX_ON_GOAL);
-    EXPECT_EQ(box_count_parsed, 2);
-    EXPECT_EQ(live_box_count, 1);
+    EXPECT_EQ(lv.obstacle_map[s], MAP_WALL);
+    EXPECT_EQ(lv.goal_map[s], 0);
+    EXPECT_EQ(lv.cell_flags[s], CELL_BOX_ON_GOAL);
+    EXPECT_EQ(lv.box_count_parsed, 2);
+    EXPECT_EQ(lv.live_box_count, 1);
 }
 
 TEST(Parser, BoxOnUnreachableGoalBecomesWall) {
     // The box can be pushed off, but no box could ever be pushed back.
     ASSERT_EQ(parse("#####\n#@* #\n#####\n", 1), 1);
-    EXPECT_EQ(obstacle_map[1 * 5 + 2], MAP_WALL);
-    EXPECT_EQ(goal_map[1 * 5 + 2], 0);
-    EXPECT_EQ(live_box_count, 0);
+    EXPECT_EQ(lv.obstacle_map[1 * 5 + 2], MAP_WALL);
+    EXPECT_EQ(lv.goal_map[1 * 5 + 2], 0);
+    EXPECT_EQ(lv.live_box_count, 0);
 }
 
 TEST(Parser, FrozenBoxesDoNotCountAgainstTheLimit) {
     ASSERT_EQ(parse(box_room(true, 6, 0), 1), 1);
-    EXPECT_EQ(box_count_parsed, 70);
-    EXPECT_EQ(live_box_count, 60);
+    EXPECT_EQ(lv.box_count_parsed, 70);
+    EXPECT_EQ(lv.live_box_count, 60);
     for (int c = 1; c <= 10; ++c) {
-        EXPECT_EQ(obstacle_map[board_width + c], MAP_WALL);
-        EXPECT_EQ(goal_map[board_width + c], 0);
+        EXPECT_EQ(lv.obstacle_map[lv.board_width + c], MAP_WALL);
+        EXPECT_EQ(lv.goal_map[lv.board_width + c], 0);
     }
 }
 
@@ -294,7 +301,7 @@ TEST(Parser, MapTextThatDoesNotFitIsRefused) {
 
     set_level_map_capacity(level.size() + 1);
     EXPECT_EQ(parse(level, 1), 1);
-    EXPECT_EQ(board_width, 5);
+    EXPECT_EQ(lv.board_width, 5);
     EXPECT_EQ(std::string(level_map_text), level);
     set_level_map_capacity(0);
 }
@@ -310,14 +317,14 @@ TEST(Parser, InputIsNotWritten) {
 TEST(Parser, CheckModeKeepsTheLoadedLevel) {
     ASSERT_EQ(parse(ROOM, 1), 1);
     const Board loaded = snapshot();
-    const int32_t geometry[3] = {board_width, board_height, cell_count};
+    const int32_t geometry[3] = {lv.board_width, lv.board_height, lv.cell_count};
     EXPECT_EQ(parse(SIMPLE, 0), 1);
     EXPECT_EQ(parse(wide_level(51), 0), 1);
     EXPECT_EQ(parse("#####\n#@ .#\n#####\n", 0), 0);
     expect_same_board(snapshot(), loaded);
     EXPECT_EQ(snapshot().solved, loaded.solved);
     EXPECT_EQ(snapshot().map_text, loaded.map_text);
-    EXPECT_EQ(board_width, geometry[0]);
-    EXPECT_EQ(board_height, geometry[1]);
-    EXPECT_EQ(cell_count, geometry[2]);
+    EXPECT_EQ(lv.board_width, geometry[0]);
+    EXPECT_EQ(lv.board_height, geometry[1]);
+    EXPECT_EQ(lv.cell_count, geometry[2]);
 }

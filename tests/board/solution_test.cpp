@@ -8,6 +8,15 @@
 
 #include "../support/ascii_board.h"
 #include "board/board.h"
+#include "driver/level_file.h"
+
+namespace {
+// The level the tests load and prepare: the driver's current level.
+board::Level& lv = driver::level();
+// The solution text the tests build.
+board::SolutionBuilder builder;
+}  // namespace
+
 
 using namespace board;
 using test_support::load_ascii_board;
@@ -15,9 +24,9 @@ using test_support::sq;
 
 namespace {
 
-std::string text() { return std::string(solution_text, solution_length); }
+std::string text() { return std::string(builder.solution_text, builder.solution_length); }
 
-std::vector<int32_t> trace_copy() { return std::vector<int32_t>(trace_map, trace_map + cell_count); }
+std::vector<int32_t> trace_copy() { return std::vector<int32_t>(builder.trace_map, builder.trace_map + lv.cell_count); }
 
 const char* OPEN_ROOM = R"(
 #####
@@ -83,12 +92,12 @@ TEST(WalkPlayer, StraightFirstThenClockwise) {
     };
     for (const auto& c : cases) {
         load_ascii_board(c.level);
-        reset_solution_builder();
-        trace_player_square = sq(c.from_row, c.from_col);
-        walk_player(sq(c.to_row, c.to_col), sq(c.from_row, c.from_col));
+        builder.reset(lv);
+        builder.trace_player_square = sq(c.from_row, c.from_col);
+        builder.walk_player(sq(c.to_row, c.to_col), sq(c.from_row, c.from_col));
         EXPECT_EQ(text(), c.expected) << c.from_row << "," << c.from_col << " -> " << c.to_row << ","
                                       << c.to_col;
-        EXPECT_EQ(trace_player_square, sq(c.from_row, c.from_col));
+        EXPECT_EQ(builder.trace_player_square, sq(c.from_row, c.from_col));
     }
 }
 
@@ -97,10 +106,10 @@ TEST(WalkPlayer, UnreachableDestinationWritesNothing) {
 #######
 #@ #  #
 #######)");
-    reset_solution_builder();
-    walk_player(sq(1, 5), sq(1, 1));
+    builder.reset(lv);
+    builder.walk_player(sq(1, 5), sq(1, 1));
     EXPECT_EQ(text(), "");
-    EXPECT_EQ(solution_overflow, 0);
+    EXPECT_EQ(builder.solution_overflow, 0);
 }
 
 TEST(MoveBox, ChoosesFewestPushesThenFewestMovesThenFirstFound) {
@@ -126,15 +135,15 @@ TEST(MoveBox, ChoosesFewestPushesThenFewestMovesThenFirstFound) {
     for (const auto& c : cases) {
         load_ascii_board(c.level);
         auto at = [](int code) { return sq(code / 10, code % 10); };
-        reset_solution_builder();
-        ASSERT_EQ(move_box(at(c.to), at(c.player_ref), at(c.from)), 1) << c.name;
+        builder.reset(lv);
+        ASSERT_EQ(builder.move_box(at(c.to), at(c.player_ref), at(c.from)), 1) << c.name;
         EXPECT_EQ(text(), c.expected) << c.name;
-        EXPECT_EQ(trace_map[at(c.to)], MAP_BOX) << c.name;
-        EXPECT_EQ(trace_map[at(c.from)], MAP_FREE) << c.name;
+        EXPECT_EQ(builder.trace_map[at(c.to)], MAP_BOX) << c.name;
+        EXPECT_EQ(builder.trace_map[at(c.from)], MAP_FREE) << c.name;
         // The player stands where the box was before the last push.
         const char last = c.expected[std::string(c.expected).size() - 1];
         const int d = last == 'U' ? 0 : last == 'R' ? 1 : last == 'D' ? 2 : 3;
-        EXPECT_EQ(trace_player_square, at(c.to) - dir_offset[d]) << c.name;
+        EXPECT_EQ(builder.trace_player_square, at(c.to) - lv.dir_offset[d]) << c.name;
     }
 }
 
@@ -149,19 +158,19 @@ TEST(MoveBox, NoWayLeavesTextAndTraceAlone) {
 #     #
 #     #
 #######)");
-    reset_solution_builder();
+    builder.reset(lv);
     const auto before = trace_copy();
-    EXPECT_EQ(move_box(sq(3, 3), sq(5, 1), sq(2, 3)), 0);
+    EXPECT_EQ(builder.move_box(sq(3, 3), sq(5, 1), sq(2, 3)), 0);
     EXPECT_EQ(text(), "");
     EXPECT_EQ(trace_copy(), before);
-    EXPECT_EQ(trace_player_square, sq(1, 1));
+    EXPECT_EQ(builder.trace_player_square, sq(1, 1));
     // A target holding another box, and a start square without a box.
     load_ascii_board("#######\n#@$ $ #\n#######");
-    reset_solution_builder();
-    EXPECT_EQ(move_box(sq(1, 4), sq(1, 3), sq(1, 2)), 0);
-    EXPECT_EQ(move_box(sq(1, 5), sq(1, 4), sq(1, 3)), 0);
+    builder.reset(lv);
+    EXPECT_EQ(builder.move_box(sq(1, 4), sq(1, 3), sq(1, 2)), 0);
+    EXPECT_EQ(builder.move_box(sq(1, 5), sq(1, 4), sq(1, 3)), 0);
     EXPECT_EQ(text(), "");
-    EXPECT_EQ(trace_map[sq(1, 4)], MAP_BOX);
+    EXPECT_EQ(builder.trace_map[sq(1, 4)], MAP_BOX);
 }
 
 TEST(MoveBox, SuccessiveMovesFollowTheTraceAndReplay) {
@@ -170,34 +179,34 @@ TEST(MoveBox, SuccessiveMovesFollowTheTraceAndReplay) {
 #@ $ .#
 #  $ .#
 #######)");
-    reset_solution_builder();
-    ASSERT_EQ(move_box(sq(1, 5), sq(1, 4), sq(1, 3)), 1);
-    ASSERT_EQ(move_box(sq(2, 5), sq(2, 4), sq(2, 3)), 1);
+    builder.reset(lv);
+    ASSERT_EQ(builder.move_box(sq(1, 5), sq(1, 4), sq(1, 3)), 1);
+    ASSERT_EQ(builder.move_box(sq(2, 5), sq(2, 4), sq(2, 3)), 1);
     EXPECT_EQ(text(), "rRRlldRR");
-    EXPECT_EQ(trace_player_square, sq(2, 4));
-    EXPECT_EQ(replay_check(), 1);
+    EXPECT_EQ(builder.trace_player_square, sq(2, 4));
+    EXPECT_EQ(builder.replay_check(), 1);
 }
 
 TEST(MoveBox, OpenFiftyByFiftyStaysWithinTheQueue) {
     const std::string level = open_level_50(2, 2, 1, 48, 47, 47);
     load_ascii_board(level.c_str());
     auto search = std::make_unique<BoxMoveSearch>();
-    reset_solution_builder();
-    ASSERT_EQ(find_box_move(*search, sq(47, 47), sq(25, 25), sq(2, 2)), 1);
+    builder.reset(lv);
+    ASSERT_EQ(builder.find_box_move(*search, sq(47, 47), sq(25, 25), sq(2, 2)), 1);
     EXPECT_EQ(search->queue_full, 0);
     EXPECT_GT(search->length, 10000);  // more than a 10,000-entry queue would hold
     EXPECT_EQ(search->best_pushes, 90);
     // 46 steps to get above the box, 45 pushes down, 2 steps round the corner, 45 right.
     EXPECT_EQ(search->best_cost, 138);
 
-    ASSERT_EQ(move_box(sq(47, 47), sq(25, 25), sq(2, 2)), 1);
-    EXPECT_EQ(solution_length, 138);
+    ASSERT_EQ(builder.move_box(sq(47, 47), sq(25, 25), sq(2, 2)), 1);
+    EXPECT_EQ(builder.solution_length, 138);
     EXPECT_EQ(text().substr(0, 47), std::string(46, 'l') + "D");
-    EXPECT_EQ(replay_check(), 1);
+    EXPECT_EQ(builder.replay_check(), 1);
 
     // An end region the box can never give: every state is searched, still in bounds.
-    reset_solution_builder();
-    ASSERT_EQ(find_box_move(*search, sq(47, 47), sq(49, 49), sq(2, 2)), 0);
+    builder.reset(lv);
+    ASSERT_EQ(builder.find_box_move(*search, sq(47, 47), sq(49, 49), sq(2, 2)), 0);
     EXPECT_EQ(search->queue_full, 0);
     EXPECT_GT(search->length, 10000);
     EXPECT_EQ(text(), "");
@@ -227,38 +236,38 @@ TEST(ReplayCheck, PlaysTheTextOnTheParsedLevel) {
     };
     for (const auto& c : cases) {
         load_ascii_board(c.level);
-        reset_solution_builder();
-        for (const char* p = c.moves; *p; ++p) solution_text[solution_length++] = *p;
-        solution_text[solution_length] = 0;
-        EXPECT_EQ(replay_check(), c.expected) << c.level << " / " << c.moves;
+        builder.reset(lv);
+        for (const char* p = c.moves; *p; ++p) builder.solution_text[builder.solution_length++] = *p;
+        builder.solution_text[builder.solution_length] = 0;
+        EXPECT_EQ(builder.replay_check(), c.expected) << c.level << " / " << c.moves;
     }
 }
 
 TEST(ReplayCheck, UsesTheParsedLevelNotThePreparedBoard) {
     load_ascii_board("#######\n#@ $ .#\n#######");
-    reset_solution_builder();
-    obstacle_map[sq(1, 2)] = MAP_WALL;  // a dead end walled by the preparation
-    player_square = sq(1, 4);
+    builder.reset(lv);
+    lv.obstacle_map[sq(1, 2)] = MAP_WALL;  // a dead end walled by the preparation
+    lv.player_square = sq(1, 4);
     const char* moves = "rRR";
-    for (const char* p = moves; *p; ++p) solution_text[solution_length++] = *p;
-    EXPECT_EQ(replay_check(), 1);
+    for (const char* p = moves; *p; ++p) builder.solution_text[builder.solution_length++] = *p;
+    EXPECT_EQ(builder.replay_check(), 1);
 }
 
 TEST(SolutionText, OverflowDropsLettersAndFailsTheReplay) {
     const std::string level = open_level_50(25, 25, 1, 1, 25, 25);
     load_ascii_board(level.c_str());
-    reset_solution_builder();
+    builder.reset(lv);
     // Walk corner to corner and back until the text is full.
     const int a = sq(1, 1), b = sq(48, 48);
-    for (int i = 0; solution_overflow == 0 && i < 20000; ++i) {
-        walk_player(i % 2 == 0 ? b : a, i % 2 == 0 ? a : b);
+    for (int i = 0; builder.solution_overflow == 0 && i < 20000; ++i) {
+        builder.walk_player(i % 2 == 0 ? b : a, i % 2 == 0 ? a : b);
     }
-    EXPECT_EQ(solution_overflow, 1);
-    EXPECT_EQ(solution_length, MAX_SOLUTION_LEN);
-    EXPECT_EQ(solution_text[MAX_SOLUTION_LEN], 0);
-    EXPECT_EQ(replay_check(), 0);
-    reset_solution_builder();
-    EXPECT_EQ(solution_overflow, 0);
-    EXPECT_EQ(solution_length, 0);
-    EXPECT_EQ(replay_check(), 1);  // the box stands on its goal in the level itself
+    EXPECT_EQ(builder.solution_overflow, 1);
+    EXPECT_EQ(builder.solution_length, MAX_SOLUTION_LEN);
+    EXPECT_EQ(builder.solution_text[MAX_SOLUTION_LEN], 0);
+    EXPECT_EQ(builder.replay_check(), 0);
+    builder.reset(lv);
+    EXPECT_EQ(builder.solution_overflow, 0);
+    EXPECT_EQ(builder.solution_length, 0);
+    EXPECT_EQ(builder.replay_check(), 1);  // the box stands on its goal in the level itself
 }

@@ -10,6 +10,12 @@
 #include "board/parser.h"
 
 namespace {
+// The level the tests load and prepare: the driver's current level.
+board::Level& lv = driver::level();
+}  // namespace
+
+
+namespace {
 
 struct Entry {
     int32_t number;
@@ -25,7 +31,7 @@ std::vector<Entry> walk_levels() {
     if (!driver::open_first_level()) return out;
     for (;;) {
         out.push_back({driver::level_number, driver::current_level_pos, driver::parse_status,
-                       board::board_width,
+                       lv.board_width,
                        std::string(board::level_map_text, board::level_map_length)});
         if (driver::next_level_pos < 0) break;
         driver::advance_level();
@@ -137,14 +143,14 @@ TEST(LevelFile, LookAheadLeavesTheCurrentLevel) {
     driver::load_input_text(text.data(), text.size());
     ASSERT_TRUE(driver::open_first_level());
     EXPECT_GT(driver::next_level_pos, 0);
-    EXPECT_EQ(board::board_width, 9);
+    EXPECT_EQ(lv.board_width, 9);
     EXPECT_EQ(std::string(board::level_map_text), level(9));
     driver::advance_level();
     EXPECT_EQ(driver::level_number, 2);
     EXPECT_EQ(driver::next_level_pos, -1);
     driver::advance_level();  // no level left: nothing changes
     EXPECT_EQ(driver::level_number, 2);
-    EXPECT_EQ(board::board_width, 5);
+    EXPECT_EQ(lv.board_width, 5);
 }
 
 TEST(LevelFile, VerticalTabsAndCrLfLineEnds) {

@@ -15,6 +15,12 @@
 #include "search_a/thread_a.h"
 #include "search_b/thread_b.h"
 
+namespace {
+// The level the tests load and prepare: the driver's current level.
+board::Level& lv = driver::level();
+}  // namespace
+
+
 using namespace driver;
 
 namespace {
@@ -40,15 +46,17 @@ void wait_for_stop() {
 
 // A text of one walk into the wall, which no replay accepts.
 void write_wrong_text() {
-    board::reset_solution_builder();
-    strcpy(board::solution_text, "L");
-    board::solution_length = 1;
+    board::SolutionBuilder& text = search_a::thread_a().solution;
+    text.reset(driver::level());
+    strcpy(text.solution_text, "L");
+    text.solution_length = 1;
 }
 
 // Stand-in thread bodies.
 void a_solves() {
-    board::reset_solution_builder();
-    board::move_box(8, 6, 7);
+    board::SolutionBuilder& text = search_a::thread_a().solution;
+    text.reset(driver::level());
+    text.move_box(8, 6, 7);
     report(run::status_a, board::STATUS_SOLVED);
 }
 void a_writes_a_wrong_text() {
@@ -66,6 +74,7 @@ void b_solves() {
     b.box_move_from[0] = 7;
     b.box_move_to[0] = 8;
     b.box_move_player[0] = 6;
+    b.write_solution_text();
     report(run::status_b, board::STATUS_SOLVED);
 }
 void b_waits_then_times_out() {
@@ -80,7 +89,13 @@ void b_moves_nothing_useful() {
     b.box_move_from[0] = 7;
     b.box_move_to[0] = 6;
     b.box_move_player[0] = 6;
+    b.write_solution_text();
     report(run::status_b, board::STATUS_SOLVED);
+}
+
+// The text of the solution the driver accepted; null when it accepted none.
+const char* accepted_text() {
+    return level_solution != nullptr ? level_solution->solution_text : nullptr;
 }
 
 std::string read_text(const char* path) {
@@ -97,7 +112,7 @@ const char* kTwoPushes = "#######\n#     #\n# @$ .#\n#     #\n#######\n";
 int32_t status_a_seen = 0;
 // The real thread A, whose text then goes bad before the driver checks it.
 void real_a_then_spoiled_text() {
-    search_a::thread_a_main();
+    thread_a_main();
     status_a_seen = run::status_a.load();
     write_wrong_text();
 }
@@ -110,6 +125,7 @@ void b_solves_after_a() {
     b.box_move_from[0] = 17;
     b.box_move_to[0] = 19;
     b.box_move_player[0] = 18;
+    b.write_solution_text();
     report(run::status_b, board::STATUS_SOLVED);
 }
 
@@ -117,7 +133,7 @@ void b_solves_after_a() {
 // wrong text and reports as the real thread A does after a solve.
 void a_reports_a_wrong_text() {
     write_wrong_text();
-    status_a_seen = search_a::solved_status();
+    status_a_seen = search_a::thread_a().solved_status();
     report(run::status_a, status_a_seen);
 }
 
@@ -128,7 +144,7 @@ class Orchestration : public ::testing::Test {
         run::time_limit_s = 600;
     }
     void TearDown() override {
-        thread_a_body = search_a::thread_a_main;
+        thread_a_body = thread_a_main;
         thread_b_body = thread_b_main;
     }
     int solve_with(void (*a)(), void (*b)(), const char* level = kOnePush) {
@@ -155,26 +171,26 @@ TEST(ResultMapping, FirstMatchWins) {
 TEST_F(Orchestration, ThreadASolutionWinsAndStopsThreadB) {
     EXPECT_EQ(solve_with(a_solves, b_waits_then_times_out), board::STATUS_SOLVED);
     EXPECT_EQ(level_winner, 'a');
-    EXPECT_STREQ(board::solution_text, "R");
+    EXPECT_STREQ(accepted_text(), "R");
     EXPECT_EQ(run::stop_flag.load(), 0);
 }
 
-TEST_F(Orchestration, ThreadBBoxMovesAreRebuiltIntoText) {
+TEST_F(Orchestration, ThreadBSolutionWinsWithTheTextOfItsBoxMoves) {
     EXPECT_EQ(solve_with(a_waits_then_stops, b_solves), board::STATUS_SOLVED);
     EXPECT_EQ(level_winner, 'b');
-    EXPECT_STREQ(board::solution_text, "R");
+    EXPECT_STREQ(accepted_text(), "R");
 }
 
 TEST_F(Orchestration, FaultyThreadAText_ThreadBSolutionStandsIn) {
     EXPECT_EQ(solve_with(a_writes_a_wrong_text, b_solves), board::STATUS_SOLVED);
     EXPECT_EQ(level_winner, 'b');
-    EXPECT_STREQ(board::solution_text, "R");
+    EXPECT_STREQ(accepted_text(), "R");
 }
 
 TEST_F(Orchestration, RealThreadASolvesAndWins) {
-    EXPECT_EQ(solve_with(search_a::thread_a_main, b_gives_up, kTwoPushes), board::STATUS_SOLVED);
+    EXPECT_EQ(solve_with(thread_a_main, b_gives_up, kTwoPushes), board::STATUS_SOLVED);
     EXPECT_EQ(level_winner, 'a');
-    EXPECT_STREQ(board::solution_text, "RR");
+    EXPECT_STREQ(accepted_text(), "RR");
 }
 
 TEST_F(Orchestration, RealThreadATextThatFailsItsReplayGivesWayToThreadB) {
@@ -182,7 +198,7 @@ TEST_F(Orchestration, RealThreadATextThatFailsItsReplayGivesWayToThreadB) {
     EXPECT_EQ(solve_with(real_a_then_spoiled_text, b_solves_after_a, kTwoPushes), board::STATUS_SOLVED);
     EXPECT_EQ(status_a_seen, board::STATUS_SOLVED);
     EXPECT_EQ(level_winner, 'b');
-    EXPECT_STREQ(board::solution_text, "RR");
+    EXPECT_STREQ(accepted_text(), "RR");
 }
 
 TEST_F(Orchestration, ThreadAChecksItsTextBeforeItReportsASolution) {
@@ -192,10 +208,10 @@ TEST_F(Orchestration, ThreadAChecksItsTextBeforeItReportsASolution) {
     EXPECT_EQ(solve_with(a_reports_a_wrong_text, b_solves_after_a, kTwoPushes), board::STATUS_SOLVED);
     EXPECT_EQ(status_a_seen, board::STATUS_NO_SOLUTION);
     EXPECT_EQ(level_winner, 'b');
-    EXPECT_STREQ(board::solution_text, "RR");
+    EXPECT_STREQ(accepted_text(), "RR");
     // The same check passes thread A's own sound text.
-    EXPECT_EQ(solve_with(search_a::thread_a_main, b_gives_up, kTwoPushes), board::STATUS_SOLVED);
-    EXPECT_EQ(search_a::solved_status(), board::STATUS_SOLVED);
+    EXPECT_EQ(solve_with(thread_a_main, b_gives_up, kTwoPushes), board::STATUS_SOLVED);
+    EXPECT_EQ(search_a::thread_a().solved_status(), board::STATUS_SOLVED);
 }
 
 TEST_F(Orchestration, ThreadAStoppedAtTheTimeLimitReadsAsTheTimeLimit) {
@@ -205,7 +221,7 @@ TEST_F(Orchestration, ThreadAStoppedAtTheTimeLimitReadsAsTheTimeLimit) {
     run::time_limit_s = 1;
     const std::string levels =
         read_text(BX_SOURCE_DIR "/tests/fixtures/hard/time_limit.txt");
-    EXPECT_EQ(solve_with(search_a::thread_a_main, b_gives_up, levels.c_str()), board::STATUS_TIME_UP);
+    EXPECT_EQ(solve_with(thread_a_main, b_gives_up, levels.c_str()), board::STATUS_TIME_UP);
     EXPECT_EQ(run::status_a.load(), board::STATUS_TIME_UP);
 }
 
@@ -255,7 +271,7 @@ TEST_F(Orchestration, ANegativeLimitStopsAtTheFirstPoll) {
 
 TEST_F(Orchestration, LevelSolvedInItsTextNeedsNoThread) {
     EXPECT_EQ(solve_with(nullptr, nullptr, "#####\n#@* #\n#####\n"), board::STATUS_SOLVED);
-    EXPECT_EQ(board::solution_length, 0);
+    EXPECT_STREQ(accepted_text(), "");
     EXPECT_EQ(level_winner, 0);
 }
 
@@ -270,15 +286,15 @@ TEST_F(Orchestration, ParseFailureIsTheResultWithoutThreads) {
 
 TEST(DeadEndFill, CorridorsCloseSquareBySquareButKeepGoalsAndThePlayer) {
     // One row of floor: goal, player, then a dead-end run of three squares.
-    board::set_geometry(7, 3);
+    board::set_geometry(lv, 7, 3);
     for (int s = 0; s < 21; ++s) {
         const int row = s / 7, col = s % 7;
-        board::obstacle_map[s] = (row == 1 && col >= 1 && col <= 5) ? 0 : 8;
-        board::goal_map[s] = 0;
+        lv.obstacle_map[s] = (row == 1 && col >= 1 && col <= 5) ? 0 : 8;
+        lv.goal_map[s] = 0;
     }
-    board::goal_map[8] = 1;
-    board::player_square = 9;
-    dead_end_fill();
+    lv.goal_map[8] = 1;
+    lv.player_square = 9;
+    dead_end_fill(lv);
     const int32_t expected[7] = {8, 0, 0, 8, 8, 8, 8};
-    for (int col = 0; col < 7; ++col) EXPECT_EQ(board::obstacle_map[7 + col], expected[col]) << col;
+    for (int col = 0; col < 7; ++col) EXPECT_EQ(lv.obstacle_map[7 + col], expected[col]) << col;
 }

@@ -21,6 +21,13 @@
 #include "driver/orchestration.h"
 #include "search_b/thread_b.h"
 #include "../support/run_window.h"
+#include "search_a/thread_a.h"
+
+namespace {
+// The level thread A's searches work on: its own copy of the prepared level.
+board::Level& lv = search_a::thread_a().level;
+}  // namespace
+
 
 using namespace board;
 using namespace search_a;
@@ -48,7 +55,7 @@ void draw(const std::vector<std::string>& rows) {
     const int h = static_cast<int>(rows.size());
     int w = 0;
     for (const auto& r : rows) w = std::max(w, static_cast<int>(r.size()));
-    set_geometry(w, h);
+    set_geometry(lv, w, h);
     scene.box_count = 0;
     for (int r = 0; r < h; ++r) {
         for (int c = 0; c < w; ++c) {
@@ -56,7 +63,7 @@ void draw(const std::vector<std::string>& rows) {
             const int s = r * w + c;
             const bool box = ch == '$' || ch == '*' || ch == 'd' || ch == 'D';
             scene.board[s] = ch == '#' ? MAP_WALL : box ? MAP_BOX : MAP_FREE;
-            goal_map[s] = (ch == '.' || ch == '*' || ch == 'D') ? 1 : 0;
+            lv.goal_map[s] = (ch == '.' || ch == '*' || ch == 'D') ? 1 : 0;
             scene.goal_mask[s] = ch == '#' ? 0 : 1;
             if (box) scene.boxes[scene.box_count++] = s;
             if (ch == 'd' || ch == 'D') scene.pushed = s;
@@ -75,17 +82,17 @@ int run(Instance which) {
             std::memcpy(incremental().fwd_box_squares, scene.boxes, sizeof(scene.boxes));
             incremental().fwd_box_count = n;
             int32_t region[MAX_CELLS] = {};
-            const int pd = reach_fill(incremental().fwd_map, region, scene.player);
+            const int pd = reach_fill(lv.grid, incremental().fwd_map, region, scene.player);
             return incremental().cluster_check_forward(scene.pushed, pd, region);
         }
         case INNER:
             std::memcpy(incremental().place_map, scene.board, sizeof(scene.board));
-            std::memcpy(square_goal_mask, scene.goal_mask, sizeof(scene.goal_mask));
+            std::memcpy(lv.square_goal_mask, scene.goal_mask, sizeof(scene.goal_mask));
             for (int i = 0; i < n; ++i) {
                 incremental().pbox_square[i] = static_cast<int16_t>(scene.boxes[i]);
                 incremental().pbox_state[i] = CBOX_MOVED;
             }
-            box_count = n;
+            lv.box_count = n;
             return incremental().cluster_check_inner(scene.pushed, scene.player);
         case COMPANION:
             return companion().companion_cluster_test(scene.board, scene.goal_mask, scene.boxes, n,
@@ -96,7 +103,7 @@ int run(Instance which) {
         default: {
             // Thread B's object takes the scene's level as its own.
             search_b::ThreadB& b = driver::thread_b();
-            b.take_position(scene.board, scene.boxes, n);
+            b.take_position(lv, scene.board, scene.boxes, n);
             return b.cluster_test_b(scene.pushed, scene.player);
         }
     }
@@ -306,7 +313,7 @@ TEST_P(ClusterTests, BoxPutBackIsBackInTheClusterList) {
     const Instance which = GetParam();
     draw(kDeadPocket);
     ASSERT_EQ(run(which), 1);
-    const int down = 3 * board_width + 3, left = 2 * board_width + 2;
+    const int down = 3 * lv.board_width + 3, left = 2 * lv.board_width + 2;
     int wrong = 0;
     switch (which) {
         case FORWARD:

@@ -14,6 +14,13 @@
 #include "board/solution.h"
 #include "level_setup.h"
 #include "search_a/macro_moves.h"
+#include "search_a/thread_a.h"
+
+namespace {
+// The level thread A's searches work on: its own copy of the prepared level.
+board::Level& lv = search_a::thread_a().level;
+}  // namespace
+
 
 using namespace board;
 using namespace search_a;
@@ -51,7 +58,7 @@ class Companion : public search_a_test::LevelTest {
 
 TEST_F(Companion, StartsOnlyUpToTwentyBoxes) {
     prepare(open_room(22, 4, 21));
-    ASSERT_EQ(box_count, 21);
+    ASSERT_EQ(lv.box_count, 21);
     EXPECT_EQ(companion().companion_start_or_resync(), BidirResult::GoOn);
     EXPECT_EQ(companion().companion_mode, COMPANION_IDLE);
     EXPECT_EQ(companion().companion_advance(), BidirResult::GoOn);
@@ -97,7 +104,7 @@ TEST_F(Companion, SolvesSmallLevelsAloneWithSolutionsThatReplay) {
         ASSERT_EQ(companion().companion_start_or_resync(), BidirResult::GoOn);
         EXPECT_EQ(run_alone(), BidirResult::Met) << level;
         EXPECT_EQ(companion().companion_mode, COMPANION_SOLVED);
-        EXPECT_EQ(replay_check(), 1) << level << solution_text;
+        EXPECT_EQ(search_a::thread_a().solution.replay_check(), 1) << level << search_a::thread_a().solution.solution_text;
     }
 }
 
@@ -122,8 +129,8 @@ TEST_F(Companion, RestartAfterLargeSearchRepeatsIt) {
         ASSERT_EQ(companion().companion_start_or_resync(), BidirResult::GoOn);
         ASSERT_EQ(run_alone(), BidirResult::Met);
         nodes[k] = companion().bidir_node_count;
-        solutions[k] = solution_text;
-        EXPECT_EQ(replay_check(), 1);
+        solutions[k] = search_a::thread_a().solution.solution_text;
+        EXPECT_EQ(search_a::thread_a().solution.replay_check(), 1);
     }
     EXPECT_GT(nodes[0], 2048);
     EXPECT_EQ(nodes[0], nodes[1]);
@@ -151,7 +158,7 @@ TEST_F(Companion, ResyncedRootBeyondTagRangeMeetsBackwardSide) {
     EXPECT_EQ(companion().companion_start_or_resync(), BidirResult::Met);
     EXPECT_EQ(companion().companion_mode, COMPANION_SOLVED);
     EXPECT_EQ(incremental().macro_move_count, 301);
-    EXPECT_EQ(replay_check(), 1) << solution_text;
+    EXPECT_EQ(search_a::thread_a().solution.replay_check(), 1) << search_a::thread_a().solution.solution_text;
 }
 
 TEST_F(Companion, ABackwardRootPassesByTheStartRootOnly) {

@@ -18,6 +18,12 @@
 #include "search_a/macro_moves.h"
 #include "search_a/thread_a.h"
 
+namespace {
+// The level thread A's searches work on: its own copy of the prepared level.
+board::Level& lv = search_a::thread_a().level;
+}  // namespace
+
+
 using namespace board;
 using namespace search_a;
 
@@ -31,7 +37,7 @@ TEST_F(Fallback, SolvesSmallLevelsWithSolutionsThatReplay) {
     for (const std::string& level : kSolvable) {
         prepare(level);
         EXPECT_EQ(fallback().fallback_search(), FallbackResult::Solved) << level;
-        EXPECT_EQ(replay_check(), 1) << level << solution_text;
+        EXPECT_EQ(search_a::thread_a().solution.replay_check(), 1) << level << search_a::thread_a().solution.solution_text;
         EXPECT_FALSE(fallback().side_ran_dry);
     }
 }
@@ -40,11 +46,11 @@ TEST_F(Fallback, SameLevelTwiceGivesSameNodesAndSolution) {
     prepare(kSolvable[3]);
     ASSERT_EQ(fallback().fallback_search(), FallbackResult::Solved);
     const int32_t nodes = fallback().bidir_node_count;
-    const std::string first = solution_text;
+    const std::string first = search_a::thread_a().solution.solution_text;
     // Again without zeroing the arena: the table is emptied from its used slots.
     ASSERT_EQ(fallback().fallback_search(), FallbackResult::Solved);
     EXPECT_EQ(fallback().bidir_node_count, nodes);
-    EXPECT_EQ(first, std::string(solution_text));
+    EXPECT_EQ(first, std::string(search_a::thread_a().solution.solution_text));
 }
 
 // A history longer than 254 moves: the forward root at its end keeps its
@@ -66,7 +72,7 @@ TEST_F(Fallback, HistoryRootBeyondTagRangeGivesReplayableSolution) {
     ASSERT_EQ(incremental().macro_move_count, 302);
     ASSERT_EQ(fallback().fallback_search(), FallbackResult::Solved);
     EXPECT_EQ(incremental().macro_move_count, 302);  // met at the history's end, not at the start
-    EXPECT_EQ(replay_check(), 1) << solution_text;
+    EXPECT_EQ(search_a::thread_a().solution.replay_check(), 1) << search_a::thread_a().solution.solution_text;
 }
 
 TEST_F(Fallback, StopFlagBeforeStartReportsStoppedWithoutSearching) {
@@ -96,10 +102,10 @@ TEST_F(Fallback, EmptyOpenListMarksASideThatRanDry) {
 
 TEST_F(Fallback, RanksStartEmptyAndEqualValuesRankZero) {
     prepare(kSolvable[3]);
-    for (int s = 0; s < cell_count; ++s) fallback().heat_rank14[s] = 99;
+    for (int s = 0; s < lv.cell_count; ++s) fallback().heat_rank14[s] = 99;
     fallback().fallback_init_ranks();
     int top = 0;
-    for (int s = 0; s < cell_count; ++s) {
+    for (int s = 0; s < lv.cell_count; ++s) {
         EXPECT_EQ(fallback().heat_rank14[s], 0);
         EXPECT_GE(fallback().goal_distance_rank[s], 0);
         EXPECT_LE(fallback().goal_distance_rank[s], 7);
@@ -108,10 +114,10 @@ TEST_F(Fallback, RanksStartEmptyAndEqualValuesRankZero) {
     EXPECT_EQ(top, 7);
     // Equal occupancy everywhere: no square is hotter.
     int32_t occupancy[MAX_CELLS];
-    for (int s = 0; s < cell_count; ++s) occupancy[s] = 5;
+    for (int s = 0; s < lv.cell_count; ++s) occupancy[s] = 5;
     fallback().resting_square_count = 0;
-    for (int s = 0; s < cell_count; ++s) {
-        if (square_goal_mask[s] != 0) fallback().resting_squares[fallback().resting_square_count++] = s;
+    for (int s = 0; s < lv.cell_count; ++s) {
+        if (lv.square_goal_mask[s] != 0) fallback().resting_squares[fallback().resting_square_count++] = s;
     }
     fallback().rescale_heat(occupancy);
     for (int j = 0; j < fallback().resting_square_count; ++j) {
@@ -147,14 +153,14 @@ TEST_F(Fallback, FrozenGoalCheck) {
     for (const FrozenCase& c : cases) {
         const int h = static_cast<int>(c.rows.size());
         const int w = static_cast<int>(c.rows[0].size());
-        set_geometry(w, h);
+        set_geometry(lv, w, h);
         int t = 0, player = 0;
         for (int r = 0; r < h; ++r) {
             for (int col = 0; col < w; ++col) {
                 const char ch = c.rows[r][col];
                 const int s = sq(r, col);
                 fallback().bidir_board[s] = ch == '#' ? MAP_WALL : (ch == '$' || ch == 'd' || ch == 'D') ? MAP_BOX : MAP_FREE;
-                goal_map[s] = (ch == '.' || ch == 'D') ? 1 : 0;
+                lv.goal_map[s] = (ch == '.' || ch == 'D') ? 1 : 0;
                 fallback().bidir_square_class[s] = analysis::SQUARE_OPEN;
                 if (ch == 'd' || ch == 'D') t = s;
                 if (ch == 'p') player = s;
@@ -162,9 +168,9 @@ TEST_F(Fallback, FrozenGoalCheck) {
         }
         fallback().bidir_square_class[t] = c.pushed_class;
         int32_t before[MAX_CELLS];
-        std::memcpy(before, fallback().bidir_board, sizeof(int32_t) * cell_count);
+        std::memcpy(before, fallback().bidir_board, sizeof(int32_t) * lv.cell_count);
         EXPECT_EQ(fallback().frozen_goal_check(t, player), c.expected) << c.name;
-        EXPECT_EQ(std::memcmp(before, fallback().bidir_board, sizeof(int32_t) * cell_count), 0) << c.name;
+        EXPECT_EQ(std::memcmp(before, fallback().bidir_board, sizeof(int32_t) * lv.cell_count), 0) << c.name;
     }
 }
 

@@ -24,6 +24,12 @@
 #include "search_a/thread_a.h"
 #include "../support/run_window.h"
 
+namespace {
+// The level thread A's searches work on: its own copy of the prepared level.
+board::Level& lv = search_a::thread_a().level;
+}  // namespace
+
+
 using namespace board;
 using namespace search_a;
 using test_support::load_ascii_board;
@@ -51,8 +57,9 @@ class IncrementalSolve : public ::testing::Test {
     // given plan (no targets by default).
     static void setup_level(const char* picture, int kind = 0) {
         load_ascii_board(picture);
-        ASSERT_EQ(analysis::analyse_level(obstacle_map, player_square), 1);
-        reset_solution_builder();
+        search_a::thread_a().take_level(driver::level());
+        ASSERT_EQ(analysis::analyse_level(lv, search_a::thread_a().reach, lv.obstacle_map, lv.player_square), 1);
+        search_a::thread_a().solution.reset(lv);
         incremental().plan_kind = kind;
         incremental().target_count = 0;
         incremental().cycle_setup();
@@ -88,7 +95,7 @@ class IncrementalSolve : public ::testing::Test {
         return v;
     }
     static void empty_board_50() {
-        set_geometry(50, 50);
+        set_geometry(lv, 50, 50);
         for (int s = 0; s < MAX_CELLS; ++s) incremental().fwd_map[s] = MAP_FREE;
         incremental().clear_forward_table();
     }
@@ -122,7 +129,7 @@ TEST_F(IncrementalSolve, RecordedPathFeedsTheSolutionAndMarksItsLastMove) {
     EXPECT_EQ(incremental().move_to[1], sq(3, 4));
     EXPECT_EQ(incremental().move_end[0], 0);
     EXPECT_EQ(incremental().move_end[1], 1);
-    EXPECT_STREQ(solution_text, "RldR");
+    EXPECT_STREQ(search_a::thread_a().solution.solution_text, "RldR");
 }
 
 TEST_F(IncrementalSolve, AnEmptyPathRecordsNothingAndMarksNothing) {
@@ -142,7 +149,7 @@ TEST_F(IncrementalSolve, AnEmptyPathRecordsNothingAndMarksNothing) {
     EXPECT_EQ(incremental().macro_move_count, 0);
     EXPECT_EQ(incremental().move_list_overflow, 0);
     EXPECT_EQ(incremental().move_end[MAX_MACRO_MOVES - 1], 7);
-    EXPECT_STREQ(solution_text, "");
+    EXPECT_STREQ(search_a::thread_a().solution.solution_text, "");
 }
 
 TEST_F(IncrementalSolve, RepetitionNeedsTheSamePositionAndPlayerAtAPathEnd) {
@@ -151,6 +158,7 @@ TEST_F(IncrementalSolve, RepetitionNeedsTheSamePositionAndPlayerAtAPathEnd) {
 #@$   #
 #   . #
 #######)");
+    search_a::thread_a().take_level(driver::level());
     const int a = sq(1, 2), b = sq(1, 3), p1 = sq(1, 1), p2 = sq(2, 1);
     const struct {
         std::vector<std::vector<int>> moves;  // from, to, player, end
@@ -219,7 +227,7 @@ TEST_F(IncrementalSolve, ABoxWithoutReachableSidesMakesNoMoves) {
 #       #
 #########)");
     // The player's region does not touch the box.
-    for (int d = 0; d < 4; ++d) incremental().fwd_map[incremental().fwd_box_squares[0] + dir_offset[d]] = MAP_WALL;
+    for (int d = 0; d < 4; ++d) incremental().fwd_map[incremental().fwd_box_squares[0] + lv.dir_offset[d]] = MAP_WALL;
     incremental().clear_forward_table();
     incremental().store_forward_node(-1, incremental().fwd_player);
     ForwardNode* root = take_head();
@@ -329,10 +337,10 @@ TEST_F(IncrementalSolve, CheckNodesUnlinkTheForwardNodesTheyCoverUnlessStopped) 
 #########)");
     // One failed check node: both boxes where they stand, none free, player anywhere.
     incremental().clear_check_table();
-    incremental().check_box_count = box_count;
+    incremental().check_box_count = lv.box_count;
     PlacementNode* check = check_table() + 5;
-    for (int i = 0; i < box_count; ++i) {
-        check->box_square[i] = static_cast<int16_t>(box_squares[i]);
+    for (int i = 0; i < lv.box_count; ++i) {
+        check->box_square[i] = static_cast<int16_t>(lv.box_squares[i]);
         check->box_state[i] = CBOX_MOVED;
     }
     check->player = static_cast<int16_t>(sq(1, 1));
@@ -372,18 +380,19 @@ TEST_F(IncrementalSolve, CycleSetupMarksCornerGoalsButNeverATarget) {
 #  $ $@#
 ########)";
     load_ascii_board(level);
+    search_a::thread_a().take_level(driver::level());
     // The tables cycle_setup reads, as the analysis would leave them here.
-    for (int s = 0; s < cell_count; ++s) {
-        search_map[s] = obstacle_map[s];
-        square_goal_mask[s] = obstacle_map[s] == MAP_WALL ? 0 : 3;
-        analysis::square_class[s] = analysis::SQUARE_OPEN;
+    for (int s = 0; s < lv.cell_count; ++s) {
+        lv.search_map[s] = lv.obstacle_map[s];
+        lv.square_goal_mask[s] = lv.obstacle_map[s] == MAP_WALL ? 0 : 3;
+        lv.square_class[s] = analysis::SQUARE_OPEN;
     }
-    box_count = 2;
-    box_squares[0] = sq(3, 3);
-    box_squares[1] = sq(3, 5);
-    goal_squares[0] = sq(1, 1);
-    goal_squares[1] = sq(1, 2);
-    analysis::start_player_norm = sq(3, 1);
+    lv.box_count = 2;
+    lv.box_squares[0] = sq(3, 3);
+    lv.box_squares[1] = sq(3, 5);
+    lv.goal_squares[0] = sq(1, 1);
+    lv.goal_squares[1] = sq(1, 2);
+    lv.start_player_norm = sq(3, 1);
     const int f = sq(1, 1);
     const struct {
         int kind;
@@ -391,7 +400,7 @@ TEST_F(IncrementalSolve, CycleSetupMarksCornerGoalsButNeverATarget) {
         int expected_sides;
     } cases[] = {{0, 1, 0}, {1, 0, 15}, {2, 0, 4}};
     for (const auto& c : cases) {
-        for (int k = 0; k < 2; ++k) search_map[box_squares[k]] = MAP_BOX;
+        for (int k = 0; k < 2; ++k) lv.search_map[lv.box_squares[k]] = MAP_BOX;
         incremental().plan_kind = c.kind;
         incremental().target_count = c.kind == 0 ? 0 : 1;
         incremental().target_squares[0] = f;
@@ -404,8 +413,8 @@ TEST_F(IncrementalSolve, CycleSetupMarksCornerGoalsButNeverATarget) {
         if (c.kind != 0) {
             EXPECT_EQ(incremental().fwd_target_sides[0], c.expected_sides);
         }
-        EXPECT_EQ(incremental().fwd_map[box_squares[0]], MAP_BOX);
-        EXPECT_EQ(search_map[box_squares[0]], MAP_FREE);  // search_map keeps only walls
+        EXPECT_EQ(incremental().fwd_map[lv.box_squares[0]], MAP_BOX);
+        EXPECT_EQ(lv.search_map[lv.box_squares[0]], MAP_FREE);  // search_map keeps only walls
     }
 }
 

@@ -12,10 +12,12 @@
 #include "board/board.h"
 #include "board/parser.h"
 #include "run/control.h"
+#include "driver/level_file.h"
 #include "driver/orchestration.h"
 #include "search_a/incremental_solve.h"
 #include "search_a/macro_moves.h"
 #include "search_a/node_stores.h"
+#include "search_a/thread_a.h"
 #include "../support/run_window.h"
 
 namespace search_a_test {
@@ -33,13 +35,14 @@ class LevelTest : public ::testing::Test {
 
     // Parses and prepares a level; the arena starts zeroed as thread A's body leaves it.
     static void prepare(const std::string& text) {
-        ASSERT_EQ(board::parse_level(text.c_str(), text.size(), 1), board::STATUS_OK);
+        ASSERT_EQ(board::parse_level(driver::level(), text.c_str(), text.size(), 1), board::STATUS_OK);
         ASSERT_EQ(driver::prepare_level(), 1);
+        search_a::thread_a().take_level(driver::level());
         search_a::zero_arena_a();
         search_a::incremental().reset_macro_moves();
     }
 
-    static int sq(int row, int col) { return row * board::board_width + col; }
+    static int sq(int row, int col) { return row * search_a::thread_a().level.board_width + col; }
 
     // Appends a history entry: the box on `from` came to rest on `to`, the
     // player then at `player`; `end` marks the last move of a forward search.

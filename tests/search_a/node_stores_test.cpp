@@ -10,6 +10,13 @@
 #include "search_a/incremental_solve.h"
 #include "search_a/placement_state.h"
 #include "../support/run_window.h"
+#include "search_a/thread_a.h"
+
+namespace {
+// The level thread A's searches work on: its own copy of the prepared level.
+board::Level& lv = search_a::thread_a().level;
+}  // namespace
+
 
 using namespace board;
 using namespace search_a;
@@ -23,7 +30,7 @@ class NodeStores : public ::testing::Test {
     }
     void SetUp() override {
         zero_arena_a();
-        set_geometry(50, 50);
+        set_geometry(lv, 50, 50);
         for (int s = 0; s < MAX_CELLS; ++s) incremental().fwd_map[s] = MAP_FREE;
         incremental().fwd_box_count = 0;
         incremental().clear_forward_table();

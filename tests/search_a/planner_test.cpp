@@ -21,6 +21,13 @@
 #include "search_a/plan.h"
 #include "search_a/incremental_solve.h"
 #include "../support/run_window.h"
+#include "search_a/thread_a.h"
+
+namespace {
+// The level thread A's searches work on: its own copy of the prepared level.
+board::Level& lv = search_a::thread_a().level;
+}  // namespace
+
 
 using namespace board;
 using namespace search_a;
@@ -38,18 +45,21 @@ class Planner : public ::testing::Test {
     }
 };
 
-// Parses the level and runs the solve preparation; the analysis result.
+// Parses the level, runs the solve preparation and hands the prepared level
+// to thread A; the analysis result.
 int prepare(const char* text) {
     driver::load_input_text(text, std::strlen(text));
     if (!driver::open_first_level() || driver::parse_status != STATUS_OK) return -1;
-    return driver::prepare_level();
+    const int result = driver::prepare_level();
+    search_a::thread_a().take_level(driver::level());
+    return result;
 }
 
 std::string first_plan(const char* text) {
     if (const int r = prepare(text); r != 1)
         return "not analysed " + std::to_string(r) + " parse " +
                std::to_string(driver::parse_status) + "\n";
-    return incremental().plan_lines(incremental().make_first_plan());
+    return incremental().plan_lines(incremental().make_first_plan(driver::level()));
 }
 
 // Levels drawn for these tests.
@@ -167,33 +177,33 @@ TEST_F(Planner, RetireAndParkOnlyBeyondFourBoxesOrTenSquares) {
     ASSERT_EQ(incremental().plan_kind, PLAN_TARGETS);
     int retired = 0;
     for_each_placement_node([&](const PlacementNode* node) {
-        for (int i = 0; i < box_count; ++i) retired += node->box_state[i] == GBOX_RETIRED;
+        for (int i = 0; i < lv.box_count; ++i) retired += node->box_state[i] == GBOX_RETIRED;
     });
     EXPECT_GT(retired, 0);
 
     // Four boxes and a pull reach cut to ten states: neither rule applies.
     ASSERT_EQ(prepare(kFourCorners), 1);
-    incremental().forced_start_square = analysis::final_region_seeds[0];
+    incremental().forced_start_square = lv.final_region_seeds[0];
     incremental().build_fixed_map();
     incremental().clear_reserved_squares();
     incremental().strict_placement = 0;
     incremental().placement_reset();
     // The first goal-box whose pull reach passes ten states.
     int i = 0;
-    for (; i < box_count; ++i) {
-        analysis::pull_reach(incremental().place_map, incremental().reach_flags, incremental().pbox_square[i], incremental().place_player);
-        if (analysis::reach_queue_len > 10) break;
+    for (; i < lv.box_count; ++i) {
+        analysis::pull_reach(lv.grid, search_a::thread_a().reach, incremental().place_map, incremental().reach_flags, incremental().pbox_square[i], incremental().place_player);
+        if (search_a::thread_a().reach.length > 10) break;
     }
-    ASSERT_LT(i, box_count);
+    ASSERT_LT(i, lv.box_count);
     const int h = incremental().pbox_square[i];
     incremental().place_map[h] = MAP_FREE;
-    analysis::reach_queue_len = 10;
+    search_a::thread_a().reach.length = 10;
     EXPECT_EQ(incremental().retire_test(i, h), 0);
     EXPECT_EQ(incremental().park_test(i, 1), 0);
     EXPECT_EQ(incremental().pbox_state[i], GBOX_AT_GOAL);
     // The same reach at its full length retires the box.
     incremental().place_map[h] = MAP_BOX;
-    analysis::pull_reach(incremental().place_map, incremental().reach_flags, h, incremental().place_player);
+    analysis::pull_reach(lv.grid, search_a::thread_a().reach, incremental().place_map, incremental().reach_flags, h, incremental().place_player);
     incremental().place_map[h] = MAP_FREE;
     EXPECT_EQ(incremental().retire_test(i, h), 1);
     EXPECT_EQ(incremental().pbox_state[i], GBOX_RETIRED);
@@ -201,14 +211,14 @@ TEST_F(Planner, RetireAndParkOnlyBeyondFourBoxesOrTenSquares) {
 
 TEST_F(Planner, TunnelSquaresNeverHoldAStoredBox) {
     ASSERT_EQ(prepare(kTwoShafts), 1);
-    const int tunnel = 2 * board_width + 1;
-    ASSERT_EQ(analysis::square_class[tunnel], analysis::SQUARE_TUNNEL);
+    const int tunnel = 2 * lv.board_width + 1;
+    ASSERT_EQ(lv.square_class[tunnel], analysis::SQUARE_TUNNEL);
     first_plan(kTwoShafts);
     ASSERT_EQ(incremental().plan_kind, PLAN_TARGETS);
     int nodes = 0;
     for_each_placement_node([&](const PlacementNode* node) {
         ++nodes;
-        for (int i = 0; i < box_count; ++i) {
+        for (int i = 0; i < lv.box_count; ++i) {
             if (node->box_state[i] != GBOX_RETIRED) {
                 EXPECT_NE(node->box_square[i], tunnel);
             }
@@ -220,7 +230,7 @@ TEST_F(Planner, TunnelSquaresNeverHoldAStoredBox) {
     incremental().inner_check();
     for (uint32_t slot = 0; slot < CHECK_TABLE_SLOTS; ++slot) {
         if (const PlacementNode* node = check_node(slot)) {
-            for (int i = 0; i < box_count; ++i) {
+            for (int i = 0; i < lv.box_count; ++i) {
                 EXPECT_NE(node->box_square[i], tunnel);
             }
         }
@@ -261,14 +271,14 @@ TEST_F(Planner, InnerCheckWalksItsOwnCopyOfThePushQueue) {
         const PlacementNode* node = check_node(slot);
         if (node == nullptr) continue;
         int moved = -1, moves = 0;
-        for (int i = 0; i < box_count; ++i) {
+        for (int i = 0; i < lv.box_count; ++i) {
             if (node->box_state[i] == CBOX_MOVED) moved = i;
             moves += node->box_state[i] != CBOX_UNMOVED;
         }
         if (moves != 1 || moved < 0) continue;
         ++children;
-        std::memcpy(board_copy, search_map, sizeof(board_copy));
-        analysis::push_reach(board_copy, reach, box_squares[moved], analysis::start_player_norm);
+        std::memcpy(board_copy, lv.search_map, sizeof(board_copy));
+        analysis::push_reach(lv.grid, search_a::thread_a().reach, board_copy, reach, lv.box_squares[moved], lv.start_player_norm);
         EXPECT_NE(reach[node->box_square[moved]], 0)
             << "box " << moved << " on " << node->box_square[moved];
     }
@@ -281,13 +291,13 @@ TEST_F(Planner, InnerClusterTestSeesOnlyBoxesOnTheBoard) {
     // box is listed but lifted (freed earlier in the same sweep), or listed
     // beyond the box count: neither is an obstacle.
     const char* rows[] = {"#######", "#  p  #", "#  d  #", "### ###", "#######"};
-    set_geometry(7, 5);
+    set_geometry(lv, 7, 5);
     for (int r = 0; r < 5; ++r) {
         for (int c = 0; c < 7; ++c) {
             const int s = r * 7 + c;
             incremental().place_map[s] = rows[r][c] == '#' ? MAP_WALL : rows[r][c] == 'd' ? MAP_BOX : MAP_FREE;
-            square_goal_mask[s] = rows[r][c] == '#' ? 0 : 1;
-            goal_map[s] = 0;
+            lv.square_goal_mask[s] = rows[r][c] == '#' ? 0 : 1;
+            lv.goal_map[s] = 0;
         }
     }
     const int d = 2 * 7 + 3, beside = 2 * 7 + 2, player = 1 * 7 + 1;
@@ -304,7 +314,7 @@ TEST_F(Planner, InnerClusterTestSeesOnlyBoxesOnTheBoard) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         incremental().reset_inner_cluster();
-        box_count = c.count;
+        lv.box_count = c.count;
         incremental().pbox_square[0] = static_cast<int16_t>(d);
         incremental().pbox_state[0] = CBOX_MOVED;
         incremental().pbox_square[1] = static_cast<int16_t>(beside);
@@ -385,9 +395,9 @@ TEST_F(Planner, ChainLongerThanTheStepListGivesNoPlan) {
     PlacementNode* table = placement_store();
     for (int k = 0; k <= MAX_PLAN_STEPS + 1; ++k) {
         PlacementNode* node = table + k;
-        node->player = static_cast<int16_t>(analysis::start_player_norm);
+        node->player = static_cast<int16_t>(lv.start_player_norm);
         node->moved_box = k == 0 ? -1 : 0;
-        node->box_square[0] = static_cast<int16_t>(goal_squares[0]);
+        node->box_square[0] = static_cast<int16_t>(lv.goal_squares[0]);
         node->box_state[0] = GBOX_PULLED;
         node->parent = k == 0 ? nullptr : table + k - 1;
         incremental().note_placement_slot(k);
@@ -407,17 +417,17 @@ TEST_F(Planner, StrictRunWithoutAFreeStepSquareGivesNoTarget) {
     ASSERT_EQ(prepare(kCorridorWithRoom), 1);
     incremental().clear_placement_store();
     PlacementNode* table = placement_store();
-    const int start = box_squares[0];
+    const int start = lv.box_squares[0];
     for (int k = 0; k < 2; ++k) {
         PlacementNode* node = table + k;
-        node->player = static_cast<int16_t>(analysis::start_player_norm);
+        node->player = static_cast<int16_t>(lv.start_player_norm);
         node->moved_box = k == 0 ? -1 : 0;
         node->box_square[0] = static_cast<int16_t>(start + k);
         node->box_state[0] = GBOX_PULLED;
         node->parent = k == 0 ? nullptr : table;
         incremental().note_placement_slot(k);
     }
-    ASSERT_EQ(search_map[start], MAP_BOX);
+    ASSERT_EQ(lv.search_map[start], MAP_BOX);
     incremental().place_found = table + 1;
     incremental().plan_kind = PLAN_NONE;
     incremental().target_count = 0;
@@ -433,15 +443,15 @@ TEST_F(Planner, StrictRunWithoutAFreeStepSquareGivesNoTarget) {
 
 TEST_F(Planner, FailedReplayPutsTheBoxBack) {
     ASSERT_EQ(prepare(kCorridorWithRoom), 1);
-    incremental().forced_start_square = analysis::start_player_norm;
+    incremental().forced_start_square = lv.start_player_norm;
     incremental().placement_reset();
-    const int goal = goal_squares[0];
+    const int goal = lv.goal_squares[0];
     // A step from the goal to the top-left corner, where no pull can take it.
     incremental().step_count = 1;
     incremental().step_box[0] = 0;
     incremental().step_to[0] = static_cast<int16_t>(goal);
-    incremental().step_from[0] = static_cast<int16_t>(board_width + 1);
-    incremental().step_player[0] = static_cast<int16_t>(analysis::start_player_norm);
+    incremental().step_from[0] = static_cast<int16_t>(lv.board_width + 1);
+    incremental().step_player[0] = static_cast<int16_t>(lv.start_player_norm);
     incremental().step_to_state[0] = GBOX_AT_GOAL;
     incremental().step_from_state[0] = GBOX_PULLED;
     const int player = incremental().place_player;
@@ -449,7 +459,7 @@ TEST_F(Planner, FailedReplayPutsTheBoxBack) {
     EXPECT_EQ(incremental().place_player, player);
     EXPECT_EQ(incremental().place_map[goal], MAP_BOX);
     EXPECT_EQ(incremental().pbox_square[0], goal);
-    EXPECT_EQ(incremental().place_map[board_width + 1], MAP_FREE);
+    EXPECT_EQ(incremental().place_map[lv.board_width + 1], MAP_FREE);
 }
 
 }  // namespace

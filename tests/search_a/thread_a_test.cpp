@@ -40,7 +40,7 @@ class ThreadA : public ::testing::Test {
         EXPECT_EQ(driver::parse_status, board::STATUS_OK);
         driver::prepare_level();
         run::status_a.store(board::STATUS_OK);
-        search_a::thread_a_main();
+        search_a::thread_a().run(driver::level());
         return run::status_a.load();
     }
 };
@@ -66,7 +66,7 @@ const char* kOtherRoom =
 
 TEST_F(ThreadA, SolvesALevelAndLeavesAReplayableText) {
     EXPECT_EQ(run(kThreeBoxes), board::STATUS_SOLVED);
-    EXPECT_EQ(board::replay_check(), 1);
+    EXPECT_EQ(search_a::thread_a().solution.replay_check(), 1);
     EXPECT_GT(search_a::incremental().macro_move_count, 0);
 }
 
@@ -75,12 +75,12 @@ TEST_F(ThreadA, SolvesALevelAndLeavesAReplayableText) {
 TEST_F(ThreadA, SolvingTwiceGivesTheSameNodesAndText) {
     search_a::zero_arena_a();
     ASSERT_EQ(run(kThreeBoxes), board::STATUS_SOLVED);
-    const std::string first(board::solution_text);
+    const std::string first(search_a::thread_a().solution.solution_text);
     const int64_t forward = search_a::incremental().forward_nodes_total;
     const int64_t placement = search_a::incremental().placement_nodes_total;
     run(kOtherRoom);
     ASSERT_EQ(run(kThreeBoxes), board::STATUS_SOLVED);
-    EXPECT_EQ(std::string(board::solution_text), first);
+    EXPECT_EQ(std::string(search_a::thread_a().solution.solution_text), first);
     EXPECT_EQ(search_a::incremental().forward_nodes_total, forward);
     EXPECT_EQ(search_a::incremental().placement_nodes_total, placement);
 }
@@ -97,7 +97,7 @@ TEST_F(ThreadA, AStopFlagSetBeforeItStartsReportsStopped) {
     driver::prepare_level();
     run::stop_flag.store(2);
     run::status_a.store(board::STATUS_OK);
-    search_a::thread_a_main();
+    search_a::thread_a().run(driver::level());
     EXPECT_EQ(run::status_a.load(), board::STATUS_STOPPED);
 }
 
@@ -107,7 +107,7 @@ TEST_F(ThreadA, ADeadlinePassedWithoutAStopReportsTimeUp) {
     driver::prepare_level();
     run::deadline.store(run::clock_seconds() - 1);
     run::status_a.store(board::STATUS_OK);
-    search_a::thread_a_main();
+    search_a::thread_a().run(driver::level());
     EXPECT_EQ(run::status_a.load(), board::STATUS_TIME_UP);
 }
 

@@ -12,6 +12,13 @@
 #include "grid_fixture.h"
 #include "run/control.h"
 #include "search_b/thread_b.h"
+#include "driver/level_file.h"
+
+namespace {
+// The level the tests load and prepare: the driver's current level.
+board::Level& lv = driver::level();
+}  // namespace
+
 
 using namespace board;
 using namespace search_b;
@@ -35,21 +42,17 @@ protected:
 
     // Parses and prepares a level as the orchestration does before the threads start.
     static void prepare(const std::string& text) {
-        ASSERT_EQ(parse_level(text.data(), text.size(), 1), STATUS_OK);
+        ASSERT_EQ(parse_level(lv, text.data(), text.size(), 1), STATUS_OK);
         ASSERT_EQ(driver::prepare_level(), 1);
     }
 
     // Replays the handover through the solution builder and checks the text.
     static bool handover_solves() {
-        reset_solution_builder();
-        for (int i = 0; i < tb().box_move_count; ++i) {
-            if (!move_box(tb().box_move_to[i], tb().box_move_player[i], tb().box_move_from[i])) return false;
-        }
-        return replay_check() == 1;
+        return tb().write_solution_text() == 1;
     }
 
     static bool no_box_on_search_map() {
-        for (int s = 0; s < cell_count; ++s) {
+        for (int s = 0; s < lv.cell_count; ++s) {
             if (tb().search_map_b[s] == MAP_BOX) return false;
         }
         return true;
@@ -152,7 +155,7 @@ TEST_F(Bidirectional, HandoverIsCheckedOnTheStartPosition) {
     EXPECT_EQ(tb().box_moves_solve_level(), 0);
     tb().box_move_to[count - 1] = last_to;
     // The player must end in the region the last push leaves it in; a wall never is.
-    tb().box_move_player[count - 1] = static_cast<int16_t>(cell_count - 1);
+    tb().box_move_player[count - 1] = static_cast<int16_t>(lv.cell_count - 1);
     EXPECT_EQ(tb().box_moves_solve_level(), 0);
     tb().box_move_player[count - 1] = last_player;
     EXPECT_EQ(tb().box_moves_solve_level(), 1);
@@ -229,7 +232,7 @@ protected:
                                   "# $ $  #",
                                   "#      #",
                                   "########"});
-        for (int s = 0; s < cell_count; ++s) tb().replay_map_b[s] = obstacle_map[s];
+        for (int s = 0; s < lv.cell_count; ++s) tb().replay_map_b[s] = lv.obstacle_map[s];
         tb().box_move_count = 0;
         std::memset(nodes, 0, sizeof(nodes));
     }

@@ -11,6 +11,13 @@
 #include "search_b/lifted_areas.h"
 #include "search_b/node_store.h"
 #include "search_b/thread_b.h"
+#include "driver/level_file.h"
+
+namespace {
+// The level the tests load and prepare: the driver's current level.
+board::Level& lv = driver::level();
+}  // namespace
+
 
 using namespace board;
 using namespace search_b;
@@ -48,13 +55,13 @@ int whole_board_closed_test(int t, int o) {
     std::memset(labels, 0, sizeof(labels));
     label_area(tb().grid, tb().search_map_b, labels, o, 1);
     int32_t next = 2;
-    for (int s = 0; s < cell_count; ++s) {
+    for (int s = 0; s < lv.cell_count; ++s) {
         if (tb().search_map_b[s] == MAP_FREE && labels[s] == 0) label_area(tb().grid, tb().search_map_b, labels, s, next++);
     }
     int32_t areas[8];
     int area_count = 0;
     for (int k = 0; k < 8; ++k) {
-        const int q = t + ring_offset[k];
+        const int q = t + lv.ring_offset[k];
         if (tb().search_map_b[q] != MAP_FREE || labels[q] == 1) continue;
         bool known = false;
         for (int i = 0; i < area_count; ++i) known = known || areas[i] == labels[q];
@@ -73,10 +80,10 @@ int whole_board_closed_test(int t, int o) {
         for (int j = 0; j < tb().box_count_b && partner_count < B_MAX_PARTNERS; ++j) {
             const int b = tb().box_squares_b[j];
             bool touches = false;
-            for (int k = 0; k < 8 && !touches; ++k) touches = labels[b + ring_offset[k]] == u;
+            for (int k = 0; k < 8 && !touches; ++k) touches = labels[b + lv.ring_offset[k]] == u;
             if (!touches) continue;
             for (int k = 0; k < 8 && partner_count < B_MAX_PARTNERS; ++k) {
-                const int q = b + ring_offset[k];
+                const int q = b + lv.ring_offset[k];
                 const int32_t l = labels[q];
                 if (tb().search_map_b[q] != MAP_FREE || l == 1 || l == u) continue;
                 bool known = false;
@@ -133,7 +140,7 @@ TEST_F(ClusterB, BoundedLabellingAnswersAsTheWholeBoard) {
             int first_free = 0;
             while (tb().search_map_b[first_free] != MAP_FREE) ++first_free;
             for (int walk = 0; walk < 2; ++walk) {
-                for (int t = 0; t < cell_count; ++t) {
+                for (int t = 0; t < lv.cell_count; ++t) {
                     for (int d = 0; d < 4; ++d) {
                         // Lifted areas of the board without the box, as the expansion walks them.
                         if (walk == 0) {
@@ -144,7 +151,7 @@ TEST_F(ClusterB, BoundedLabellingAnswersAsTheWholeBoard) {
                             tb().search_map_b[g] = MAP_FREE;
                             tb().walk_lifted_box_area(g);
                         }
-                        const int o = t - dir_offset[d];
+                        const int o = t - lv.dir_offset[d];
                         const bool move = tb().search_map_b[t] == MAP_FREE && t != g &&
                                           tb().search_map_b[o] == MAP_FREE && tb().lifted.label[t] != 0 &&
                                           tb().lifted.label[o] == tb().lifted.label[t];
@@ -163,7 +170,7 @@ TEST_F(ClusterB, BoundedLabellingAnswersAsTheWholeBoard) {
                         // The gated test on its own fill and on a caller's reach.
                         int32_t reach[MAX_CELLS];
                         std::memset(reach, 0, sizeof(reach));
-                        reach_fill(tb().search_map_b, reach, o);
+                        reach_fill(lv.grid, tb().search_map_b, reach, o);
                         tb().reset_node_store();
                         const int given_reach = tb().cluster_test_b(t, o, reach);
                         tb().reset_node_store();
@@ -279,7 +286,7 @@ TEST_F(ClusterB, PartnerListStopsAtTwelveLabels) {
     std::memset(labels, 0, sizeof(labels));
     label_area(tb().grid, tb().search_map_b, labels, o, 1);
     int32_t next = 2;
-    for (int s = 0; s < cell_count; ++s) {
+    for (int s = 0; s < lv.cell_count; ++s) {
         if (tb().search_map_b[s] == MAP_FREE && labels[s] == 0) label_area(tb().grid, tb().search_map_b, labels, s, next++);
     }
     EXPECT_EQ(tb().cluster_search_b(o, labels, labels[sq(4, 2)], labels[sq(2, 18)]), ClusterAnswer::Dead);

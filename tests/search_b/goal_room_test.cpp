@@ -14,6 +14,13 @@
 #include "grid_fixture.h"
 #include "run/control.h"
 #include "search_b/thread_b.h"
+#include "driver/level_file.h"
+
+namespace {
+// The level the tests load and prepare: the driver's current level.
+board::Level& lv = driver::level();
+}  // namespace
+
 
 using namespace board;
 using namespace search_b;
@@ -38,17 +45,13 @@ protected:
 
     // Parses and prepares a level as the orchestration does before the threads start.
     static void prepare(const char* text) {
-        ASSERT_EQ(parse_level(text, std::strlen(text), 1), STATUS_OK);
+        ASSERT_EQ(parse_level(lv, text, std::strlen(text), 1), STATUS_OK);
         ASSERT_EQ(driver::prepare_level(), 1);
     }
 
     // Replays the handover through the solution builder and checks the text.
     static bool handover_solves() {
-        reset_solution_builder();
-        for (int i = 0; i < tb().box_move_count; ++i) {
-            if (!move_box(tb().box_move_to[i], tb().box_move_player[i], tb().box_move_from[i])) return false;
-        }
-        return replay_check() == 1;
+        return tb().write_solution_text() == 1;
     }
 
     // A grid of thread B's tables with an empty node store and no stage state.
@@ -109,13 +112,13 @@ TEST_F(GoalRoom, BenchLevelsChooseTheGoalRoomSearchAndAreSolved) {
         prepare(level.text);
         EXPECT_EQ(tb().choose_method_b(), METHOD_GOAL_ROOM) << level.name;
         int32_t prepared_map[MAX_CELLS];
-        std::memcpy(prepared_map, tb().search_map_b, sizeof(int32_t) * cell_count);
+        std::memcpy(prepared_map, tb().search_map_b, sizeof(int32_t) * lv.cell_count);
 
         EXPECT_EQ(status_code(tb().goal_room_search()), STATUS_SOLVED) << level.name;
         EXPECT_EQ(tb().stage_count, stages[k]) << level.name;
         EXPECT_TRUE(handover_solves()) << level.name;
         // The working board is left as the preparation made it.
-        EXPECT_EQ(std::memcmp(prepared_map, tb().search_map_b, sizeof(int32_t) * cell_count), 0) << level.name;
+        EXPECT_EQ(std::memcmp(prepared_map, tb().search_map_b, sizeof(int32_t) * lv.cell_count), 0) << level.name;
         // Thread B's own check of the moves passes: no second search runs.
         EXPECT_EQ(status_code(tb().run_method_b()), STATUS_SOLVED) << level.name;
         EXPECT_EQ(tb().nodes_searched_b, tb().goal_room_nodes) << level.name;
@@ -207,8 +210,8 @@ TEST_F(GoalRoom, RoomExitsLieOutsideTheFinishedRoom) {
     EXPECT_EQ(tb().room_exit[sq(6, 4)], 1);
     EXPECT_EQ(tb().room_exit[sq(7, 4)], 1);
     EXPECT_EQ(tb().room_exit[sq(8, 4)], 1);  // a start box stands here
-    for (int s = 0; s < cell_count; ++s) {
-        if (goal_map[s] != 0) {
+    for (int s = 0; s < lv.cell_count; ++s) {
+        if (lv.goal_map[s] != 0) {
             EXPECT_EQ(tb().room_exit[s], 0) << s;
         }
     }
@@ -261,7 +264,7 @@ TEST_F(GoalRoom, RoomWithoutSquaresNextToTheGoalsWeighsNothing) {
     tb().room_weight = 1.0;
     tb().measure_room();
     EXPECT_EQ(tb().room_weight, 0.0);
-    for (int s = 0; s < cell_count; ++s) EXPECT_EQ(tb().room_distance[s], 0) << s;
+    for (int s = 0; s < lv.cell_count; ++s) EXPECT_EQ(tb().room_distance[s], 0) << s;
 }
 
 // ---------------------------------------------------------------------------
@@ -313,7 +316,7 @@ TEST_F(GoalRoom, UnpackingTakesOutBeforeItPullsAndEndsOnFixedBoxes) {
     EXPECT_EQ(child->parent, r);
     EXPECT_EQ(child->boxes[2], sq(1, 7));
     EXPECT_EQ(child->boxes[0] | child->boxes[1] | child->boxes[3], 0);
-    for (int s = 0; s < cell_count; ++s) EXPECT_NE(tb().search_map_b[s], MAP_BOX) << s;
+    for (int s = 0; s < lv.cell_count; ++s) EXPECT_NE(tb().search_map_b[s], MAP_BOX) << s;
     EXPECT_EQ(tb().search_map_b[0], MAP_WALL);
 
     // With the walled-in box on a fixed start square the same step ends the unpacking.
@@ -536,7 +539,7 @@ TEST_F(GoalRoom, StageRootThatCompletesItsStageGoesStraightToTheTail) {
     std::memset(tb().room_exit, 0, sizeof(tb().room_exit));
     std::memset(tb().room_distance, 0, sizeof(tb().room_distance));
     tb().room_exit[sq(2, 5)] = 1;
-    for (int s = 0; s < cell_count; ++s) tb().replay_map_b[s] = obstacle_map[s];
+    for (int s = 0; s < lv.cell_count; ++s) tb().replay_map_b[s] = lv.obstacle_map[s];
     tb().replay_player_b = tb().player_square;
     tb().box_move_count = 0;
     tb().stage_count = 0;
@@ -560,7 +563,7 @@ TEST_F(GoalRoom, StageRootThatCompletesItsStageGoesStraightToTheTail) {
 
 TEST_F(GoalRoom, RecordedMovesIgnoreWallSquaresAndRefuseTwoBoxChanges) {
     load(kTwoBoxes);
-    for (int s = 0; s < cell_count; ++s) tb().replay_map_b[s] = obstacle_map[s];
+    for (int s = 0; s < lv.cell_count; ++s) tb().replay_map_b[s] = lv.obstacle_map[s];
     // A box frozen on its goal: a wall to the search, a box in the replayed position.
     tb().search_map_b[sq(1, 7)] = MAP_WALL;
     tb().replay_map_b[sq(1, 7)] = MAP_BOX;

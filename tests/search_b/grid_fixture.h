@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "board/board.h"
+#include "driver/level_file.h"
 #include "driver/orchestration.h"
 #include "run/control.h"
 #include "search_b/thread_b.h"
@@ -53,27 +54,27 @@ inline void load_grid(const std::vector<std::string>& rows) {
     const int h = static_cast<int>(rows.size());
     int w = 0;
     for (const auto& r : rows) w = std::max(w, static_cast<int>(r.size()));
-    set_geometry(w, h);
+    set_geometry(driver::level(), w, h);
     int boxes = 0, goals = 0;
     for (int r = 0; r < h; ++r) {
         for (int c = 0; c < w; ++c) {
             const char ch = c < static_cast<int>(rows[r].size()) ? rows[r][c] : '#';
             const int s = r * w + c;
-            search_map[s] = ch == '#' ? MAP_WALL : (ch == '$' || ch == '*') ? MAP_BOX : MAP_FREE;
-            obstacle_map[s] = search_map[s];
-            goal_map[s] = (ch == '.' || ch == '*') ? 1 : 0;
+            driver::level().search_map[s] = ch == '#' ? MAP_WALL : (ch == '$' || ch == '*') ? MAP_BOX : MAP_FREE;
+            driver::level().obstacle_map[s] = driver::level().search_map[s];
+            driver::level().goal_map[s] = (ch == '.' || ch == '*') ? 1 : 0;
             const bool usable = ch != '#' && ch != 'x';
-            square_box_mask[s] = usable ? 1 : 0;
-            square_goal_mask[s] = usable ? 1 : 0;
-            if (goal_map[s] != 0 && goals < MAX_BOXES) goal_squares[goals++] = s;
-            if ((ch == '$' || ch == '*') && boxes < MAX_BOXES) box_squares[boxes++] = s;
+            driver::level().square_box_mask[s] = usable ? 1 : 0;
+            driver::level().square_goal_mask[s] = usable ? 1 : 0;
+            if (driver::level().goal_map[s] != 0 && goals < MAX_BOXES) driver::level().goal_squares[goals++] = s;
+            if ((ch == '$' || ch == '*') && boxes < MAX_BOXES) driver::level().box_squares[boxes++] = s;
         }
     }
-    box_count = boxes;
-    tb().set_up_level();
+    driver::level().box_count = boxes;
+    tb().set_up_level(driver::level());
 }
 
-inline int sq(int row, int col) { return row * board::board_width + col; }
+inline int sq(int row, int col) { return row * driver::level().board_width + col; }
 
 // Three boxes around the player in a small room: a level the bidirectional
 // search solves from either side.

@@ -7,6 +7,13 @@
 
 #include "board/board_utils.h"
 #include "grid_fixture.h"
+#include "driver/level_file.h"
+
+namespace {
+// The level the tests load and prepare: the driver's current level.
+board::Level& lv = driver::level();
+}  // namespace
+
 
 using namespace board;
 using namespace search_b;
@@ -46,13 +53,13 @@ TEST(LiftedAreas, ListsEqualThoseOfTheBoardUtilities) {
         load_grid(rows);
         for (int j = 0; j < tb().box_count_b; ++j) {
             const int s = tb().box_squares_b[j];
-            for (int q = 0; q < cell_count; ++q) {
+            for (int q = 0; q < lv.cell_count; ++q) {
                 if (tb().search_map_b[q] != MAP_FREE) continue;
                 for (int kind = 0; kind < 3; ++kind) {
                     int expected;
-                    if (kind == 0) expected = box_push_reach(tb().search_map_b, sides_a, s, q, sq_a, ln_a);
+                    if (kind == 0) expected = box_push_reach(lv.grid, tb().search_map_b, sides_a, s, q, sq_a, ln_a);
                     else if (kind == 1) expected = box_push_reach_unrecorded(tb().grid, tb().search_map_b, sides_a, s, q, sq_a, ln_a);
-                    else expected = box_pull_reach(tb().search_map_b, sides_a, s, q, sq_a, ln_a);
+                    else expected = box_pull_reach(lv.grid, tb().search_map_b, sides_a, s, q, sq_a, ln_a);
                     tb().search_map_b[s] = MAP_FREE;
                     tb().walk_lifted_areas();
                     const int got = kind == 2 ? tb().lifted_pull_list(s, q, sides_b, sq_b, ln_b)
@@ -64,7 +71,7 @@ TEST(LiftedAreas, ListsEqualThoseOfTheBoardUtilities) {
                         ASSERT_EQ(ln_b[i], ln_a[i]) << i;
                     }
                     if (expected > 0) {
-                        for (int c = 0; c < cell_count; ++c) ASSERT_EQ(sides_b[c], sides_a[c]) << c;
+                        for (int c = 0; c < lv.cell_count; ++c) ASSERT_EQ(sides_b[c], sides_a[c]) << c;
                     }
                     compared += got;
                 }
@@ -84,7 +91,7 @@ void for_each_lifted_box_square(const std::vector<std::vector<std::string>>& boa
             const int s = tb().box_squares_b[j];
             tb().search_map_b[s] = MAP_FREE;
             tb().walk_lifted_areas();
-            for (int t = 0; t < cell_count; ++t) {
+            for (int t = 0; t < lv.cell_count; ++t) {
                 if (tb().search_map_b[t] != MAP_FREE) continue;
                 tb().search_map_b[t] = MAP_BOX;
                 visit(t);
@@ -101,18 +108,18 @@ TEST(LiftedAreas, ChildAreasEqualFills) {
     for_each_lifted_box_square(kBoards, [](int t) {
         int areas = 0;
         std::memset(mark, 0, sizeof(mark));
-        for (int x = 0; x < cell_count; ++x) {
+        for (int x = 0; x < lv.cell_count; ++x) {
             if (tb().search_map_b[x] == MAP_FREE && mark[x] == 0) {
-                reach_fill(tb().search_map_b, mark, x);
+                reach_fill(lv.grid, tb().search_map_b, mark, x);
                 ++areas;
             }
         }
         EXPECT_EQ(tb().lifted_area_count(t), areas) << t;
         for (int d = 0; d < 4; ++d) {
-            const int o = t + dir_offset[d];
+            const int o = t + lv.dir_offset[d];
             if (tb().search_map_b[o] != MAP_FREE) continue;
             std::memset(mark, 0, sizeof(mark));
-            EXPECT_EQ(tb().lifted_player_square(t, o), reach_fill(tb().search_map_b, mark, o)) << t << " " << o;
+            EXPECT_EQ(tb().lifted_player_square(t, o), reach_fill(lv.grid, tb().search_map_b, mark, o)) << t << " " << o;
         }
     });
 }
@@ -134,12 +141,12 @@ TEST(LiftedAreas, ABoxThatCutsNothingOffInOneAreaClosesNone) {
     for_each_lifted_box_square(boards, [&](int t) {
         if (tb().lifted.count != 1 || tb().lifted.cut_children[t] != 0) return;
         for (int d = 0; d < 4; ++d) {
-            const int o = t + dir_offset[d];
+            const int o = t + lv.dir_offset[d];
             if (tb().search_map_b[o] != MAP_FREE) continue;
             std::memset(mark, 0, sizeof(mark));
-            reach_fill(tb().search_map_b, mark, o);
+            reach_fill(lv.grid, tb().search_map_b, mark, o);
             for (int k = 0; k < 8; ++k) {
-                const int q = t + ring_offset[k];
+                const int q = t + lv.ring_offset[k];
                 if (tb().search_map_b[q] == MAP_FREE) EXPECT_NE(mark[q], 0) << t << " " << o << " " << q;
             }
             ++checked;
@@ -163,7 +170,7 @@ TEST(LiftedAreas, WalkOfTheBoxAreaEqualsTheWholeWalk) {
         load_grid(rows);
         for (int j = 0; j < tb().box_count_b; ++j) {
             const int g = tb().box_squares_b[j];
-            for (int player = 0; player < cell_count; ++player) {
+            for (int player = 0; player < lv.cell_count; ++player) {
                 if (tb().search_map_b[player] != MAP_FREE) continue;
                 tb().label_node_areas(player);
                 tb().search_map_b[g] = MAP_FREE;
@@ -173,7 +180,7 @@ TEST(LiftedAreas, WalkOfTheBoxAreaEqualsTheWholeWalk) {
                     else tb().walk_lifted_box_area(g);
                     Answers& a = answers[way];
                     const int area = tb().lifted.label[g];
-                    for (int q = 0; q < cell_count; ++q) {
+                    for (int q = 0; q < lv.cell_count; ++q) {
                         if (tb().lifted.label[q] != area) continue;
                         for (int kind = 0; kind < 2; ++kind) {
                             const int count = kind == 0 ? tb().lifted_push_list(g, q, false, sides_b, sq_b, ln_b)
@@ -187,7 +194,7 @@ TEST(LiftedAreas, WalkOfTheBoxAreaEqualsTheWholeWalk) {
                         if (q == g) continue;
                         a.counts.push_back(tb().lifted_area_count(q));
                         for (int k = 0; k < 8; ++k) {
-                            const int o = q + ring_offset[k];
+                            const int o = q + lv.ring_offset[k];
                             if (tb().search_map_b[o] != MAP_FREE) continue;
                             const bool in_area = tb().lifted.label[o] == area;
                             a.shared.push_back(in_area);

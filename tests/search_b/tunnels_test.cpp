@@ -3,6 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "grid_fixture.h"
+#include "driver/level_file.h"
+
+namespace {
+// The level the tests load and prepare: the driver's current level.
+board::Level& lv = driver::level();
+}  // namespace
+
 
 using namespace board;
 using namespace search_b;
@@ -54,7 +61,7 @@ TEST(TunnelMarks, MouthWithOneCandidateGetsTheFirstReleasedSquare) {
     EXPECT_EQ(tb().tunnel_stop[sq(2, 6)], 0);
     EXPECT_EQ(tb().tunnel_exit[sq(2, 3)], sq(2, 6));
     int exits = 0;
-    for (int s = 0; s < cell_count; ++s) exits += tb().tunnel_exit[s] != 0;
+    for (int s = 0; s < lv.cell_count; ++s) exits += tb().tunnel_exit[s] != 0;
     EXPECT_EQ(exits, 1);
 }
 

@@ -18,6 +18,13 @@
 #include "search_b/thread_b.h"
 
 #include "../../bench/goal_room_levels.h"
+#include "driver/level_file.h"
+
+namespace {
+// The level the tests load and prepare: the driver's current level.
+board::Level& lv = driver::level();
+}  // namespace
+
 
 using namespace board;
 using namespace search_b;
@@ -69,9 +76,9 @@ class TwoObjects : public search_b_test::ArenaTest {
     // Parses and prepares `text` as the driver does, then sets `b` up from it.
     static void set_up(ThreadB& b, const char* text) {
         const std::string level(text);
-        ASSERT_EQ(parse_level(level.data(), level.size(), 1), STATUS_OK);
+        ASSERT_EQ(parse_level(lv, level.data(), level.size(), 1), STATUS_OK);
         ASSERT_EQ(driver::prepare_level(), 1);
-        b.set_up_level();
+        b.set_up_level(lv);
     }
 };
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "driver/level_file.h"
 
 namespace test_support {
 
@@ -36,31 +37,31 @@ inline void load_ascii_board(const char* picture) {
         if (!end) break;
         line = end + 1;
     }
-    board::set_geometry(width, height);
-    board::box_count_parsed = 0;
-    board::starts_solved = 1;
+    board::set_geometry(driver::level(), width, height);
+    driver::level().box_count_parsed = 0;
+    driver::level().starts_solved = 1;
     int row = 0;
     for (const char* line = picture; row < height; ++row) {
         for (int col = 0; col < width; ++col) {
             const char c = (*line != 0 && *line != '\n') ? *line++ : ' ';
             const int code = cell_code(c);
             const int s = row * width + col;
-            board::cell_flags[s] = code;
-            board::obstacle_map[s] = code & 10;
-            board::goal_map[s] = code & 1;
+            driver::level().cell_flags[s] = code;
+            driver::level().obstacle_map[s] = code & 10;
+            driver::level().goal_map[s] = code & 1;
             if (code & board::CELL_PLAYER) {
-                board::player_square = s;
-                board::start_player_square = s;
+                driver::level().player_square = s;
+                driver::level().start_player_square = s;
             }
-            if (code & board::CELL_BOX) ++board::box_count_parsed;
-            if (c == '$' || c == '.') board::starts_solved = 0;
+            if (code & board::CELL_BOX) ++driver::level().box_count_parsed;
+            if (c == '$' || c == '.') driver::level().starts_solved = 0;
         }
         if (*line == '\n') ++line;
     }
-    board::live_box_count = board::box_count_parsed;
+    driver::level().live_box_count = driver::level().box_count_parsed;
 }
 
 // Square of (row, column) on the loaded board.
-inline int sq(int row, int col) { return row * board::board_width + col; }
+inline int sq(int row, int col) { return row * driver::level().board_width + col; }
 
 }  // namespace test_support
