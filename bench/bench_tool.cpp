@@ -504,7 +504,7 @@ constexpr int32_t BENCH_FALLBACK_NODE_LIMIT = 20000;
 
 int64_t run_companion_alone() {
     search_a::thread_a().take_level(driver::level());
-    search_a::zero_arena_a();
+    search_a::thread_a().arena.zero();
     search_a::incremental().reset_macro_moves();
     search_a::Companion& comp = search_a::companion();
     comp.companion_mode = search_a::COMPANION_IDLE;
@@ -531,7 +531,7 @@ int64_t run_companion_alone() {
 
 int64_t run_fallback_alone() {
     search_a::thread_a().take_level(driver::level());
-    search_a::zero_arena_a();
+    search_a::thread_a().arena.zero();
     search_a::incremental().reset_macro_moves();
     search_a::Fallback& fb = search_a::fallback();
     fb.fallback_node_limit = BENCH_FALLBACK_NODE_LIMIT;

@@ -70,7 +70,7 @@ void BM_PlacementSearch(benchmark::State& state) {
         state.SkipWithError("level not analysed");
         return;
     }
-    search_a::zero_arena_a();
+    search_a::thread_a().arena.zero();
     search_a::companion().companion_mode = search_a::COMPANION_IDLE;
     search_a::incremental().build_fixed_map();
     search_a::incremental().clear_reserved_squares();
@@ -97,7 +97,7 @@ void BM_InnerCheck(benchmark::State& state) {
         state.SkipWithError("level not analysed");
         return;
     }
-    search_a::zero_arena_a();
+    search_a::thread_a().arena.zero();
     search_a::companion().companion_mode = search_a::COMPANION_IDLE;
     int result = 0;
     for (auto _ : state) {

@@ -83,7 +83,6 @@ void BM_BidirectionalSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_BidirectionalSearch)->Unit(benchmark::kMillisecond);
 
-
 // The index near the node limit: a store filled with nearly NODE_LIMIT states
 // of a large open room (two boxes, eight player squares each), then lookups of
 // states it holds and of states it does not hold (as most lookups of a search

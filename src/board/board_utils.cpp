@@ -171,11 +171,9 @@ int distance_fill(const Grid& g, const int32_t* b, int32_t* dist, int start) {
         });
 }
 
-
 int reach_fill(const Grid& g, const int32_t* b, int32_t* mark, int start) {
     return area_fill<false>(g, b, mark, start, 1);
 }
-
 
 void label_area(const Grid& g, const int32_t* b, int32_t* label, int start, int32_t label_value) {
     area_fill<true>(g, b, label, start, label_value);
@@ -216,7 +214,6 @@ int check_frozen_box(const Grid& g, int32_t* b, int s) {
     b[s] = MAP_BOX;
     return result;
 }
-
 
 int box_push_reach(const Grid& g, int32_t* b, int32_t* sides, int s, int q, int32_t* squares, int32_t* links) {
     return box_reach<false>(g, b, sides, s, q, squares, links, true);

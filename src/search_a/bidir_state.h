@@ -94,9 +94,11 @@ inline int side_mask(const board::Level& lv, const int32_t* region, int s) {
 
 // The working state of one two-sided search and the operations on it.
 struct BidirState {
-    BidirState(board::Level& level, analysis::ReachQueue& reach) : lv(level), rq(reach) {}
+    BidirState(board::Level& level, analysis::ReachQueue& reach, ArenaA& arena_a)
+        : lv(level), rq(reach), arena(arena_a) {}
     board::Level& lv;          // the level it searches: thread A's working level
     analysis::ReachQueue& rq;  // queue of its reach searches: thread A's
+    ArenaA& arena;             // the arena its tables lie in: thread A's
     int32_t bidir_board[board::MAX_CELLS];         // walls; boxes only while a position is at hand
     int32_t bidir_boxes[board::MAX_BOXES];         // boxes of the position at hand, in its side's order
     int32_t bidir_box_count = 0;                   // boxes of a position

@@ -58,18 +58,17 @@ constexpr ClusterParams FALLBACK_CLUSTER_PARAMS = {
     .goal_mask_test = true,
 };
 
-
 template <int BoxLimit>
 static void reset_instance(cluster::ClusterInstance<BoxLimit>* c, const ClusterParams& params,
-                           UsedSlots* used, cluster::ClusterNode<BoxLimit>* table) {
+                           UsedSlots* used, cluster::ClusterNode<BoxLimit>* table, const ArenaA& arena) {
     c->params = params;
     c->used = used;
-    cluster::cluster_reset(c, table, run::arena_a, arena_a_epoch);
+    cluster::cluster_reset(c, table, arena.base, arena.epoch);
 }
 
 void IncrementalSolve::reset_forward_cluster() {
     reset_instance(&forward_cluster, FORWARD_CLUSTER_PARAMS, &forward_cluster_used,
-                   forward_cluster_table());
+                   arena.forward_cluster_table(), arena);
 }
 
 int IncrementalSolve::cluster_check_forward(int d, int pd, const int32_t* region) {
@@ -83,7 +82,7 @@ int IncrementalSolve::cluster_check_forward(int d, int pd, const int32_t* region
 
 void IncrementalSolve::reset_inner_cluster() {
     reset_instance(&inner_cluster, INNER_CLUSTER_PARAMS, &check_cluster_used,
-                   check_cluster_table());
+                   arena.check_cluster_table(), arena);
 }
 
 int IncrementalSolve::cluster_check_inner(int d, int pd) {
@@ -105,11 +104,11 @@ int IncrementalSolve::cluster_check_inner(int d, int pd) {
 }
 
 void Companion::reset_companion_cluster() {
-    reset_instance(&companion_cluster, COMPANION_CLUSTER_PARAMS, &cluster_used, companion_cluster_table());
+    reset_instance(&companion_cluster, COMPANION_CLUSTER_PARAMS, &cluster_used, arena.companion_cluster_table(), arena);
 }
 
 void Fallback::reset_fallback_cluster() {
-    reset_instance(&fallback_cluster, FALLBACK_CLUSTER_PARAMS, &cluster_used, fallback_cluster_table());
+    reset_instance(&fallback_cluster, FALLBACK_CLUSTER_PARAMS, &cluster_used, arena.fallback_cluster_table(), arena);
 }
 
 template <int BoxLimit>

@@ -21,7 +21,6 @@ namespace search_a {
 using board::MAP_BOX;
 using board::MAP_WALL;
 
-
 PlacementResult IncrementalSolve::counted_placement_search() {
     const PlacementResult r = placement_search();
     ++placement_searches_total;
@@ -82,7 +81,7 @@ void IncrementalSolve::prune_by_check_nodes() {
     const int n = check_box_count;
     const size_t cells = static_cast<size_t>(lv.cell_count);
     for (uint32_t slot = 0; slot < CHECK_TABLE_SLOTS; ++slot) {
-        const PlacementNode* node_of_check = check_node(slot);
+        const PlacementNode* node_of_check = check_node(arena, slot);
         if (node_of_check == nullptr) continue;
         const PlacementNode& check = *node_of_check;
         // A long prune must not hold up a stop.

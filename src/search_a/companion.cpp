@@ -15,19 +15,19 @@ namespace search_a {
 
 using namespace board;
 
-Companion::Companion(board::Level& level, analysis::ReachQueue& reach)
-    : BidirState(level, reach),
+Companion::Companion(board::Level& level, analysis::ReachQueue& reach, ArenaA& arena)
+    : BidirState(level, reach, arena),
       companion_used_slots(new int32_t[COMPANION_RECORD_LIMIT]),
       companion_used{companion_used_slots.get(), 0, nullptr, 0},
       companion_nodes{COMPANION_TABLE_OFFSET, COMPANION_MAP_OFFSET, COMPANION_RECORD_LIMIT, COMPANION_MAP_ENTRIES,
-                      SLOT_MAP_FIRST_CAPACITY, &companion_used},
+                      SLOT_MAP_FIRST_CAPACITY, &companion_used, &arena},
       cluster_used_slots(new int32_t[COMPANION_CLUSTER_SLOTS]),
       cluster_used{cluster_used_slots.get(), 0, nullptr, 0} {
     companion_cluster.grid = &lv.grid;
 }
 
 bool Companion::companion_records_present() const {
-    return used_slots_current(&companion_used) || used_slots_current(&cluster_used);
+    return arena.current(&companion_used) || arena.current(&cluster_used);
 }
 
 BidirResult Companion::companion_insert(int moved, int p, uint8_t tag, int32_t history) {
@@ -80,7 +80,7 @@ BidirResult Companion::companion_start() {
     if (history->move_list_overflow != 0) return BidirResult::GoOn;
     // The fallback search lays its records over the whole arena; once it has
     // run, the arena must be zeroed before another table is used.
-    if (fallback_peer != nullptr && fallback_peer->fallback_records_present()) zero_arena_a();
+    if (fallback_peer != nullptr && fallback_peer->fallback_records_present()) arena.zero();
 
     int resting = 0;
     for (int s = 0; s < lv.cell_count; ++s) {

@@ -62,8 +62,8 @@ class Fallback;
 
 class Companion : public BidirState {
   public:
-    // `level` and `reach` are thread A's working level and reach queue.
-    Companion(board::Level& level, analysis::ReachQueue& reach);
+    // `level`, `reach` and `arena` are thread A's working level, reach queue and arena.
+    Companion(board::Level& level, analysis::ReachQueue& reach, ArenaA& arena);
 
     int32_t companion_mode = COMPANION_IDLE;     // one of the values above; thread A writes it
     int32_t companion_steps = 1;                 // step pairs run per companion_advance (1, 2 or 4)

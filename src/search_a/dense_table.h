@@ -65,9 +65,10 @@ struct DenseTable {
     uint32_t map_limit;     // map entries that fit in its room
     uint32_t capacity;      // entries the map uses now
     UsedSlots* used;        // used->slot[i] is the slot of record i; used->count the records
+    const ArenaA* arena;    // the arena the table lies in
 
-    Node* records() const { return reinterpret_cast<Node*>(arena_a_at(records_offset)); }
-    SlotMapEntry* map() const { return reinterpret_cast<SlotMapEntry*>(arena_a_at(map_offset)); }
+    Node* records() const { return reinterpret_cast<Node*>(arena->at(records_offset)); }
+    SlotMapEntry* map() const { return reinterpret_cast<SlotMapEntry*>(arena->at(map_offset)); }
 
     // The record stored at `slot`, or null when the slot is empty.
     Node* at(uint32_t slot) const {
@@ -97,17 +98,17 @@ struct DenseTable {
     // Empties the table: no slot holds a record. Starts the lifetime of the
     // records and the map entries (no byte changes for that).
     void empty() {
-        const bool current = used->arena == run::arena_a && used->epoch == arena_a_epoch;
-        used_slots_sync_a(used);
-        start_records<Node>(arena_a_at(records_offset), record_limit);
-        start_records<SlotMapEntry>(arena_a_at(map_offset), map_limit);
+        const bool current = used->arena == arena->base && used->epoch == arena->epoch;
+        arena->sync(used);
+        start_records<Node>(arena->at(records_offset), record_limit);
+        start_records<SlotMapEntry>(arena->at(map_offset), map_limit);
         // A zeroed or new arena holds a zero map already.
         if (current) {
             const size_t record_bytes = static_cast<size_t>(used->count) * sizeof(Node);
             const size_t map_bytes = static_cast<size_t>(capacity) * sizeof(SlotMapEntry);
             if (record_bytes + map_bytes >= DENSE_RELEASE_BYTES) {
-                release_bytes(arena_a_at(records_offset), record_bytes);
-                release_bytes(arena_a_at(map_offset), map_bytes);
+                release_bytes(arena->at(records_offset), record_bytes);
+                release_bytes(arena->at(map_offset), map_bytes);
             } else {
                 std::memset(static_cast<void*>(map()), 0, map_bytes);
             }

@@ -15,19 +15,19 @@ namespace search_a {
 
 using namespace board;
 
-Fallback::Fallback(board::Level& level, analysis::ReachQueue& reach)
-    : BidirState(level, reach),
+Fallback::Fallback(board::Level& level, analysis::ReachQueue& reach, ArenaA& arena)
+    : BidirState(level, reach, arena),
       fallback_used_slots(new int32_t[FALLBACK_RECORD_LIMIT]),
       fallback_used{fallback_used_slots.get(), 0, nullptr, 0},
       fallback_nodes{FALLBACK_TABLE_OFFSET, FALLBACK_MAP_OFFSET, FALLBACK_RECORD_LIMIT, FALLBACK_MAP_ENTRIES,
-                     SLOT_MAP_FIRST_CAPACITY, &fallback_used},
+                     SLOT_MAP_FIRST_CAPACITY, &fallback_used, &arena},
       cluster_used_slots(new int32_t[FALLBACK_CLUSTER_SLOTS]),
       cluster_used{cluster_used_slots.get(), 0, nullptr, 0} {
     fallback_cluster.grid = &lv.grid;
 }
 
 bool Fallback::fallback_records_present() const {
-    return used_slots_current(&fallback_used) || used_slots_current(&cluster_used);
+    return arena.current(&fallback_used) || arena.current(&cluster_used);
 }
 
 bool Fallback::other_records_present() const {
@@ -179,7 +179,7 @@ FallbackResult Fallback::fallback_search() {
     for (int i = 0; i < lv.box_count; ++i) bidir_boxes[i] = lv.box_squares[i];
 
     // The tables lie over every other table of the arena.
-    if (other_records_present()) zero_arena_a();
+    if (other_records_present()) arena.zero();
     reset_fallback_cluster();
     fallback_nodes.empty();
     bidir_node_count = 0;

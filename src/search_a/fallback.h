@@ -40,8 +40,8 @@ static_assert(FALLBACK_NODE_LIMIT <= static_cast<int32_t>(FALLBACK_RECORD_LIMIT)
 
 class Fallback : public BidirState {
   public:
-    // `level` and `reach` are thread A's working level and reach queue.
-    Fallback(board::Level& level, analysis::ReachQueue& reach);
+    // `level`, `reach` and `arena` are thread A's working level, reach queue and arena.
+    Fallback(board::Level& level, analysis::ReachQueue& reach, ArenaA& arena);
 
     int32_t fallback_node_limit = FALLBACK_NODE_LIMIT;  // nodes it may store; the bench tool lowers it
     FallbackNode* fallback_expanding = nullptr;  // node being expanded; null while roots are stored

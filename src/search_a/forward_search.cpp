@@ -114,7 +114,7 @@ int IncrementalSolve::forward_restart() {
     // expanded nodes alone would keep nothing while open nodes remain.
     for (ForwardNode* node = fwd_head; node != nullptr; node = node->queue_next)
         if (node->moved_box >= 0) open_box[node->moved_box] = true;
-    ForwardNode* table = forward_table();
+    ForwardNode* table = arena.forward_table();
     for (int32_t k = 0; k < forward_used.count; ++k) {
         const ForwardNode& node = table[forward_used.slot[k]];
         if (node.moved_box >= 0) ++count[node.moved_box];

@@ -19,7 +19,4 @@ constexpr int32_t EXPAND_QUEUE_SIZE = 10000;
 // (as parsed), else 1,500.
 inline int32_t prune_pair_limit(int32_t box_count_parsed) { return box_count_parsed <= 20 ? 1100 : 1500; }
 
-
-
-
 }  // namespace search_a

@@ -4,9 +4,11 @@
 
 namespace search_a {
 
-IncrementalSolve::IncrementalSolve(board::Level& level, analysis::ReachQueue& reach, Companion& companion)
+IncrementalSolve::IncrementalSolve(board::Level& level, analysis::ReachQueue& reach, ArenaA& arena_a,
+                                   Companion& companion)
     : lv(level),
       rq(reach),
+      arena(arena_a),
       companion_(companion),
       forward_used_slots_(new int32_t[FORWARD_TABLE_SLOTS]),
       placement_used_slots_(new int32_t[PLACEMENT_TABLE_SLOTS]),
@@ -21,8 +23,8 @@ IncrementalSolve::IncrementalSolve(board::Level& level, analysis::ReachQueue& re
 }
 
 bool IncrementalSolve::records_present() const {
-    return used_slots_current(&forward_used) || used_slots_current(&placement_used) ||
-           used_slots_current(&check_cluster_used) || used_slots_current(&forward_cluster_used);
+    return arena.current(&forward_used) || arena.current(&placement_used) ||
+           arena.current(&check_cluster_used) || arena.current(&forward_cluster_used);
 }
 
 }  // namespace search_a

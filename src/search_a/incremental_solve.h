@@ -41,11 +41,12 @@ struct PushState {
 class IncrementalSolve : public MacroMoves {
    public:
     // `level` is the working level it analyses again after every commit,
-    // `reach` the queue of its reach searches, `companion` the search stepped
-    // between this one's nodes.
-    IncrementalSolve(board::Level& level, analysis::ReachQueue& reach, Companion& companion);
+    // `reach` the queue of its reach searches, `arena` where its tables lie,
+    // `companion` the search stepped between this one's nodes.
+    IncrementalSolve(board::Level& level, analysis::ReachQueue& reach, ArenaA& arena, Companion& companion);
     board::Level& lv;          // thread A's working level
     analysis::ReachQueue& rq;  // thread A's reach queue
+    ArenaA& arena;             // thread A's arena
     // Whether its tables hold records in arena A since it was last zeroed.
     bool records_present() const;
     IncrementalSolve(const IncrementalSolve&) = delete;

@@ -14,7 +14,6 @@ namespace search_a {
 
 using namespace board;
 
-
 int IncrementalSolve::splits_area(int a) {
     bool blocked[8];
     for (int r = 0; r < 8; ++r) blocked[r] = place_map[a + lv.ring_offset[r]] != 0;
@@ -192,7 +191,7 @@ CheckResult IncrementalSolve::store_check(int p) {
     if (done == n && (free_count == 0 || unmoved == 0 || goal_reach_test(pbox_state, a) == 1)) {
         result = CheckResult::Reached;
     } else {
-        PlacementNode* table = check_table();
+        PlacementNode* table = arena.check_table();
         uint32_t slot = check_hash(a, pbox_square, pbox_state, n, CBOX_FREE);
         bool empty_found = false, known = false;
         for (uint32_t probes = 0; probes < CHECK_TABLE_SLOTS; ++probes) {

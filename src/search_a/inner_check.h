@@ -20,13 +20,11 @@
 
 namespace search_a {
 
-
-
-// The node in check slot `slot` (< CHECK_TABLE_SLOTS), or null when the slot
-// is empty. A node's boxes are box_square[0..check_box_count) with box_state;
-// the ones in state CBOX_FREE are off the board.
-inline const PlacementNode* check_node(uint32_t slot) {
-    const PlacementNode* n = check_table() + slot;
+// The node in check slot `slot` (< CHECK_TABLE_SLOTS) of `arena`, or null
+// when the slot is empty. A node's boxes are box_square[0..check_box_count)
+// with box_state; the ones in state CBOX_FREE are off the board.
+inline const PlacementNode* check_node(const ArenaA& arena, uint32_t slot) {
+    const PlacementNode* n = arena.check_table() + slot;
     return n->player != 0 ? n : nullptr;
 }
 

@@ -27,8 +27,4 @@ struct MacroMoves {
     void reset_macro_moves();
 };
 
-
-
-
-
 }  // namespace search_a

@@ -12,14 +12,12 @@ namespace search_a {
 
 using namespace board;
 
-uint64_t arena_a_epoch = 0;
-
 namespace {
 
-// Returns the pages of [from, from + bytes) of arena A to the system, or zeroes
-// them where the system refuses.
-void zero_arena_range(size_t from, size_t bytes) {
-    if (madvise(run::arena_a + from, bytes, MADV_DONTNEED) != 0) std::memset(run::arena_a + from, 0, bytes);
+// Returns the pages of [from, from + bytes) of an arena to the system, or
+// zeroes them where the system refuses.
+void zero_arena_range(unsigned char* base, size_t from, size_t bytes) {
+    if (madvise(base + from, bytes, MADV_DONTNEED) != 0) std::memset(base + from, 0, bytes);
 }
 
 // Piece of the arena released between two looks at the stop: a gigabyte of
@@ -28,21 +26,21 @@ constexpr size_t ZERO_PIECE = size_t{64} << 20;
 
 }  // namespace
 
-void zero_arena_a() {
-    if (run::arena_a == nullptr) return;
-    zero_arena_range(0, run::ARENA_A_SIZE);
-    ++arena_a_epoch;
+void ArenaA::zero() {
+    if (base == nullptr) return;
+    zero_arena_range(base, 0, run::ARENA_A_SIZE);
+    ++epoch;
 }
 
-bool zero_arena_a_unless_stopped() {
-    if (run::arena_a == nullptr) return true;
+bool ArenaA::zero_unless_stopped() {
+    if (base == nullptr) return true;
     for (size_t from = 0; from < run::ARENA_A_SIZE; from += ZERO_PIECE) {
         // Half released, the arena is no zero arena: the lists stay as they
         // are, and whoever needs a zero arena next zeroes it whole.
         if (run::must_stop_after_deadline()) return false;
-        zero_arena_range(from, std::min(ZERO_PIECE, run::ARENA_A_SIZE - from));
+        zero_arena_range(base, from, std::min(ZERO_PIECE, run::ARENA_A_SIZE - from));
     }
-    ++arena_a_epoch;
+    ++epoch;
     return true;
 }
 
@@ -113,8 +111,8 @@ uint32_t cluster_hash(int player, const int32_t* boxes, int count) {
 
 void IncrementalSolve::clear_forward_table() {
     ForwardNode* table =
-        start_records<ForwardNode>(arena_a_at(FORWARD_TABLE_OFFSET), FORWARD_TABLE_SLOTS);
-    used_slots_sync_a(&forward_used);
+        start_records<ForwardNode>(arena.at(FORWARD_TABLE_OFFSET), FORWARD_TABLE_SLOTS);
+    arena.sync(&forward_used);
     for (int32_t i = 0; i < forward_used.count; ++i) {
         ForwardNode* node = &table[forward_used.slot[i]];
         node->player = 0;
@@ -126,7 +124,7 @@ void IncrementalSolve::clear_forward_table() {
 }
 
 int IncrementalSolve::store_forward_node(int moved_box, int player) {
-    ForwardNode* table = forward_table();
+    ForwardNode* table = arena.forward_table();
     const int n = fwd_box_count;
     uint32_t slot = forward_hash(player, fwd_box_squares, n);
     for (uint32_t looked = 0; looked < FORWARD_TABLE_SLOTS; ++looked) {
@@ -167,7 +165,7 @@ int IncrementalSolve::store_forward_node(int moved_box, int player) {
 }
 
 void IncrementalSolve::release_unkept_forward_nodes() {
-    ForwardNode* table = forward_table();
+    ForwardNode* table = arena.forward_table();
     int32_t kept = 0;
     for (int32_t i = 0; i < forward_used.count; ++i) {
         const int32_t slot = forward_used.slot[i];
@@ -214,11 +212,11 @@ PlacementNode* PlacementBuckets::pop() {
 void IncrementalSolve::clear_placement_store() {
     // The check cluster table's records go first: their bytes are placement
     // records again from here on.
-    used_slots_sync_a(&check_cluster_used);
-    cluster::used_slots_zero(&check_cluster_used, check_cluster_table());
+    arena.sync(&check_cluster_used);
+    cluster::used_slots_zero(&check_cluster_used, arena.check_cluster_table());
     PlacementNode* table =
-        start_records<PlacementNode>(arena_a_at(PLACEMENT_STORE_OFFSET), PLACEMENT_TABLE_SLOTS);
-    used_slots_sync_a(&placement_used);
+        start_records<PlacementNode>(arena.at(PLACEMENT_STORE_OFFSET), PLACEMENT_TABLE_SLOTS);
+    arena.sync(&placement_used);
     for (int32_t i = 0; i < placement_used.count; ++i) {
         const int32_t slot = placement_used.slot[i];
         if (slot >= static_cast<int32_t>(CHECK_OVERLAY_FIRST_SLOT) &&
@@ -237,10 +235,10 @@ void IncrementalSolve::clear_placement_store() {
 }
 
 void IncrementalSolve::clear_check_table() {
-    used_slots_sync_a(&check_cluster_used);
-    cluster::used_slots_zero(&check_cluster_used, check_cluster_table());
-    PlacementNode* table = placement_store();
-    used_slots_sync_a(&placement_used);
+    arena.sync(&check_cluster_used);
+    cluster::used_slots_zero(&check_cluster_used, arena.check_cluster_table());
+    PlacementNode* table = arena.placement_store();
+    arena.sync(&placement_used);
     int32_t kept = 0;
     for (int32_t i = 0; i < placement_used.count; ++i) {
         const int32_t slot = placement_used.slot[i];
@@ -255,8 +253,8 @@ void IncrementalSolve::clear_check_table() {
         }
     }
     placement_used.count = kept;
-    start_records<PlacementNode>(arena_a_at(PLACEMENT_STORE_OFFSET), CHECK_TABLE_SLOTS);
-    start_records<ClusterNode>(arena_a_at(CHECK_CLUSTER_OFFSET), CLUSTER_TABLE_SLOTS);
+    start_records<PlacementNode>(arena.at(PLACEMENT_STORE_OFFSET), CHECK_TABLE_SLOTS);
+    start_records<ClusterNode>(arena.at(CHECK_CLUSTER_OFFSET), CLUSTER_TABLE_SLOTS);
     place_open.clear();
     place_found = nullptr;
 }

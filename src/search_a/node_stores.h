@@ -162,26 +162,6 @@ static_assert(CHECK_TABLE_SLOTS < CHECK_OVERLAY_END_SLOT &&
 
 // --- Used-slot lists (cluster::UsedSlots) over arena A ---
 using cluster::UsedSlots;
-// Zeroings of arena A so far; a used-slot list of an older epoch is empty.
-extern uint64_t arena_a_epoch;
-// Returns every page of arena A to the system (a private anonymous mapping
-// reads as zero afterwards), so the cost follows what was touched; every
-// used-slot list of arena A becomes empty. Thread A calls it where it needs a
-// zero arena (before the incremental solve and before the fallback search).
-void zero_arena_a();
-// The same in pieces, with a look at the stop word and the deadline before
-// each: false, with the arena partly released and its lists untouched, when
-// the search must stop.
-bool zero_arena_a_unless_stopped();
-// Whether `list` names records written into arena A as it is now.
-inline bool used_slots_current(const UsedSlots* list) {
-    return list != nullptr && list->count > 0 && list->arena == run::arena_a && list->epoch == arena_a_epoch;
-}
-// Makes `list` current for arena A as it is now.
-inline void used_slots_sync_a(UsedSlots* list) {
-    cluster::used_slots_sync(list, run::arena_a, arena_a_epoch);
-}
-
 // Starts the lifetime of `count` records of type T at `base` without touching
 // their bytes (the records are trivial, so no code runs). A region that
 // changes use calls this before its new records are read.
@@ -191,37 +171,55 @@ T* start_records(unsigned char* base, size_t count) {
     return std::launder(reinterpret_cast<T*>(base));
 }
 
-// --- Table base pointers (valid once the arenas are mapped) ---
-inline unsigned char* arena_a_at(size_t offset) {
-    return run::arena_a + offset;
-}
-inline ForwardNode* forward_table() {
-    return reinterpret_cast<ForwardNode*>(arena_a_at(FORWARD_TABLE_OFFSET));
-}
-inline PlacementNode* placement_store() {
-    return reinterpret_cast<PlacementNode*>(arena_a_at(PLACEMENT_STORE_OFFSET));
-}
-inline PlacementNode* check_table() {
-    return placement_store();
-}
-inline ClusterNode* check_cluster_table() {
-    return reinterpret_cast<ClusterNode*>(arena_a_at(CHECK_CLUSTER_OFFSET));
-}
-inline ClusterNode* forward_cluster_table() {
-    return reinterpret_cast<ClusterNode*>(arena_a_at(FORWARD_CLUSTER_OFFSET));
-}
-inline unsigned char* companion_table_bytes() {
-    return arena_a_at(COMPANION_TABLE_OFFSET);
-}
-inline CompanionClusterNode* companion_cluster_table() {
-    return reinterpret_cast<CompanionClusterNode*>(arena_a_at(COMPANION_CLUSTER_OFFSET));
-}
-inline unsigned char* fallback_table_bytes() {
-    return arena_a_at(FALLBACK_TABLE_OFFSET);
-}
-inline ClusterNode* fallback_cluster_table() {
-    return reinterpret_cast<ClusterNode*>(arena_a_at(FALLBACK_CLUSTER_OFFSET));
-}
+// --- Thread A's arena ---
+// The bytes thread A's node tables lie in, at the offsets above, and the count
+// of their zeroings. Each thread A holds one; the process's thread A is given
+// the mapping of the run control.
+struct ArenaA {
+    unsigned char* base = nullptr;  // ARENA_A_SIZE bytes of zero pages when mapped; null: none
+    uint64_t epoch = 0;             // zeroings so far; a used-slot list of an older epoch is empty
+
+    unsigned char* at(size_t offset) const { return base + offset; }
+    // Takes `bytes` as its mapping; every used-slot list of the former one becomes empty.
+    void use(unsigned char* bytes) {
+        base = bytes;
+        ++epoch;
+    }
+    // Returns every page to the system (a private anonymous mapping reads as
+    // zero afterwards), so the cost follows what was touched; every used-slot
+    // list becomes empty. Thread A calls it where it needs a zero arena
+    // (before the incremental solve and before the fallback search).
+    void zero();
+    // The same in pieces, with a look at the stop word and the deadline before
+    // each: false, with the arena partly released and its lists untouched, when
+    // the search must stop.
+    bool zero_unless_stopped();
+    // Whether `list` names records written into this arena as it is now.
+    bool current(const UsedSlots* list) const {
+        return list != nullptr && list->count > 0 && list->arena == base && list->epoch == epoch;
+    }
+    // Makes `list` current for this arena as it is now.
+    void sync(UsedSlots* list) const { cluster::used_slots_sync(list, base, epoch); }
+
+    // --- Table base pointers (valid once mapped) ---
+    ForwardNode* forward_table() const { return reinterpret_cast<ForwardNode*>(at(FORWARD_TABLE_OFFSET)); }
+    PlacementNode* placement_store() const {
+        return reinterpret_cast<PlacementNode*>(at(PLACEMENT_STORE_OFFSET));
+    }
+    PlacementNode* check_table() const { return placement_store(); }
+    ClusterNode* check_cluster_table() const { return reinterpret_cast<ClusterNode*>(at(CHECK_CLUSTER_OFFSET)); }
+    ClusterNode* forward_cluster_table() const {
+        return reinterpret_cast<ClusterNode*>(at(FORWARD_CLUSTER_OFFSET));
+    }
+    unsigned char* companion_table_bytes() const { return at(COMPANION_TABLE_OFFSET); }
+    CompanionClusterNode* companion_cluster_table() const {
+        return reinterpret_cast<CompanionClusterNode*>(at(COMPANION_CLUSTER_OFFSET));
+    }
+    unsigned char* fallback_table_bytes() const { return at(FALLBACK_TABLE_OFFSET); }
+    ClusterNode* fallback_cluster_table() const {
+        return reinterpret_cast<ClusterNode*>(at(FALLBACK_CLUSTER_OFFSET));
+    }
+};
 
 // --- Hashes: 32-bit unsigned arithmetic with wrap-around, squares cast first ---
 // (p + sum + p * product + (p XOR all)) over the box squares, mod 46,219.
@@ -245,8 +243,6 @@ inline uint32_t next_slot(uint32_t slot, uint32_t slots) {
     return slot >= slots ? slot % slots : slot;
 }
 
-
-
 // --- Placement store, inner check table and their bucket open list ---
 struct PlacementBuckets {
     PlacementNode* bucket_head[PLACEMENT_BUCKETS];
@@ -259,7 +255,5 @@ struct PlacementBuckets {
     // Head of the highest non-empty bucket, or null (top_bucket below 0) when empty.
     PlacementNode* pop();
 };
-
-
 
 }  // namespace search_a

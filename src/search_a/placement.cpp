@@ -133,7 +133,7 @@ PlacementResult IncrementalSolve::store_placement(int m, int s) {
         }
     }
 
-    PlacementNode* table = placement_store();
+    PlacementNode* table = arena.placement_store();
     uint32_t slot = placement_hash(a, pbox_square, pbox_state, n);
     bool empty_found = false;
     for (uint32_t probes = 0; probes < PLACEMENT_TABLE_SLOTS; ++probes) {

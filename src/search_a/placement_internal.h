@@ -10,7 +10,6 @@
 
 namespace search_a {
 
-
 // Row of a 64-column matrix from a start-box set of n boxes (column j = bit n-1-j).
 void unpack_set(int32_t* row, uint64_t set, int n);
 

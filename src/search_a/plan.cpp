@@ -9,8 +9,6 @@ namespace search_a {
 
 using namespace board;
 
-
-
 void IncrementalSolve::build_fixed_map() {
     for (int s = 0; s < lv.cell_count; ++s) {
         fixed_map[s] = (lv.search_map[s] != MAP_FREE ||

@@ -15,7 +15,7 @@ using namespace board;
 int IncrementalSolve::make_first_plan(const board::Level& prepared, int64_t* nodes) {
     if (nodes != nullptr) *nodes = 0;
     lv = prepared;
-    zero_arena_a();
+    arena.zero();
     companion_.companion_mode = COMPANION_IDLE;
     target_count = 0;
     plan_kind = PLAN_NONE;

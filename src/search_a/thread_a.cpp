@@ -20,7 +20,8 @@ using board::MAP_BOX;
 using board::MAP_FREE;
 using board::MAP_WALL;
 
-ThreadA::ThreadA() : incremental(level, reach, companion), companion(level, reach), fallback(level, reach) {
+ThreadA::ThreadA()
+    : incremental(level, reach, arena, companion), companion(level, reach, arena), fallback(level, reach, arena) {
     incremental.solution = &solution;
     companion.history = &incremental;
     companion.fallback_peer = &fallback;
@@ -31,6 +32,8 @@ ThreadA::ThreadA() : incremental(level, reach, companion), companion(level, reac
 
 ThreadA& thread_a() {
     static ThreadA instance;
+    // Arena A of the run control, mapped anew when a library call gave it back.
+    if (instance.arena.base != run::arena_a) instance.arena.use(run::arena_a);
     return instance;
 }
 
@@ -215,13 +218,12 @@ int ThreadA::solved_status() const {
     return solution.replay_check() == 1 ? board::STATUS_SOLVED : board::STATUS_NO_SOLUTION;
 }
 
-void ThreadA::run(const board::Level& prepared) {
+int ThreadA::solve(const board::Level& prepared) {
     if (prepared.starts_solved == 1) {
-        finish(board::STATUS_NO_SOLUTION);
-        return;
+        return board::STATUS_NO_SOLUTION;
     }
     if (arena_a_scrambled != 0) {
-        zero_arena_a();
+        arena.zero();
         arena_a_scrambled = 0;
     }
     take_level(prepared);
@@ -236,9 +238,9 @@ void ThreadA::run(const board::Level& prepared) {
 
     const SolveResult r = solve.incremental_solve();
     solve.elapsed_s = elapsed_since_start();
-    if (r == SolveResult::Solved) return finish(solved_status());
-    if (r == SolveResult::Stopped) return finish(stopped_status());
-    if (solve.unsolvable_flag == 1) return finish(board::STATUS_NO_SOLUTION);
+    if (r == SolveResult::Solved) return solved_status();
+    if (r == SolveResult::Stopped) return stopped_status();
+    if (solve.unsolvable_flag == 1) return board::STATUS_NO_SOLUTION;
 
     if (companion.companion_mode == COMPANION_RUNNING) {
         BidirResult c = BidirResult::GoOn;
@@ -258,8 +260,8 @@ void ThreadA::run(const board::Level& prepared) {
             companion.companion_mode = COMPANION_SOLVED;
         }
         solve.elapsed_s = elapsed_since_start();
-        if (c == BidirResult::Met) return finish(solved_status());
-        if (c == BidirResult::Stopped) return finish(stopped_status());
+        if (c == BidirResult::Met) return solved_status();
+        if (c == BidirResult::Stopped) return stopped_status();
     } else {
         solve.elapsed_s = elapsed_since_start();
     }
@@ -268,13 +270,17 @@ void ThreadA::run(const board::Level& prepared) {
     // before it touched takes long after a long companion run: a stop meanwhile
     // ends thread A at once.
     arena_a_scrambled = 1;
-    if (!zero_arena_a_unless_stopped()) return finish(stopped_status());
+    if (!arena.zero_unless_stopped()) return stopped_status();
     const FallbackResult c = fallback.fallback_search();
     if (fallback.side_ran_dry) solve.unsolvable_flag = 1;
     solve.elapsed_s = elapsed_since_start();
-    if (c == FallbackResult::Solved) return finish(solved_status());
-    if (c == FallbackResult::Stopped) return finish(stopped_status());
-    finish(board::STATUS_NO_SOLUTION);
+    if (c == FallbackResult::Solved) return solved_status();
+    if (c == FallbackResult::Stopped) return stopped_status();
+    return board::STATUS_NO_SOLUTION;
+}
+
+void ThreadA::run(const board::Level& prepared) {
+    finish(solve(prepared));
 }
 
 }  // namespace search_a

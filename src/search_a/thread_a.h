@@ -20,8 +20,11 @@ class ThreadA {
     ThreadA& operator=(const ThreadA&) = delete;
 
     // Runs the incremental solve, then the companion alone (when it is still
-    // running), then the fallback search, on a copy of `prepared`, and writes
-    // the final status into status_a.
+    // running), then the fallback search, on a copy of `prepared`; returns the
+    // final status: 8 solved (the text in `solution` replays), 9 no solution,
+    // 10 the time limit, 3 stopped by the stop word before it.
+    int solve(const board::Level& prepared);
+    // Thread body: solve, then the status into run::status_a and the driver notified.
     void run(const board::Level& prepared);
     // Makes `prepared` the working level of the three searches and starts an
     // empty solution text on it, as run does first; for the tools and tests
@@ -34,6 +37,8 @@ class ThreadA {
     // the level and solves it, else 9.
     int solved_status() const;
 
+    // The arena of the node tables of all three searches.
+    ArenaA arena;
     // The level as thread A rewrites it: a copy of the prepared level, taken
     // at the start of every run, that the analysis of each reduced level
     // overwrites. Declared before the searches, which hold references to it.

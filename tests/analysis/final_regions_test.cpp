@@ -16,7 +16,6 @@ namespace {
 board::Level& lv = driver::level();
 }  // namespace
 
-
 namespace {
 
 void load_solved(const char* level) {

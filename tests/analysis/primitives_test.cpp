@@ -18,7 +18,6 @@ board::Level& lv = driver::level();
 analysis::ReachQueue test_queue;
 }  // namespace
 
-
 namespace {
 
 using picture::sq;

@@ -8,7 +8,6 @@ namespace {
 board::Level& lv = driver::level();
 }  // namespace
 
-
 using namespace board;
 
 TEST(BoardGeometry, OffsetTablesForWidthSeven) {

@@ -14,7 +14,6 @@ namespace {
 board::Level& lv = driver::level();
 }  // namespace
 
-
 using namespace board;
 using test_support::load_ascii_board;
 using test_support::sq;

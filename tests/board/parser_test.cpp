@@ -13,7 +13,6 @@ namespace {
 board::Level& lv = driver::level();
 }  // namespace
 
-
 using namespace board;
 
 namespace {

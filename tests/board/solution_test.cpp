@@ -17,7 +17,6 @@ board::Level& lv = driver::level();
 board::SolutionBuilder builder;
 }  // namespace
 
-
 using namespace board;
 using test_support::load_ascii_board;
 using test_support::sq;

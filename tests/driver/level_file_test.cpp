@@ -14,7 +14,6 @@ namespace {
 board::Level& lv = driver::level();
 }  // namespace
 
-
 namespace {
 
 struct Entry {

@@ -20,7 +20,6 @@ namespace {
 board::Level& lv = driver::level();
 }  // namespace
 
-
 using namespace driver;
 
 namespace {

@@ -28,7 +28,6 @@ namespace {
 board::Level& lv = search_a::thread_a().level;
 }  // namespace
 
-
 using namespace board;
 using namespace search_a;
 
@@ -350,16 +349,16 @@ TEST_P(ClusterTests, ProbeEndsOnATableWithoutEmptySlots) {
     };
     switch (which) {
         case FORWARD:
-            fill(forward_cluster_table(), CLUSTER_TABLE_SLOTS);
+            fill(search_a::thread_a().arena.forward_cluster_table(), CLUSTER_TABLE_SLOTS);
             break;
         case INNER:
-            fill(check_cluster_table(), CLUSTER_TABLE_SLOTS);
+            fill(search_a::thread_a().arena.check_cluster_table(), CLUSTER_TABLE_SLOTS);
             break;
         case COMPANION:
-            fill(companion_cluster_table(), COMPANION_CLUSTER_SLOTS);
+            fill(search_a::thread_a().arena.companion_cluster_table(), COMPANION_CLUSTER_SLOTS);
             break;
         case FALLBACK:
-            fill(fallback_cluster_table(), FALLBACK_CLUSTER_SLOTS);
+            fill(search_a::thread_a().arena.fallback_cluster_table(), FALLBACK_CLUSTER_SLOTS);
             break;
         default:
             fill(driver::thread_b().cluster_table_b(), search_b::B_CLUSTER_TABLE_SLOTS);
@@ -368,7 +367,7 @@ TEST_P(ClusterTests, ProbeEndsOnATableWithoutEmptySlots) {
     EXPECT_EQ(run(which), 0);
     EXPECT_EQ(generation_of(which), 0);
     // The slots were written behind the used-slot lists' back: start afresh.
-    zero_arena_a();
+    search_a::thread_a().arena.zero();
     std::memset(static_cast<void*>(driver::thread_b().cluster_table_b()), 0,
                 sizeof(search_b::ClusterNode) * search_b::B_CLUSTER_TABLE_SLOTS);
 }

@@ -21,7 +21,6 @@ namespace {
 board::Level& lv = search_a::thread_a().level;
 }  // namespace
 
-
 using namespace board;
 using namespace search_a;
 using search_a_test::open_room;

@@ -14,6 +14,7 @@
 
 #include "run/control.h"
 #include "search_a/node_stores.h"
+#include "search_a/thread_a.h"
 #include "../support/run_window.h"
 
 using namespace search_a;
@@ -38,12 +39,13 @@ class DenseTableTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { test_support::map_arenas_once(); }
     void SetUp() override {
-        zero_arena_a();
-        table = {RECORDS_OFFSET, MAP_OFFSET, RECORD_LIMIT, MAP_LIMIT, SLOT_MAP_FIRST_CAPACITY, &used};
+        search_a::thread_a().arena.zero();
+        table = {RECORDS_OFFSET, MAP_OFFSET, RECORD_LIMIT, MAP_LIMIT, SLOT_MAP_FIRST_CAPACITY, &used,
+                 &search_a::thread_a().arena};
         table.empty();
         plain.assign(SLOTS, 0);
     }
-    void TearDown() override { zero_arena_a(); }
+    void TearDown() override { search_a::thread_a().arena.zero(); }
 
     // Stores `count` drawn keys (some of them again) through the probe rule of
     // the node tables, checking every slot looked at against the plain table
@@ -125,7 +127,7 @@ TEST_F(DenseTableTest, AnswersLikePlainTableThroughGrowthAndEmptying) {
 TEST_F(DenseTableTest, ZeroedArenaLeavesEmptyTable) {
     insert_drawn(2000, 7);
     ASSERT_FALSE(HasFailure());
-    zero_arena_a();
+    search_a::thread_a().arena.zero();
     table.empty();
     plain.assign(SLOTS, 0);
     expect_same_everywhere();

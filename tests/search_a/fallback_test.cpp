@@ -23,7 +23,6 @@ namespace {
 board::Level& lv = search_a::thread_a().level;
 }  // namespace
 
-
 using namespace board;
 using namespace search_a;
 

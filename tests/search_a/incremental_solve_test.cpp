@@ -29,7 +29,6 @@ namespace {
 board::Level& lv = search_a::thread_a().level;
 }  // namespace
 
-
 using namespace board;
 using namespace search_a;
 using test_support::load_ascii_board;
@@ -43,14 +42,14 @@ class IncrementalSolve : public ::testing::Test {
         test_support::map_arenas_once();
     }
     void SetUp() override {
-        zero_arena_a();
+        search_a::thread_a().arena.zero();
         test_support::open_run_window();
         companion().companion_mode = COMPANION_IDLE;
         incremental().reset_macro_moves();
     }
     void TearDown() override {
         run::stop_flag.store(0);
-        zero_arena_a();
+        search_a::thread_a().arena.zero();
     }
 
     // Loads the level, runs the analysis and sets up a forward search with the
@@ -211,7 +210,7 @@ TEST_F(IncrementalSolve, ExpandBoxGeneratesEachPushStateOnceAndEveryCallAfresh) 
     // Every stored position is a distinct box square: one box, one player area.
     std::vector<int> squares;
     for (int32_t k = 0; k < incremental().forward_used.count; ++k) {
-        const ForwardNode& n = forward_table()[incremental().forward_used.slot[k]];
+        const ForwardNode& n = search_a::thread_a().arena.forward_table()[incremental().forward_used.slot[k]];
         if (n.moved_box < 0) continue;
         for (int s : squares) EXPECT_NE(s, n.box_square[0]);
         squares.push_back(n.box_square[0]);
@@ -256,7 +255,7 @@ TEST_F(IncrementalSolve, ABoxPassesATunnelSquareButNeverRestsOnIt) {
     ASSERT_EQ(incremental().expand_box(0, root->player), ForwardResult::GoOn);
     bool beyond = false;
     for (int32_t k = 0; k < incremental().forward_used.count; ++k) {
-        const ForwardNode& n = forward_table()[incremental().forward_used.slot[k]];
+        const ForwardNode& n = search_a::thread_a().arena.forward_table()[incremental().forward_used.slot[k]];
         EXPECT_NE(n.box_square[0], tunnel);
         if (n.box_square[0] == sq(2, 5)) beyond = true;
     }
@@ -300,7 +299,7 @@ TEST_F(IncrementalSolve, RestartPicksOnlyBoxesWithOpenNodesAndCountsUsedSlots) {
     for (ForwardNode* n : kept) EXPECT_GE(n->moved_box, 3);
     EXPECT_EQ(incremental().fwd_node_count, incremental().forward_used.count);
     for (int32_t k = 0; k < incremental().forward_used.count; ++k)
-        EXPECT_EQ(forward_table()[incremental().forward_used.slot[k]].kept, 0);
+        EXPECT_EQ(search_a::thread_a().arena.forward_table()[incremental().forward_used.slot[k]].kept, 0);
 }
 
 TEST_F(IncrementalSolve, RestartKeepsTheLeastExploredBoxesAndTheirAncestors) {
@@ -338,7 +337,7 @@ TEST_F(IncrementalSolve, CheckNodesUnlinkTheForwardNodesTheyCoverUnlessStopped) 
     // One failed check node: both boxes where they stand, none free, player anywhere.
     incremental().clear_check_table();
     incremental().check_box_count = lv.box_count;
-    PlacementNode* check = check_table() + 5;
+    PlacementNode* check = search_a::thread_a().arena.check_table() + 5;
     for (int i = 0; i < lv.box_count; ++i) {
         check->box_square[i] = static_cast<int16_t>(lv.box_squares[i]);
         check->box_state[i] = CBOX_MOVED;

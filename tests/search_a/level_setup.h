@@ -38,7 +38,7 @@ class LevelTest : public ::testing::Test {
         ASSERT_EQ(board::parse_level(driver::level(), text.c_str(), text.size(), 1), board::STATUS_OK);
         ASSERT_EQ(driver::prepare_level(), 1);
         search_a::thread_a().take_level(driver::level());
-        search_a::zero_arena_a();
+        search_a::thread_a().arena.zero();
         search_a::incremental().reset_macro_moves();
     }
 

@@ -17,7 +17,6 @@ namespace {
 board::Level& lv = search_a::thread_a().level;
 }  // namespace
 
-
 using namespace board;
 using namespace search_a;
 
@@ -29,13 +28,13 @@ class NodeStores : public ::testing::Test {
         test_support::map_arenas_once();
     }
     void SetUp() override {
-        zero_arena_a();
+        search_a::thread_a().arena.zero();
         set_geometry(lv, 50, 50);
         for (int s = 0; s < MAX_CELLS; ++s) incremental().fwd_map[s] = MAP_FREE;
         incremental().fwd_box_count = 0;
         incremental().clear_forward_table();
     }
-    void TearDown() override { zero_arena_a(); }
+    void TearDown() override { search_a::thread_a().arena.zero(); }
 
     // Puts the boxes on fwd_map and stores the position, then lifts them again.
     static int store(std::initializer_list<int> boxes, int player, int moved = 0) {
@@ -133,7 +132,7 @@ TEST_F(NodeStores, ForwardTableStopsOneSlotShortOfFull) {
 TEST_F(NodeStores, ProbeOfATableWithNoEmptySlotEnds) {
     // A table whose every slot holds some other position (as a fault would
     // leave it): the probe gives up after one look at every slot.
-    ForwardNode* table = forward_table();
+    ForwardNode* table = search_a::thread_a().arena.forward_table();
     for (uint32_t s = 0; s < FORWARD_TABLE_SLOTS; ++s) {
         table[s].player = 7;
         table[s].box_square[0] = 99;
@@ -163,7 +162,7 @@ TEST_F(NodeStores, HashesUseUnsignedArithmetic) {
 
 TEST_F(NodeStores, BucketsServeHighestScoreFirstAndFirstInFirstOutWithin) {
     incremental().clear_placement_store();
-    PlacementNode* t = placement_store();
+    PlacementNode* t = search_a::thread_a().arena.placement_store();
     incremental().place_open.append(&t[1], 5);
     incremental().place_open.append(&t[2], 300);
     incremental().place_open.append(&t[3], 5);
@@ -182,7 +181,7 @@ TEST_F(NodeStores, BucketsServeHighestScoreFirstAndFirstInFirstOutWithin) {
 TEST_F(NodeStores, CheckClusterTableAndPlacementStoreHandOverTheirBytesEmpty) {
     // A placement search leaves nodes where the check cluster table lies.
     incremental().clear_placement_store();
-    PlacementNode* t = placement_store();
+    PlacementNode* t = search_a::thread_a().arena.placement_store();
     const uint32_t window[3] = {CHECK_OVERLAY_FIRST_SLOT, CHECK_OVERLAY_FIRST_SLOT + 700,
                                 CHECK_OVERLAY_END_SLOT - 1};
     for (uint32_t s : window) {
@@ -195,7 +194,7 @@ TEST_F(NodeStores, CheckClusterTableAndPlacementStoreHandOverTheirBytesEmpty) {
     incremental().note_placement_slot(CHECK_OVERLAY_END_SLOT + 5);
 
     incremental().clear_check_table();
-    ClusterNode* c = check_cluster_table();
+    ClusterNode* c = search_a::thread_a().arena.check_cluster_table();
     for (uint32_t i = 0; i < CLUSTER_TABLE_SLOTS; ++i) {
         ASSERT_EQ(c[i].player, 0) << i;
         ASSERT_EQ(c[i].generation, 0) << i;

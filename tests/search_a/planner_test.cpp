@@ -28,7 +28,6 @@ namespace {
 board::Level& lv = search_a::thread_a().level;
 }  // namespace
 
-
 using namespace board;
 using namespace search_a;
 
@@ -166,7 +165,7 @@ TEST_F(Planner, FirstPlanOfDrawnLevels) {
 template <class F>
 void for_each_placement_node(F visit) {
     for (int32_t i = 0; i < incremental().placement_used.count; ++i) {
-        const PlacementNode* node = placement_store() + incremental().placement_used.slot[i];
+        const PlacementNode* node = search_a::thread_a().arena.placement_store() + incremental().placement_used.slot[i];
         if (node->player != 0) visit(node);
     }
 }
@@ -229,7 +228,7 @@ TEST_F(Planner, TunnelSquaresNeverHoldAStoredBox) {
     ASSERT_EQ(prepare(kTwoShafts), 1);
     incremental().inner_check();
     for (uint32_t slot = 0; slot < CHECK_TABLE_SLOTS; ++slot) {
-        if (const PlacementNode* node = check_node(slot)) {
+        if (const PlacementNode* node = check_node(search_a::thread_a().arena, slot)) {
             for (int i = 0; i < lv.box_count; ++i) {
                 EXPECT_NE(node->box_square[i], tunnel);
             }
@@ -253,7 +252,7 @@ TEST_F(Planner, InnerCheckAcceptsAndRefusesCommitPositions) {
     }
     // The refused check leaves its root for the forward search's pruning.
     int stored = 0;
-    for (uint32_t slot = 0; slot < CHECK_TABLE_SLOTS; ++slot) stored += check_node(slot) != nullptr;
+    for (uint32_t slot = 0; slot < CHECK_TABLE_SLOTS; ++slot) stored += check_node(search_a::thread_a().arena, slot) != nullptr;
     EXPECT_EQ(stored, 1);
 }
 
@@ -268,7 +267,7 @@ TEST_F(Planner, InnerCheckWalksItsOwnCopyOfThePushQueue) {
     int32_t reach[MAX_CELLS];
     int children = 0;
     for (uint32_t slot = 0; slot < CHECK_TABLE_SLOTS; ++slot) {
-        const PlacementNode* node = check_node(slot);
+        const PlacementNode* node = check_node(search_a::thread_a().arena, slot);
         if (node == nullptr) continue;
         int moved = -1, moves = 0;
         for (int i = 0; i < lv.box_count; ++i) {
@@ -337,7 +336,7 @@ PlacementResult run_placement_search() {
 
 // The bytes of the check cluster table, which lies over placement slots.
 std::vector<unsigned char> check_cluster_bytes() {
-    const unsigned char* from = reinterpret_cast<const unsigned char*>(check_cluster_table());
+    const unsigned char* from = reinterpret_cast<const unsigned char*>(search_a::thread_a().arena.check_cluster_table());
     return {from, from + CLUSTER_TABLE_SLOTS * sizeof(ClusterNode)};
 }
 
@@ -359,7 +358,7 @@ const char* kEightSpacedBoxes =
 
 TEST_F(Planner, InnerCheckAfterTwoPlacementSearchesMatchesOneOnAZeroedArena) {
     // The check on a zeroed arena, as the reference.
-    zero_arena_a();
+    search_a::thread_a().arena.zero();
     ASSERT_EQ(prepare(kBoxedIn), 1);
     const CheckResult alone = incremental().inner_check();
     const std::vector<unsigned char> reference = check_cluster_bytes();
@@ -367,7 +366,7 @@ TEST_F(Planner, InnerCheckAfterTwoPlacementSearchesMatchesOneOnAZeroedArena) {
     // A placement search that leaves nodes where the check cluster table lies,
     // then one on another level (a new level, or a re-plan) that leaves none
     // there: its start empties the first search's slots.
-    zero_arena_a();
+    search_a::thread_a().arena.zero();
     ASSERT_EQ(prepare(kEightSpacedBoxes), 1);
     run_placement_search();
     int in_window = 0;
@@ -392,7 +391,7 @@ TEST_F(Planner, ChainLongerThanTheStepListGivesNoPlan) {
     ASSERT_EQ(prepare(kCorridorWithRoom), 1);
     incremental().clear_placement_store();
     // A chain of 1,001 pulls ending at the node the goal test would have found.
-    PlacementNode* table = placement_store();
+    PlacementNode* table = search_a::thread_a().arena.placement_store();
     for (int k = 0; k <= MAX_PLAN_STEPS + 1; ++k) {
         PlacementNode* node = table + k;
         node->player = static_cast<int16_t>(lv.start_player_norm);
@@ -416,7 +415,7 @@ TEST_F(Planner, StrictRunWithoutAFreeStepSquareGivesNoTarget) {
     // strict run has no fallback target either.
     ASSERT_EQ(prepare(kCorridorWithRoom), 1);
     incremental().clear_placement_store();
-    PlacementNode* table = placement_store();
+    PlacementNode* table = search_a::thread_a().arena.placement_store();
     const int start = lv.box_squares[0];
     for (int k = 0; k < 2; ++k) {
         PlacementNode* node = table + k;

@@ -73,7 +73,7 @@ TEST_F(ThreadA, SolvesALevelAndLeavesAReplayableText) {
 // Tables are emptied by what they used, never by a fill of the arena: a solve
 // on tables another level has written behaves as one on a zeroed arena.
 TEST_F(ThreadA, SolvingTwiceGivesTheSameNodesAndText) {
-    search_a::zero_arena_a();
+    search_a::thread_a().arena.zero();
     ASSERT_EQ(run(kThreeBoxes), board::STATUS_SOLVED);
     const std::string first(search_a::thread_a().solution.solution_text);
     const int64_t forward = search_a::incremental().forward_nodes_total;
@@ -86,9 +86,9 @@ TEST_F(ThreadA, SolvingTwiceGivesTheSameNodesAndText) {
 }
 
 TEST_F(ThreadA, ALevelSolvedInItsTextIsNotSearched) {
-    const uint64_t epoch = search_a::arena_a_epoch;
+    const uint64_t epoch = search_a::thread_a().arena.epoch;
     EXPECT_EQ(run("#####\n#@* #\n#####\n"), board::STATUS_NO_SOLUTION);
-    EXPECT_EQ(search_a::arena_a_epoch, epoch);
+    EXPECT_EQ(search_a::thread_a().arena.epoch, epoch);
 }
 
 TEST_F(ThreadA, AStopFlagSetBeforeItStartsReportsStopped) {

@@ -19,7 +19,6 @@ namespace {
 board::Level& lv = driver::level();
 }  // namespace
 
-
 using namespace board;
 using namespace search_b;
 using search_b_test::kThreeBoxes;

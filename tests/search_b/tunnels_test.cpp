@@ -10,7 +10,6 @@ namespace {
 board::Level& lv = driver::level();
 }  // namespace
 
-
 using namespace board;
 using namespace search_b;
 using search_b_test::load_grid;

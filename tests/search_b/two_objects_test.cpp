@@ -13,18 +13,17 @@
 #include <vector>
 
 #include "board/parser.h"
+#include "driver/level_file.h"
 #include "driver/orchestration.h"
 #include "grid_fixture.h"
 #include "search_b/thread_b.h"
 
 #include "../../bench/goal_room_levels.h"
-#include "driver/level_file.h"
 
 namespace {
 // The level the tests load and prepare: the driver's current level.
 board::Level& lv = driver::level();
 }  // namespace
-
 
 using namespace board;
 using namespace search_b;
@@ -32,20 +31,24 @@ using search_b_test::kThreeBoxes;
 
 namespace {
 
-// What one run leaves behind: its outcome, the nodes it stored and its box moves.
+// What one run leaves behind: its outcome, the nodes it stored, its box moves
+// and the solution text it wrote from them.
 struct RunResult {
     Outcome outcome;
     int64_t nodes;
     std::vector<int> moves;  // to, player, from of every box move
+    std::string text;
 };
 
 RunResult run_object(ThreadB& b) {
-    RunResult r{b.run_method_b(), b.nodes_searched_b, {}};
+    RunResult r{b.run_method_b(), b.nodes_searched_b, {}, {}};
     for (int i = 0; i < b.box_move_count; ++i) {
         r.moves.push_back(b.box_move_to[i]);
         r.moves.push_back(b.box_move_player[i]);
         r.moves.push_back(b.box_move_from[i]);
     }
+    if (r.outcome == Outcome::Solved)
+        r.text.assign(b.solution.solution_text, static_cast<size_t>(b.solution.solution_length));
     return r;
 }
 
@@ -132,10 +135,12 @@ TEST_F(TwoObjects, RunningAtOnceGivesWhatEachGivesAlone) {
         EXPECT_GT(alone_two.nodes, 0);
         EXPECT_FALSE(alone_one.moves.empty());
         EXPECT_FALSE(alone_two.moves.empty());
+        EXPECT_FALSE(alone_one.text.empty());
+        EXPECT_FALSE(alone_two.text.empty());
 
         // At once, on the same objects set up anew, as the program reuses its
-        // object from level to level. The process-wide level is the second
-        // one's; neither object may read it while it searches.
+        // object from level to level. The driver's level is the second one's
+        // now; neither object may read it while it searches.
         set_up(*one, p.first);
         set_up(*two, p.second);
         RunResult together_one, together_two;
@@ -150,6 +155,8 @@ TEST_F(TwoObjects, RunningAtOnceGivesWhatEachGivesAlone) {
         EXPECT_EQ(together_two.nodes, alone_two.nodes);
         EXPECT_EQ(together_one.moves, alone_one.moves);
         EXPECT_EQ(together_two.moves, alone_two.moves);
+        EXPECT_EQ(together_one.text, alone_one.text);
+        EXPECT_EQ(together_two.text, alone_two.text);
     }
 }
 
