@@ -60,7 +60,8 @@ constexpr int MAX_FINAL_REGIONS = 500;
 // leave it: the driver prepares one and the searches read it. A search that
 // rewrites the level as it goes (thread A analyses the reduced level again
 // after every commit) works on a copy of its own. Copying a level copies every
-// table and points the copy's grid at the copy's own goals.
+// table over the level's cell_count squares (what lies beyond belongs to no
+// level) and points the copy's grid at the copy's own goals.
 struct Level {
     Level() = default;
     Level(const Level& other) { *this = other; }

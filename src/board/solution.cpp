@@ -248,14 +248,14 @@ int SolutionBuilder::find_box_move(BoxMoveSearch& ms, int to, int player_ref, in
 
 void SolutionBuilder::emit_push_chain(int entry, const int32_t* links, const int32_t* from, const int32_t* to) {
     // Links always point to earlier entries, so a chain is never longer than the queue.
-    int32_t chain[MOVE_QUEUE_SIZE];
+    int32_t* const chain = push_chain;
     int length = 0;
     for (int e = entry; e >= 0 && length < MOVE_QUEUE_SIZE; e = links[e]) chain[length++] = e;
     for (int i = length - 1; i >= 0; --i) write_push(from[chain[i]], to[chain[i]]);
 }
 
 int SolutionBuilder::move_box(int to, int player_ref, int from) {
-    BoxMoveSearch search;
+    BoxMoveSearch& search = move_search;
     if (!find_box_move(search, to, player_ref, from)) return 0;
     if (search.best_link >= 0)
         emit_push_chain(search.best_link, search.link, search.push_from, search.push_to);

@@ -17,7 +17,7 @@ constexpr int MOVE_QUEUE_SIZE = 40000;
 // The push search behind move_box, kept apart so that its queue can be
 // inspected. Every entry is one push of the box from push_from to push_to;
 // link is the entry it follows (-1 for a first push). The object is large
-// (about 1 MB) and belongs on the caller's stack.
+// (about 1 MB); a SolutionBuilder keeps one for its own moves.
 struct BoxMoveSearch {
     int32_t push_from[MOVE_QUEUE_SIZE];
     int32_t push_to[MOVE_QUEUE_SIZE];
@@ -68,6 +68,12 @@ struct SolutionBuilder {
     int32_t trace_player_square = 0;       // the player's square there
 
   private:
+    // Working tables of move_box: its push search and the chain it writes,
+    // kept with the builder rather than on the stack, where their megabyte
+    // would be made resident whole on every thread that writes a text.
+    BoxMoveSearch move_search;
+    int32_t push_chain[MOVE_QUEUE_SIZE];
+
     void append_letter(char c);
     void write_push(int f, int t);
 };
