@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "program_runner.h"
+#include "../support/level_blocks.h"
 
 using namespace program_runner;
 
@@ -40,29 +41,13 @@ std::vector<std::string> solve(const TempDir& dir, const std::string& levels, co
     return results;
 }
 
-// The map blocks of a level file, each with its line ends.
-std::vector<std::string> level_blocks(const std::string& text) {
-    std::vector<std::string> blocks;
-    std::string block;
-    for (const std::string& line : lines_of(text)) {
-        if (!line.empty() && line[0] == '#') {
-            block += line + "\n";
-        } else if (!block.empty()) {
-            blocks.push_back(block);
-            block.clear();
-        }
-    }
-    if (!block.empty()) blocks.push_back(block);
-    return blocks;
-}
-
 }  // namespace
 
 TEST(LevelIndependence, EachLevelSolvedAfterTheOthersAsItIsSolvedAlone) {
     // Levels of more than 26 boxes: thread B refuses them, so thread A's node
     // counts and text are the whole result, and they are deterministic.
     const std::string file = read_file(BX_SOURCE_DIR "/tests/fixtures/levels/many_boxes.txt");
-    const std::vector<std::string> blocks = level_blocks(file);
+    const std::vector<std::string> blocks = test_support::level_blocks(file);
     ASSERT_EQ(blocks.size(), 3u);
     TempDir dir;
     const std::vector<std::string> together = solve(dir, file, "all");

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -19,7 +20,9 @@
 #include "driver/orchestration.h"
 #include "run/control.h"
 #include "search_a/thread_a.h"
+#include "../support/level_blocks.h"
 #include "../support/run_window.h"
+#include "level_setup.h"
 
 namespace {
 
@@ -82,32 +85,6 @@ std::unique_ptr<board::Level> prepared(const std::string& text) {
     return std::make_unique<board::Level>(driver::level());
 }
 
-// The levels of a fixture file, blocks of map lines in file order.
-std::vector<std::string> fixture_levels(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> levels;
-    std::string line, block;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line[0] == '#') {
-            block += line + "\n";
-        } else if (!block.empty()) {
-            levels.push_back(block);
-            block.clear();
-        }
-    }
-    if (!block.empty()) levels.push_back(block);
-    return levels;
-}
-
-// A small level that the companion solves while the incremental solve plans.
-const char* const kFourBoxes =
-    "##########\n"
-    "#  .  #  #\n"
-    "# $$  $  #\n"
-    "#. #  #. #\n"
-    "#  @     #\n"
-    "##########\n";
-
 class TwoThreadA : public ::testing::Test {
   protected:
     void SetUp() override { test_support::open_run_window(); }
@@ -118,12 +95,15 @@ TEST_F(TwoThreadA, TwoLevelsAtOnceComeToWhatEachComesToAlone) {
     // Levels of 29 and 30 boxes that the incremental solve takes some tenths
     // of a second and a few thousand nodes to solve, committing box after box;
     // the first paired with a small level of another width.
-    const std::vector<std::string> many = fixture_levels(BX_SOURCE_DIR "/tests/fixtures/levels/many_boxes.txt");
+    std::ifstream file(BX_SOURCE_DIR "/tests/fixtures/levels/many_boxes.txt");
+    const std::vector<std::string> many = test_support::level_blocks(
+        std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
     ASSERT_EQ(many.size(), 3u);
     const struct {
         const char* name;
         std::string first, second;
-    } pairs[] = {{"many boxes and four", many[0], kFourBoxes}, {"many boxes twice", many[1], many[2]}};
+    } pairs[] = {{"many boxes and four", many[0], search_a_test::small_solvable_levels()[3]},
+                 {"many boxes twice", many[1], many[2]}};
     for (const auto& pair : pairs) {
         const std::unique_ptr<board::Level> first = prepared(pair.first);
         const std::unique_ptr<board::Level> second = prepared(pair.second);
