@@ -21,6 +21,7 @@
 // the records it stored, which join the total.
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -572,44 +573,79 @@ int64_t run_cluster_instances() {
     return total;
 }
 
-// Thread B alone, as the program runs it, on every level of a file with a time
-// limit per level: one line per level (result, nodes, milliseconds) and the
-// number solved. Measures thread B's reach on a collection apart from thread A.
-int run_thread_b_on_file(const char* path, int seconds) {
+// What one thread alone left on a level: its status, the nodes it stored and
+// the CPU time its thread used.
+struct AloneRun {
+    int result;
+    int64_t nodes;
+};
+
+// One thread alone, as the program runs it, on every level of a file with a
+// time limit per level: one line per level (result, nodes, milliseconds of
+// the thread's CPU time and wall time) and the number solved. `label` names
+// the thread in the lines; `run` searches the prepared level.
+template <class Run>
+int run_alone_on_file(const char* path, int seconds, const char* label, Run run) {
     if (driver::load_input_file(path) != 1) {
         std::fprintf(stderr, "boxsolver-bench: cannot read %s\n", path);
         return -1;
     }
-    search_b::ThreadB& b = driver::thread_b();
-    b.node_limit = search_b::NODE_LIMIT;
-    b.phase_switch_nodes = search_b::PHASE_SWITCH_NODES;
     int levels = 0, solved = 0;
     int64_t total_ms = 0;
     for (bool more = driver::open_first_level(); more;) {
         ++levels;
-        std::printf("thread-b level %d ", driver::level_number);
+        std::printf("thread-%s level %d ", label, driver::level_number);
         if (driver::parse_status != board::STATUS_OK) {
             std::printf("parse %d\n", driver::parse_status);
         } else if (const int analysis = driver::prepare_level(); analysis != 1) {
             std::printf("analysis %d\n", analysis);
         } else {
             const auto start = std::chrono::steady_clock::now();
-            run::deadline.store(run::clock_seconds() + seconds);
-            const int result = search_b::status_code(b.run_method_b());
+            timespec cpu_start{}, cpu_end{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu_start);
+            const int64_t now = run::clock_seconds();
+            run::deadline.store(now + seconds);
+            run::solve_start_time = now;
+            const AloneRun r = run();
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu_end);
             const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                                    std::chrono::steady_clock::now() - start)
                                    .count();
+            const int64_t cpu_ms = (cpu_end.tv_sec - cpu_start.tv_sec) * 1000 +
+                                   (cpu_end.tv_nsec - cpu_start.tv_nsec) / 1000000;
             total_ms += ms;
-            if (result == board::STATUS_SOLVED) ++solved;
-            std::printf("result %d nodes %lld ms %lld\n", result,
-                        static_cast<long long>(b.nodes_searched_b), static_cast<long long>(ms));
+            if (r.result == board::STATUS_SOLVED) ++solved;
+            std::printf("result %d nodes %lld ms %lld cpu-ms %lld\n", r.result, static_cast<long long>(r.nodes),
+                        static_cast<long long>(ms), static_cast<long long>(cpu_ms));
         }
         std::fflush(stdout);
         if (driver::next_level_pos < 0) break;
         driver::advance_level();
     }
-    std::printf("Thread B solved %d of %d levels in %lld ms\n", solved, levels, static_cast<long long>(total_ms));
+    std::printf("Thread %c solved %d of %d levels in %lld ms\n", label[0] - 'a' + 'A', solved, levels,
+                static_cast<long long>(total_ms));
     return solved;
+}
+
+// Thread B alone: its chosen method, then the bidirectional search with the time left.
+int run_thread_b_on_file(const char* path, int seconds) {
+    search_b::ThreadB& b = driver::thread_b();
+    b.node_limit = search_b::NODE_LIMIT;
+    b.phase_switch_nodes = search_b::PHASE_SWITCH_NODES;
+    return run_alone_on_file(path, seconds, "b", [&b] {
+        return AloneRun{search_b::status_code(b.run_method_b()), b.nodes_searched_b};
+    });
+}
+
+// Thread A alone: its incremental solve, the companion and the fallback in
+// turn, on its own copy of the prepared level; the nodes are those the
+// incremental solve stored (forward and placement), as the statistics count them.
+int run_thread_a_on_file(const char* path, int seconds) {
+    search_a::ThreadA& a = search_a::thread_a();
+    return run_alone_on_file(path, seconds, "a", [&a] {
+        const int result = a.solve(driver::level());
+        return AloneRun{result, a.incremental.forward_nodes_total + a.incremental.placement_nodes_total};
+    });
 }
 
 int main(int argc, char** argv) {
@@ -617,17 +653,20 @@ int main(int argc, char** argv) {
         "(no operand) run the fixed levels and print the node-count signature last",
         "-b           thread B's searches only (bidirectional and goal-room), their total last",
         "-b LEVELS [SECONDS]  thread B alone on every level of a file, SECONDS each (default 10)",
+        "-a LEVELS [SECONDS]  thread A alone on every level of a file, SECONDS each (default 10)",
         "-h, --help   print this help and exit", "--version    print the version line and exit",
         nullptr};
     if (const int request = driver::help_request(argc, argv, nullptr))
-        return driver::print_help(request, {"boxsolver-bench", "boxsolver-bench [-b [LEVELS [SECONDS]]]", key_lines});
+        return driver::print_help(request, {"boxsolver-bench",
+                                            "boxsolver-bench [-b [LEVELS [SECONDS]] | -a LEVELS [SECONDS]]", key_lines});
     // Thread B's part alone lets its speed be timed against builds from before
     // thread A joined the tool; its total is not the signature.
-    // Operands: none, or -b, or -b LEVELS [SECONDS].
+    // Operands: none, or -b, or -b LEVELS [SECONDS], or -a LEVELS [SECONDS].
     const bool thread_b_only = argc >= 2 && std::strcmp(argv[1], "-b") == 0;
-    const char* level_file = thread_b_only && argc >= 3 ? argv[2] : nullptr;
+    const bool thread_a_only = argc >= 3 && std::strcmp(argv[1], "-a") == 0;
+    const char* level_file = (thread_b_only || thread_a_only) && argc >= 3 ? argv[2] : nullptr;
     const int seconds = argc >= 4 ? std::atoi(argv[3]) : 10;
-    if (argc > (thread_b_only ? 4 : 1) || seconds <= 0) {
+    if (argc > (thread_b_only || thread_a_only ? 4 : 1) || seconds <= 0) {
         std::fprintf(stderr, "boxsolver-bench: unknown operand %s\n", argv[argc - 1]);
         return 2;
     }
@@ -637,7 +676,8 @@ int main(int argc, char** argv) {
     }
     run::stop_flag.store(0);
     if (level_file != nullptr) {
-        const int solved = run_thread_b_on_file(level_file, seconds);
+        const int solved = thread_a_only ? run_thread_a_on_file(level_file, seconds)
+                                         : run_thread_b_on_file(level_file, seconds);
         run::free_arenas();
         return solved < 0 ? 1 : 0;
     }
