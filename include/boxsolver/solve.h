@@ -10,11 +10,11 @@
 //     const boxsolver::Result r = boxsolver::solve(level_text, options);
 //     if (r.outcome == boxsolver::Outcome::solved) use(r.solution.moves);
 //
-// One call at a time per process. The two searches still keep their tables in
-// process-wide state, so the calls of this header hold one lock for their
+// One call at a time per process. A call runs on the process's one driver and
+// its two search objects, so the calls of this header hold one lock for their
 // whole run: a call made while another runs (in any thread) waits for it to
-// end instead of sharing its tables. Calls from several threads are therefore
-// safe, but they run one after the other.
+// end instead of sharing them. Calls from several threads are therefore safe,
+// but they run one after the other.
 //
 // The header needs only the standard library (C++17 or later).
 

@@ -1,8 +1,8 @@
 #pragma once
-// The one lock of the public interface. The searches, the level sequence and
-// the solution builder keep their state in process-wide tables, so every call
-// of boxsolver/solve.h holds this lock for its whole run: an overlapping call
-// waits instead of sharing those tables.
+// The one lock of the public interface. The driver keeps one current level,
+// one level sequence and one object per search thread (on the run control's
+// two arenas), so every call of boxsolver/solve.h holds this lock for its
+// whole run: an overlapping call waits instead of sharing them.
 
 #include <mutex>
 

@@ -1,6 +1,6 @@
 // The programs' entry points of the public interface: each is the driver's
 // run of that program, under the lock that every call of the interface holds
-// (the programs use the same process-wide tables as boxsolver::solve).
+// (the programs use the same driver and search objects as boxsolver::solve).
 
 #include <mutex>
 

@@ -1,9 +1,8 @@
 #pragma once
-// The board model: one process-wide level at a time, held in flat row-major
+// The board model: a level as one value (Level), held in flat row-major
 // per-square tables sized for the largest accepted level. The parser writes the
 // grid tables; the solve preparation and the static analysis write the lists
-// and the prepared board. Thread B copies what it needs into its own object
-// (search_b::ThreadB), geometry and goals as a Grid of its own.
+// and the prepared board. Each search thread works on its own copy.
 
 #include <cstdint>
 

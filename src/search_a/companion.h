@@ -162,9 +162,8 @@ class Companion : public BidirState {
     BidirResult expand(const CompanionNode* n);
 };
 
-// Thread A's companion (thread_a.cpp holds it). One in the process for now:
-// thread A's other searches still keep process-wide tables, so a second
-// thread A could not run beside the first anyway.
+// The companion of the process's thread A (thread_a()), for the tools and the
+// tests that run it alone.
 Companion& companion();
 
 }  // namespace search_a

@@ -122,8 +122,8 @@ class Fallback : public BidirState {
     int32_t matrix[board::MAX_BOXES][64];
 };
 
-// Thread A's fallback search (thread_a.cpp holds it), one in the process as
-// the companion.
+// The fallback search of the process's thread A (thread_a()), for the tools
+// and the tests that run it alone.
 Fallback& fallback();
 
 }  // namespace search_a

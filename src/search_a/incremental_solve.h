@@ -434,8 +434,8 @@ class IncrementalSolve : public MacroMoves {
     int corner_goal_value(int f);
 };
 
-// Thread A's incremental solve (thread_a.cpp holds it), for the tools and the
-// tests that run its parts alone.
+// The incremental solve of the process's thread A (thread_a()), for the tools
+// and the tests that run its parts alone.
 IncrementalSolve& incremental();
 
 }  // namespace search_a
