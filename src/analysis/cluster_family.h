@@ -228,6 +228,11 @@ struct ClusterInstance {
     UsedSlots* used;
     // Working state.
     int32_t cluster_board[board::MAX_CELLS];  // walls, plus 2 under the cluster position at hand
+    // The walls cluster_board was last built from (the first wall_cells
+    // squares; 0: never built): a search that finds them again clears only
+    // the squares the last search left boxes on instead of the whole board.
+    uint64_t wall_bits[board::BIT_WORDS];
+    int32_t wall_cells = 0;
     // The squares free on cluster_board while no box is on it, as bits: with
     // the boxes of the position at hand taken off, the floor its fills cross.
     uint64_t floor_bits[board::BIT_WORDS];
@@ -390,12 +395,11 @@ bool cluster_push_allowed(ClusterInstance<BoxLimit>* c, int t) {
     return allowed;
 }
 
-// The search over pushes of the boxes in cluster_boxes (collected, not yet on
-// cluster_board, whose walls are set) with the player at p: 1 deadlock (or
-// the stop result), 0 no deadlock proven, or the first store's result when it
-// is not 2.
+// cluster_search without leaving the board as it found it: boxes of the last
+// position it looked at may stay on cluster_board, all of them among
+// cluster_boxes.
 template <int BoxLimit>
-int cluster_search(ClusterInstance<BoxLimit>* c, int p) {
+int cluster_search_unswept(ClusterInstance<BoxLimit>* c, int p) {
     using namespace board;
     int32_t* cb = c->cluster_board;
     const int32_t g = c->generation_counter;
@@ -464,6 +468,36 @@ int cluster_search(ClusterInstance<BoxLimit>* c, int p) {
     }
 }
 
+// The search over pushes of the boxes in cluster_boxes (collected, not yet on
+// cluster_board, whose walls are set: cluster_set_walls) with the player at p:
+// 1 deadlock (or the stop result), 0 no deadlock proven, or the first store's
+// result when it is not 2. cluster_board holds its walls alone afterwards.
+template <int BoxLimit>
+int cluster_search(ClusterInstance<BoxLimit>* c, int p) {
+    const int r = cluster_search_unswept(c, p);
+    for (int i = 0; i < c->cluster_box_count; ++i) c->cluster_board[c->cluster_boxes[i]] = board::MAP_FREE;
+    return r;
+}
+
+// Makes cluster_board the walls of `board` (over the instance's grid) with
+// every other square free. The board a search leaves holds its walls alone,
+// so when they are the walls of the last call nothing needs to be written;
+// the full build reads as the same board.
+template <int BoxLimit>
+void cluster_set_walls(ClusterInstance<BoxLimit>* c, const int32_t* board) {
+    using namespace board;
+    const int cells = c->grid->cells;
+    const int words = bit_word_count(cells);
+    uint64_t walls[BIT_WORDS];
+    bits_of_value(board, cells, MAP_WALL, walls);
+    bool same = c->wall_cells == cells;
+    for (int i = 0; i < words && same; ++i) same = walls[i] == c->wall_bits[i];
+    if (same) return;
+    for (int s = 0; s < cells; ++s) c->cluster_board[s] = board[s] == MAP_WALL ? MAP_WALL : MAP_FREE;
+    for (int i = 0; i < words; ++i) c->wall_bits[i] = walls[i];
+    c->wall_cells = cells;
+}
+
 // The boxes of the caller's list that border `area` (a bit set) form the
 // cluster; with more than the box limit the answer is the crowded result.
 // Otherwise the cluster board is built from the search board's walls and the
@@ -482,9 +516,7 @@ int cluster_collect(ClusterInstance<BoxLimit>* c, const uint64_t* area, int p) {
         if (c->cluster_box_count == limit) return c->params.crowded_result;
         c->cluster_boxes[c->cluster_box_count++] = b;
     }
-    const int cells = g.cells;
-    for (int s = 0; s < cells; ++s)
-        c->cluster_board[s] = c->search_board[s] == MAP_WALL ? MAP_WALL : MAP_FREE;
+    cluster_set_walls(c, c->search_board);
     return cluster_search(c, p);
 }
 

@@ -50,9 +50,7 @@ ClusterAnswer ThreadB::cluster_search_b(int p, const int32_t* labels, int u, int
         }
     }
     c->params.freeze = goal_room_mode == 1 ? cluster::FREEZE_ANY : cluster::FREEZE_OFF_GOAL;
-    for (int s = 0; s < grid.cells; ++s) {
-        c->cluster_board[s] = search_map_b[s] == MAP_WALL ? MAP_WALL : MAP_FREE;
-    }
+    cluster::cluster_set_walls(c, search_map_b);
     // The family answers 1 for a dead cluster, its stop result when the stop
     // word or the deadline ended the search, and 0 when nothing was proven.
     const int r = cluster::cluster_search(c, p);
