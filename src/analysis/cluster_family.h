@@ -526,6 +526,10 @@ int cluster_collect(ClusterInstance<BoxLimit>* c, const uint64_t* area, int p) {
 // otherwise it is flooded from pd. Areas are bit sets over the search board's
 // free squares.
 template <int BoxLimit>
+int cluster_test_areas(ClusterInstance<BoxLimit>* c, int d, int pd, const uint64_t* free_squares,
+                       const uint64_t* player);
+
+template <int BoxLimit>
 int cluster_test(ClusterInstance<BoxLimit>* c, int d, int pd, const int32_t* region = nullptr) {
     using namespace board;
     const Grid& g = *c->grid;
@@ -540,16 +544,46 @@ int cluster_test(ClusterInstance<BoxLimit>* c, int d, int pd, const int32_t* reg
     if (!any) return 0;
 
     const int cells = g.cells;
-    const int words = bit_word_count(cells);
-    const int width = g.width;
     uint64_t free_squares[BIT_WORDS];  // of the search board
     uint64_t player[BIT_WORDS];
     bits_of_value(sb, cells, MAP_FREE, free_squares);
     if (region != nullptr) {
         bits_of_marks(region, cells, player);
     } else {
-        bit_fill(free_squares, player, pd, words, width);
+        bit_fill(free_squares, player, pd, bit_word_count(cells), g.width);
     }
+    return cluster_test_areas(c, d, pd, free_squares, player);
+}
+
+// cluster_test with the player's region given as a bit set: the area of pd
+// over the search board's free squares, as the caller flooded it already.
+template <int BoxLimit>
+int cluster_test_in_region(ClusterInstance<BoxLimit>* c, int d, int pd, const uint64_t* player) {
+    using namespace board;
+    const Grid& g = *c->grid;
+    const int32_t* sb = c->search_board;
+    bool any = false;
+    for (int k = 0; k < 8 && !any; ++k) {
+        const int b = d + g.ring_offset[k];
+        any = sb[b] == MAP_FREE && !bit_has(player, b, g.cells);
+    }
+    if (!any) return 0;
+    uint64_t free_squares[BIT_WORDS];
+    bits_of_value(sb, g.cells, MAP_FREE, free_squares);
+    return cluster_test_areas(c, d, pd, free_squares, player);
+}
+
+// The areas of cluster_test, given the search board's free squares and the
+// player's region as bit sets.
+template <int BoxLimit>
+int cluster_test_areas(ClusterInstance<BoxLimit>* c, int d, int pd, const uint64_t* free_squares,
+                       const uint64_t* player) {
+    using namespace board;
+    const Grid& g = *c->grid;
+    const int32_t* sb = c->search_board;
+    const int cells = g.cells;
+    const int words = bit_word_count(cells);
+    const int width = g.width;
     uint64_t done[BIT_WORDS];
     uint64_t area[BIT_WORDS];
     uint64_t seen[BIT_WORDS];

@@ -85,8 +85,7 @@ void IncrementalSolve::reset_inner_cluster() {
                    arena.check_cluster_table(), arena);
 }
 
-int IncrementalSolve::cluster_check_inner(int d, int pd) {
-    int32_t boxes[MAX_BOXES];
+cluster::ClusterInstance<MAX_CLUSTER_BOXES>* IncrementalSolve::inner_cluster_inputs(int32_t* boxes) {
     int count = 0;
     for (int i = 0; i < lv.box_count; ++i) {
         // A box freed earlier in the same sweep is lifted already: no obstacle.
@@ -100,7 +99,21 @@ int IncrementalSolve::cluster_check_inner(int d, int pd) {
     c->goal_mask = lv.square_goal_mask;
     c->boxes = boxes;
     c->box_count = count;
-    return cluster::cluster_test(c, d, pd) == 1 ? 1 : 0;
+    return c;
+}
+
+int IncrementalSolve::cluster_check_inner(int d, int pd) {
+    int32_t boxes[MAX_BOXES];
+    return cluster::cluster_test(inner_cluster_inputs(boxes), d, pd) == 1 ? 1 : 0;
+}
+
+int IncrementalSolve::cluster_check_inner_in_region(int d, int pd) {
+    int32_t boxes[MAX_BOXES];
+    cluster::ClusterInstance<MAX_CLUSTER_BOXES>* c = inner_cluster_inputs(boxes);
+    // place_region holds the area of pd over place_map's free squares.
+    uint64_t player[board::BIT_WORDS];
+    board::bits_of_value(place_region.stamp, lv.cell_count, place_region.gen, player);
+    return cluster::cluster_test_in_region(c, d, pd, player) == 1 ? 1 : 0;
 }
 
 void Companion::reset_companion_cluster() {

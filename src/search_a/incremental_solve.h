@@ -322,6 +322,13 @@ class IncrementalSolve : public MacroMoves {
     // box_count boxes whose square is not 0 and whose state is neither CBOX_FREE
     // nor GBOX_RETIRED); the player's region is flooded from pd.
     int cluster_check_inner(int d, int pd);
+    // cluster_check_inner when place_region holds the player's region (the
+    // area of pd on place_map), as the inner check's push walk floods it:
+    // the test takes the region from it instead of flooding it again.
+    int cluster_check_inner_in_region(int d, int pd);
+    // Points the inner cluster instance at place_map, the square goal sets and
+    // the boxes of the inner check that stand on the board, listed into `boxes`.
+    cluster::ClusterInstance<MAX_CLUSTER_BOXES>* inner_cluster_inputs(int32_t* boxes);
 
     // --- The incremental solve ---
     // Set to 1 when the static analysis proves the level unsolvable (thread A

@@ -83,7 +83,7 @@ int IncrementalSolve::push_reach_guarded(int k, int h, int p, int full) {
             const int pd = flood_place_region(c + lv.bit_offset[bit]);
             const int32_t sd = side_mask_in_region(d);
             check_seen_sides[d] |= sd;
-            if (!frozen_for_good(d) && cluster_check_inner(d, pd) == 0) {
+            if (!frozen_for_good(d) && cluster_check_inner_in_region(d, pd) == 0) {
                 const int t = rq.length++;
                 q.square[t] = d;
                 q.player_norm[t] = pd;
