@@ -529,19 +529,26 @@ template <int BoxLimit>
 int cluster_test_areas(ClusterInstance<BoxLimit>* c, int d, int pd, const uint64_t* free_squares,
                        const uint64_t* player);
 
+// Only a free square next to d outside the player's region can start an
+// area; a push with none needs no set at all. `in_region(b)` tells whether
+// square b lies in the player's region.
+template <int BoxLimit, class InRegion>
+bool cluster_area_possible(const ClusterInstance<BoxLimit>* c, int d, InRegion in_region) {
+    const board::Grid& g = *c->grid;
+    for (int k = 0; k < 8; ++k) {
+        const int b = d + g.ring_offset[k];
+        if (c->search_board[b] == board::MAP_FREE && !in_region(b)) return true;
+    }
+    return false;
+}
+
 template <int BoxLimit>
 int cluster_test(ClusterInstance<BoxLimit>* c, int d, int pd, const int32_t* region = nullptr) {
     using namespace board;
     const Grid& g = *c->grid;
     const int32_t* sb = c->search_board;
-    // Only a free square next to d outside the player's region can start an
-    // area; a push with none needs no set at all.
-    bool any = false;
-    for (int k = 0; k < 8 && !any; ++k) {
-        const int b = d + g.ring_offset[k];
-        any = sb[b] == MAP_FREE && (region == nullptr || region[b] == 0);
-    }
-    if (!any) return 0;
+    if (!cluster_area_possible(c, d, [region](int b) { return region != nullptr && region[b] != 0; }))
+        return 0;
 
     const int cells = g.cells;
     uint64_t free_squares[BIT_WORDS];  // of the search board
@@ -561,15 +568,9 @@ template <int BoxLimit>
 int cluster_test_in_region(ClusterInstance<BoxLimit>* c, int d, int pd, const uint64_t* player) {
     using namespace board;
     const Grid& g = *c->grid;
-    const int32_t* sb = c->search_board;
-    bool any = false;
-    for (int k = 0; k < 8 && !any; ++k) {
-        const int b = d + g.ring_offset[k];
-        any = sb[b] == MAP_FREE && !bit_has(player, b, g.cells);
-    }
-    if (!any) return 0;
+    if (!cluster_area_possible(c, d, [player, &g](int b) { return bit_has(player, b, g.cells); })) return 0;
     uint64_t free_squares[BIT_WORDS];
-    bits_of_value(sb, g.cells, MAP_FREE, free_squares);
+    bits_of_value(c->search_board, g.cells, MAP_FREE, free_squares);
     return cluster_test_areas(c, d, pd, free_squares, player);
 }
 
