@@ -118,17 +118,7 @@ struct BidirState {
     MacroMoves* history = nullptr;                 // the incremental solve's moves; set by the owner
 
     // The hash of the position on bidir_boxes with normalized player square p.
-    uint32_t bidir_hash(int p) const {
-        const uint32_t h = static_cast<uint32_t>(p);
-        uint32_t sum = 0, product = 1, mix = h;
-        for (int i = 0; i < bidir_box_count; ++i) {
-            const uint32_t c = static_cast<uint32_t>(bidir_boxes[i]);
-            sum += c;
-            product *= c;
-            mix ^= c;
-        }
-        return h + sum + h * product + mix;
-    }
+    uint32_t bidir_hash(int p) const { return position_hash(p, bidir_boxes, bidir_box_count); }
 
     // Probes for the position on bidir_boxes / bidir_board with player p, tag
     // `tag`, over a table of `slots` slots whose record at a slot `record_at`

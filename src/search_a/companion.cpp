@@ -17,12 +17,10 @@ using namespace board;
 
 Companion::Companion(board::Level& level, analysis::ReachQueue& reach, ArenaA& arena)
     : BidirState(level, reach, arena),
-      companion_used_slots(new int32_t[COMPANION_RECORD_LIMIT]),
-      companion_used{companion_used_slots.get(), 0, nullptr, 0},
+      companion_used(COMPANION_RECORD_LIMIT),
       companion_nodes{COMPANION_TABLE_OFFSET, COMPANION_MAP_OFFSET, COMPANION_RECORD_LIMIT, COMPANION_MAP_ENTRIES,
                       SLOT_MAP_FIRST_CAPACITY, &companion_used, &arena},
-      cluster_used_slots(new int32_t[COMPANION_CLUSTER_SLOTS]),
-      cluster_used{cluster_used_slots.get(), 0, nullptr, 0} {
+      cluster_used(COMPANION_CLUSTER_SLOTS) {
     companion_cluster.grid = &lv.grid;
 }
 

@@ -12,7 +12,6 @@
 // forward side by the freeze test and the companion's own cluster test.
 
 #include <cstdint>
-#include <memory>
 
 #include "analysis/cluster_family.h"
 #include "board/board.h"
@@ -86,15 +85,13 @@ class Companion : public BidirState {
     int32_t hall_rows_saved[board::MAX_BOXES][64];
     // The slots filled since the node table was last emptied, in the order
     // their records were stored: room for the records up to the node limit.
-    std::unique_ptr<int32_t[]> companion_used_slots;
-    UsedSlots companion_used;
+    OwnedUsedSlots companion_used;
     // The node table: COMPANION_SLOTS slots, its records kept densely in the
     // order they were stored (dense_table.h).
     DenseTable<CompanionNode> companion_nodes;
     // Its cluster deadlock test (6 boxes, with the ring check) and the slots
     // its table has filled.
-    std::unique_ptr<int32_t[]> cluster_used_slots;
-    UsedSlots cluster_used;
+    OwnedUsedSlots cluster_used;
     cluster::ClusterInstance<COMPANION_CLUSTER_BOXES> companion_cluster;
     // The fallback search whose tables lie over the companion's, set by the
     // owner: the companion zeroes the arena when they hold records.

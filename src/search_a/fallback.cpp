@@ -17,12 +17,10 @@ using namespace board;
 
 Fallback::Fallback(board::Level& level, analysis::ReachQueue& reach, ArenaA& arena)
     : BidirState(level, reach, arena),
-      fallback_used_slots(new int32_t[FALLBACK_RECORD_LIMIT]),
-      fallback_used{fallback_used_slots.get(), 0, nullptr, 0},
+      fallback_used(FALLBACK_RECORD_LIMIT),
       fallback_nodes{FALLBACK_TABLE_OFFSET, FALLBACK_MAP_OFFSET, FALLBACK_RECORD_LIMIT, FALLBACK_MAP_ENTRIES,
                      SLOT_MAP_FIRST_CAPACITY, &fallback_used, &arena},
-      cluster_used_slots(new int32_t[FALLBACK_CLUSTER_SLOTS]),
-      cluster_used{cluster_used_slots.get(), 0, nullptr, 0} {
+      cluster_used(FALLBACK_CLUSTER_SLOTS) {
     fallback_cluster.grid = &lv.grid;
 }
 

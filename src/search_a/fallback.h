@@ -7,7 +7,6 @@
 // distance rank with a heat rank recomputed before every expansion.
 
 #include <cstdint>
-#include <memory>
 
 #include "board/board.h"
 #include "analysis/cluster_family.h"
@@ -59,15 +58,13 @@ class Fallback : public BidirState {
     int32_t resting_square_count = 0;
     // The slots filled since the node table was last emptied, in the order
     // their records were stored.
-    std::unique_ptr<int32_t[]> fallback_used_slots;
-    UsedSlots fallback_used;
+    OwnedUsedSlots fallback_used;
     // The node table: FALLBACK_SLOTS slots, its records kept densely in the
     // order they were stored (dense_table.h).
     DenseTable<FallbackNode> fallback_nodes;
     // Its cluster deadlock test (whole-arena table, unions of closed areas)
     // and the slots its table has filled.
-    std::unique_ptr<int32_t[]> cluster_used_slots;
-    UsedSlots cluster_used;
+    OwnedUsedSlots cluster_used;
     cluster::ClusterInstance<MAX_CLUSTER_BOXES> fallback_cluster;
     // The searches whose tables the fallback's lie over, set by the owner:
     // the fallback zeroes the arena when they hold records.

@@ -10,14 +10,10 @@ IncrementalSolve::IncrementalSolve(board::Level& level, analysis::ReachQueue& re
       rq(reach),
       arena(arena_a),
       companion_(companion),
-      forward_used_slots_(new int32_t[FORWARD_TABLE_SLOTS]),
-      placement_used_slots_(new int32_t[PLACEMENT_TABLE_SLOTS]),
-      check_cluster_used_slots_(new int32_t[CLUSTER_TABLE_SLOTS]),
-      forward_cluster_used_slots_(new int32_t[CLUSTER_TABLE_SLOTS]) {
-    forward_used = {forward_used_slots_.get(), 0, nullptr, 0};
-    placement_used = {placement_used_slots_.get(), 0, nullptr, 0};
-    check_cluster_used = {check_cluster_used_slots_.get(), 0, nullptr, 0};
-    forward_cluster_used = {forward_cluster_used_slots_.get(), 0, nullptr, 0};
+      forward_used(FORWARD_TABLE_SLOTS),
+      placement_used(PLACEMENT_TABLE_SLOTS),
+      check_cluster_used(CLUSTER_TABLE_SLOTS),
+      forward_cluster_used(CLUSTER_TABLE_SLOTS) {
     forward_cluster.grid = &lv.grid;
     inner_cluster.grid = &lv.grid;
 }

@@ -9,7 +9,6 @@
 // and record types; their state is here.
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "analysis/analysis.h"
@@ -58,7 +57,7 @@ class IncrementalSolve : public MacroMoves {
     ForwardNode* fwd_current = nullptr;  // node being expanded; null while the root is stored
     ForwardNode* fwd_found = nullptr;    // slot the last store_forward_node looked at
     int32_t fwd_node_count = 0;  // forward nodes stored since the search started or last pruned
-    UsedSlots forward_used;      // used slots of the forward table
+    OwnedUsedSlots forward_used;  // used slots of the forward table
     // Empties the forward table (player and kept of every used slot), the open
     // list, fwd_current, fwd_found and fwd_node_count.
     void clear_forward_table();
@@ -95,9 +94,9 @@ class IncrementalSolve : public MacroMoves {
     void release_unkept_forward_nodes();
     PlacementBuckets place_open;  // open list of the placement search and of the inner check
     PlacementNode* place_found = nullptr;  // slot the last placement or check store looked at
-    UsedSlots placement_used;        // used slots of the placement store (check slots included)
-    UsedSlots check_cluster_used;    // used slots of the check cluster table
-    UsedSlots forward_cluster_used;  // used slots of the forward cluster table
+    OwnedUsedSlots placement_used;        // used slots of the placement store (check slots included)
+    OwnedUsedSlots check_cluster_used;    // used slots of the check cluster table
+    OwnedUsedSlots forward_cluster_used;  // used slots of the forward cluster table
     // Start of a placement search: empties every used slot of the placement store
     // (a slot that shares bytes with the check cluster table is zeroed whole, so
     // that the placement store's unlisted bytes there always read as zero), zeroes
@@ -366,11 +365,6 @@ class IncrementalSolve : public MacroMoves {
 
    private:
     Companion& companion_;
-    // Storage of the used-slot lists, allocated with the object.
-    std::unique_ptr<int32_t[]> forward_used_slots_;
-    std::unique_ptr<int32_t[]> placement_used_slots_;
-    std::unique_ptr<int32_t[]> check_cluster_used_slots_;
-    std::unique_ptr<int32_t[]> forward_cluster_used_slots_;
 
     // Forward search: the push walk of the box under examination.
     PushState push_queue[EXPAND_QUEUE_SIZE];

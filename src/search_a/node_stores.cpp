@@ -47,15 +47,7 @@ bool ArenaA::zero_unless_stopped() {
 // --- Hashes ---
 
 uint32_t forward_hash(int player, const int32_t* boxes, int count) {
-    const uint32_t p = static_cast<uint32_t>(player);
-    uint32_t sum = 0, product = 1, mix = p;
-    for (int i = 0; i < count; ++i) {
-        const uint32_t b = static_cast<uint32_t>(boxes[i]);
-        sum += b;
-        product *= b;
-        mix ^= b;
-    }
-    return (p + sum + p * product + mix) % FORWARD_TABLE_SLOTS;
+    return position_hash(player, boxes, count) % FORWARD_TABLE_SLOTS;
 }
 
 uint32_t placement_hash(int player, const int16_t* squares, const uint8_t* states, int count) {

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 
 #include "analysis/cluster_family.h"
@@ -162,6 +163,18 @@ static_assert(CHECK_TABLE_SLOTS < CHECK_OVERLAY_END_SLOT &&
 
 // --- Used-slot lists (cluster::UsedSlots) over arena A ---
 using cluster::UsedSlots;
+
+// A used-slot list with room of its own for `capacity` slots, allocated once
+// with the search that holds it and untouched until slots are noted.
+struct OwnedUsedSlots : UsedSlots {
+    explicit OwnedUsedSlots(size_t capacity)
+        : UsedSlots{nullptr, 0, nullptr, 0}, storage_(new int32_t[capacity]) {
+        slot = storage_.get();
+    }
+
+  private:
+    std::unique_ptr<int32_t[]> storage_;
+};
 // Starts the lifetime of `count` records of type T at `base` without touching
 // their bytes (the records are trivial, so no code runs). A region that
 // changes use calls this before its new records are read.
@@ -224,6 +237,19 @@ struct ArenaA {
 // --- Hashes: 32-bit unsigned arithmetic with wrap-around, squares cast first ---
 // (p + sum + p * product + (p XOR all)) over the box squares, mod 46,219.
 uint32_t forward_hash(int player, const int32_t* boxes, int count);
+// The same before the reduction, which the two-sided searches reduce by their
+// own tables' slot counts: (p + sum + p * product + (p XOR all)).
+inline uint32_t position_hash(int player, const int32_t* boxes, int count) {
+    const uint32_t p = static_cast<uint32_t>(player);
+    uint32_t sum = 0, product = 1, mix = p;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t b = static_cast<uint32_t>(boxes[i]);
+        sum += b;
+        product *= b;
+        mix ^= b;
+    }
+    return p + sum + p * product + mix;
+}
 // Three accumulators from p over the goal-boxes in index order: a box standing
 // on the board (GBOX_AT_GOAL, GBOX_PULLED, GBOX_REPULLED) multiplies u, XORs v
 // and adds to w; a parked one multiplies w, adds to v and XORs u; retired ones
