@@ -39,13 +39,20 @@ enum class Outcome : int {
     out_of_memory = 12,      // the searches' memory could not be reserved
 };
 
-// Which search thread's solution was taken.
-enum class Winner { none, thread_a, thread_b };
+// Which search's solution was taken: one of the two threads, or an extra
+// search that ran on a core they left idle (only with Options::extra_searches).
+enum class Winner { none, thread_a, thread_b, fallback_extra };
 
 struct Options {
     // Time limit for the level in whole seconds; a value below 1 means the
     // program's default, 600.
     int time_limit_seconds = 600;
+    // Extra searches on the cores the two threads leave idle, as the program
+    // runs them by default (its -extras on). Off by default here: a call runs
+    // the two threads alone and maps no more memory than they do.
+    bool extra_searches = false;
+    // Searches that may run at once; below 1: the machine's cores, at least 2.
+    int threads = 0;
 };
 
 struct Solution {
@@ -62,6 +69,7 @@ struct Result {
     Winner winner = Winner::none;
     int64_t nodes_a = 0;  // positions thread A searched
     int64_t nodes_b = 0;  // positions thread B searched
+    int64_t nodes_extra = 0;  // positions the extra searches searched
     int64_t milliseconds = 0;  // spent on the level
 };
 

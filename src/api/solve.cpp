@@ -1,6 +1,7 @@
 // boxsolver::solve: one level from its text, through the same driver run that
 // the program gives every level of a file.
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -8,6 +9,7 @@
 #include "board/solution.h"
 #include "board/status.h"
 #include "boxsolver/solve.h"
+#include "driver/extra_searches.h"
 #include "driver/level_file.h"
 #include "driver/orchestration.h"
 #include "driver/program_help.h"
@@ -43,6 +45,7 @@ constexpr int DEFAULT_TIME_LIMIT_S = 600;
 Winner winner_of(char thread) {
     if (thread == 'a') return Winner::thread_a;
     if (thread == 'b') return Winner::thread_b;
+    if (thread == driver::extra_winner_letter(driver::ExtraKind::Fallback)) return Winner::fallback_extra;
     return Winner::none;
 }
 
@@ -53,6 +56,7 @@ Result read_level_result() {
     result.winner = winner_of(driver::level_winner);
     result.nodes_a = driver::level_nodes_a;
     result.nodes_b = driver::level_nodes_b;
+    result.nodes_extra = driver::level_nodes_extra;
     result.milliseconds = driver::level_milliseconds;
     if (result.outcome == Outcome::solved && driver::level_solution != nullptr) {
         const board::SolutionBuilder& text = *driver::level_solution;
@@ -83,8 +87,16 @@ Result solve(std::string_view level_text, const Options& options) {
     const int32_t callers_limit = run::time_limit_s;
     run::time_limit_s =
         options.time_limit_seconds > 0 ? options.time_limit_seconds : DEFAULT_TIME_LIMIT_S;
+    driver::ExtraSettings extras;
+    extras.enabled = options.extra_searches;
+    extras.threads = options.threads > 0 ? options.threads : std::max(driver::machine_cores(), 2);
+    extras.memory_mb = driver::default_memory_mb();
+    driver::extra_settings = extras;
     driver::solve_level();
     Result result = read_level_result();
+    driver::extra_settings = driver::ExtraSettings();
+    // The extras' memory goes back at the end of the call that used it.
+    if (options.extra_searches) driver::release_extras();
     run::time_limit_s = callers_limit;
     return result;
 }

@@ -10,6 +10,7 @@
 #include "analysis/analysis.h"
 #include "board/board.h"
 #include "board/solution.h"
+#include "driver/extra_searches.h"
 #include "driver/level_file.h"
 #include "run/control.h"
 #include "search_a/commit.h"
@@ -25,6 +26,7 @@ int64_t level_milliseconds = 0;
 search_b::MethodB level_method_b = search_b::METHOD_NONE;
 int64_t level_nodes_a = 0;
 int64_t level_nodes_b = 0;
+int64_t level_nodes_extra = 0;
 const board::SolutionBuilder* level_solution = nullptr;
 
 void (*thread_a_body)() = thread_a_main;
@@ -45,10 +47,6 @@ void thread_a_main() { search_a::thread_a().run(level()); }
 void thread_b_main() { thread_b().run_thread_b(); }
 
 using namespace board;
-
-// Search threads recurse in the freeze tests and keep board-sized tables on
-// their stacks.
-constexpr size_t SEARCH_STACK_SIZE = 64u << 20;
 
 void dead_end_fill(board::Level& lv) {
     // A floor square with at most one open neighbour can never matter for a box
@@ -110,13 +108,20 @@ void* thread_b_entry(void*) {
     return nullptr;
 }
 
-// Each search thread's stack, mapped once and handed to the thread of every
-// level in turn (a level's threads are joined before the next level starts).
+// An extra search's thread; its kind is the argument.
+void* extra_entry(void* kind) {
+    pthread_setname_np(pthread_self(), "boxsolver-x");
+    run_extra(static_cast<int>(reinterpret_cast<intptr_t>(kind)));
+    return nullptr;
+}
+
+// Each search thread's stack (thread A, thread B, then the extras), mapped
+// once and handed to the thread of every level in turn (a level's threads are joined before the next level starts).
 // A stack the system made afresh for every thread came back as new zero pages
 // for every level, so each small level paid again for the pages its deep
 // tests touch; these stay. The lowest page is a guard. Null until mapped, or
 // when mapping failed (the thread then gets a stack of the system's own).
-unsigned char* search_stacks[2] = {nullptr, nullptr};
+unsigned char* search_stacks[2 + EXTRA_KINDS] = {};
 
 unsigned char* search_stack(int which) {
     if (search_stacks[which] == nullptr) {
@@ -132,15 +137,15 @@ unsigned char* search_stack(int which) {
     return search_stacks[which];
 }
 
-// Starts joinable search thread `which` (0 for A, 1 for B) on its large stack;
-// false when it could not start.
-bool start_search_thread(pthread_t* thread, int which, void* (*entry)(void*)) {
+// Starts joinable search thread `which` (0 for A, 1 for B, 2 + kind for an
+// extra) on its large stack; false when it could not start.
+bool start_search_thread(pthread_t* thread, int which, void* (*entry)(void*), void* argument = nullptr) {
     pthread_attr_t attr;
     if (pthread_attr_init(&attr) != 0) return false;
     unsigned char* stack = search_stack(which);
     bool ok = (stack != nullptr ? pthread_attr_setstack(&attr, stack, SEARCH_STACK_SIZE)
                                 : pthread_attr_setstacksize(&attr, SEARCH_STACK_SIZE)) == 0 &&
-              pthread_create(thread, &attr, entry, nullptr) == 0;
+              pthread_create(thread, &attr, entry, argument) == 0;
     pthread_attr_destroy(&attr);
     return ok;
 }
@@ -174,6 +179,7 @@ int solve_level() {
     level_method_b = search_b::METHOD_NONE;
     level_nodes_a = 0;
     level_nodes_b = 0;
+    level_nodes_extra = 0;
     level_solution = nullptr;
 
     if (parse_status != STATUS_OK) {
@@ -205,6 +211,8 @@ int solve_level() {
         level_result = STATUS_UNSOLVABLE;
     } else {
         pthread_t thread_a{}, thread_b{};
+        pthread_t extra_threads[EXTRA_KINDS] = {};
+        extras_begin_level();
         run::status_a.store(STATUS_OK);
         const bool a_started = start_search_thread(&thread_a, 0, thread_a_entry);
         if (!a_started) run::status_a.store(STATUS_NO_SOLUTION);
@@ -217,34 +225,69 @@ int solve_level() {
             const uint64_t epoch = run::status_epoch();
             a = run::status_a.load(std::memory_order_acquire);
             b = run::status_b.load(std::memory_order_acquire);
-            if (a != STATUS_OK && b != STATUS_OK) break;
-            if (a == STATUS_SOLVED || b == STATUS_SOLVED) run::stop_flag.store(2);
+            int running = (a == STATUS_OK) + (b == STATUS_OK);
+            bool solved = a == STATUS_SOLVED || b == STATUS_SOLVED;
+            for (const ExtraSlot& slot : extra_slots) {
+                const ExtraState state = slot.state.load(std::memory_order_acquire);
+                running += state == ExtraState::Running;
+                solved = solved || state == ExtraState::Solved;
+            }
+            if (solved) run::stop_flag.store(2);
             if (run::clock_seconds() >= run::deadline.load()) run::stop_flag.store(2);
+            // A core left idle takes the next extra search, unless the level
+            // is over: solved, out of time, or proved unsolvable.
+            while (run::stop_flag.load() == 0 && b != STATUS_UNSOLVABLE && running < extra_settings.threads) {
+                const int kind = next_extra_to_start();
+                if (kind < 0) break;
+                ExtraSlot& slot = extra_slots[kind];
+                slot.started = true;
+                slot.state.store(ExtraState::Running);
+                if (start_search_thread(&extra_threads[kind], 2 + kind, extra_entry,
+                                        reinterpret_cast<void*>(static_cast<intptr_t>(kind)))) {
+                    ++running;
+                } else {
+                    slot.started = false;
+                    slot.state.store(ExtraState::Ended);
+                }
+            }
+            if (running == 0) break;
             run::wait_status_change(epoch, 100);
         }
         if (a_started) pthread_join(thread_a, nullptr);
         if (b_started) pthread_join(thread_b, nullptr);
+        for (int kind = 0; kind < EXTRA_KINDS; ++kind)
+            if (extra_slots[kind].started) pthread_join(extra_threads[kind], nullptr);
+        extras_collect();
         level_nodes_b = driver::thread_b().nodes_searched_b;
         const search_a::IncrementalSolve& solve = search_a::incremental();
         level_nodes_a = solve.forward_nodes_total + solve.placement_nodes_total;
+        for (const ExtraSlot& slot : extra_slots) level_nodes_extra += slot.nodes;
 
+        // Candidates in order of precedence: thread A, thread B, then the
+        // extras in their order. The first whose text replays wins, so that
+        // a sound solution can stand in for a faulty one.
         level_result = result_from_statuses(a, b);
-        const board::SolutionBuilder& b_text = driver::thread_b().solution;
-        if (level_result == STATUS_SOLVED && a == STATUS_SOLVED) {
-            level_winner = 'a';
-            level_solution = &a_thread.solution;
-            // Thread A's text is checked now so that a sound thread B solution
-            // can stand in for a faulty one.
-            accepted = solution_accepted(a_thread.solution);
-            if (!accepted && b == STATUS_SOLVED) {
-                level_winner = 'b';
-                level_solution = &b_text;
-                accepted = solution_accepted(b_text);
-            }
-        } else if (level_result == STATUS_SOLVED) {
-            level_winner = 'b';
-            level_solution = &b_text;
-            accepted = solution_accepted(b_text);
+        struct Candidate {
+            bool solved;
+            char winner;
+            const board::SolutionBuilder* text;
+        };
+        Candidate candidates[2 + EXTRA_KINDS] = {
+            {a == STATUS_SOLVED, 'a', &a_thread.solution},
+            {b == STATUS_SOLVED, 'b', &driver::thread_b().solution},
+        };
+        for (int kind = 0; kind < EXTRA_KINDS; ++kind) {
+            const ExtraSlot& slot = extra_slots[kind];
+            candidates[2 + kind] = {slot.state.load() == ExtraState::Solved,
+                                    extra_winner_letter(static_cast<ExtraKind>(kind)), slot.text};
+        }
+        for (const Candidate& c : candidates) {
+            if (!c.solved || c.text == nullptr) continue;
+            level_result = STATUS_SOLVED;
+            level_winner = c.winner;
+            level_solution = c.text;
+            accepted = solution_accepted(*c.text);
+            if (accepted) break;
         }
     }
 

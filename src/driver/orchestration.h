@@ -12,11 +12,12 @@ namespace driver {
 
 extern int32_t level_result;  // final status of the level, 4 to 11
 extern int64_t elapsed_s;     // whole seconds spent on the level
-extern char level_winner;     // 'a', 'b' or 0
+extern char level_winner;     // 'a', 'b', an extra search's letter, or 0
 extern int64_t level_milliseconds;
 extern search_b::MethodB level_method_b;
 extern int64_t level_nodes_a;
 extern int64_t level_nodes_b;
+extern int64_t level_nodes_extra;  // nodes of the extra searches that ran on the level
 // The accepted solution of the level, when level_result is 8: the text of the
 // winning thread's builder. Null otherwise.
 extern const board::SolutionBuilder* level_solution;

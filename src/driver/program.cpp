@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include <cinttypes>
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 
 #include "board/parser.h"
 #include "board/solution.h"
+#include "driver/extra_searches.h"
 #include "driver/file_io.h"
 #include "driver/level_file.h"
 #include "driver/orchestration.h"
@@ -31,17 +33,22 @@ bool copy_value(char* dest, size_t capacity, const char* value) {
     return true;
 }
 
-const char* const VALUE_KEYS[] = {"-in", "-out", "-time", "-stats", nullptr};
+const char* const VALUE_KEYS[] = {"-in", "-out", "-time", "-stats", "-threads", "-memory", "-extras", nullptr};
 const char* const KEY_LINES[] = {
     "-in LEVELS      the level file to solve (required)",
     "-out REPORT     the report file, created afresh (required)",
     "-time SECONDS   time limit per level in whole seconds (default 600)",
     "-stats CSV      also write one line of statistics per level to CSV (default: none)",
+    "-threads N      searches that may run at once (default: the machine's cores, at least 2)",
+    "-memory MB      memory all searches may map, in MiB (default: 3/4 of the machine's)",
+    "-extras on|off  off: only the two search threads, no extra search (default: on)",
     "-h, --help      print this help and exit",
     "--version       print the version line and exit",
     nullptr};
 const ProgramHelp HELP = {
-    "boxsolver", "boxsolver -in LEVELS -out REPORT [-time SECONDS] [-stats CSV]", KEY_LINES};
+    "boxsolver",
+    "boxsolver -in LEVELS -out REPORT [-time SECONDS] [-stats CSV] [-threads N] [-memory MB] [-extras on|off]",
+    KEY_LINES};
 
 void print_usage() {
     fprintf(stderr, "usage: %s\n", HELP.usage);
@@ -88,6 +95,8 @@ bool outputs_are_distinct(const CommandLine& cl) {
 
 int parse_command_line(int argc, char** argv, CommandLine* cl) {
     cl->in_arg[0] = cl->out_arg[0] = cl->time_arg[0] = cl->stats_arg[0] = 0;
+    cl->threads_arg[0] = cl->memory_arg[0] = cl->extras_arg[0] = 0;
+    cl->threads_given = cl->memory_given = cl->extras_given = false;
     bool stats_given = false;
     // The last argument is never a key; a value is itself tested as a key next.
     for (int i = 1; i + 1 < argc; ++i) {
@@ -103,6 +112,15 @@ int parse_command_line(int argc, char** argv, CommandLine* cl) {
         } else if (strcmp(key, "-stats") == 0) {
             ok = copy_value(cl->stats_arg, sizeof cl->stats_arg, value);
             stats_given = true;
+        } else if (strcmp(key, "-threads") == 0) {
+            ok = copy_value(cl->threads_arg, sizeof cl->threads_arg, value);
+            cl->threads_given = true;
+        } else if (strcmp(key, "-memory") == 0) {
+            ok = copy_value(cl->memory_arg, sizeof cl->memory_arg, value);
+            cl->memory_given = true;
+        } else if (strcmp(key, "-extras") == 0) {
+            ok = copy_value(cl->extras_arg, sizeof cl->extras_arg, value);
+            cl->extras_given = true;
         }
         if (!ok) return EXIT_USAGE;
     }
@@ -128,6 +146,48 @@ int parse_time_limit(const char* text) {
     return value == 0 ? 600 : static_cast<int>(value);
 }
 
+namespace {
+
+// A whole positive number written in digits alone, saturated at INT32_MAX
+// (more cores or MiB than any machine has mean "no limit"), or -1.
+int64_t positive_number(const char* text) {
+    int64_t value = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p < '0' || *p > '9') return -1;
+        value = std::min<int64_t>(value * 10 + (*p - '0'), INT32_MAX);
+    }
+    return value > 0 ? value : -1;
+}
+
+bool refuse_value(const char* key, const char* value) {
+    fprintf(stderr, "boxsolver: %s %s is not %s\n", key, value,
+            strcmp(key, "-extras") == 0 ? "on or off" : "a whole positive number");
+    return false;
+}
+
+}  // namespace
+
+bool read_extra_settings(const CommandLine& cl, ExtraSettings* settings) {
+    settings->enabled = true;
+    if (cl.extras_given) {
+        if (strcmp(cl.extras_arg, "off") == 0) settings->enabled = false;
+        else if (strcmp(cl.extras_arg, "on") != 0) return refuse_value("-extras", cl.extras_arg);
+    }
+    settings->threads = std::max<int32_t>(machine_cores(), 2);
+    if (cl.threads_given) {
+        const int64_t n = positive_number(cl.threads_arg);
+        if (n < 0) return refuse_value("-threads", cl.threads_arg);
+        settings->threads = static_cast<int32_t>(n);
+    }
+    settings->memory_mb = default_memory_mb();
+    if (cl.memory_given) {
+        const int64_t n = positive_number(cl.memory_arg);
+        if (n < 0) return refuse_value("-memory", cl.memory_arg);
+        settings->memory_mb = n;
+    }
+    return true;
+}
+
 int run_program(int argc, char** argv) {
     static CommandLine cl;
     if (const int request = help_request(argc, argv, VALUE_KEYS)) return print_help(request, HELP);
@@ -136,6 +196,17 @@ int run_program(int argc, char** argv) {
         return EXIT_USAGE;
     }
     run::time_limit_s = parse_time_limit(cl.time_arg);
+    ExtraSettings settings;
+    if (!read_extra_settings(cl, &settings)) return EXIT_USAGE;
+    // The extras are the program's: whatever runs in this process after it
+    // (a library call, a test) finds them off again, their memory given back.
+    struct ExtrasForTheRun {
+        explicit ExtrasForTheRun(const ExtraSettings& s) { extra_settings = s; }
+        ~ExtrasForTheRun() {
+            extra_settings = ExtraSettings();
+            release_extras();
+        }
+    } extras_for_the_run(settings);
     // Before anything is written, even the out-of-memory report.
     if (!outputs_are_distinct(cl)) return EXIT_FAILED;
 

@@ -178,7 +178,12 @@ bool open_stats(LineFile& in, const char* path, std::string& error) {
         return false;
     }
     std::string line;
-    if (read_line(in, line) != 1 || line != STATS_HEADER) {
+    const int got = read_line(in, line);
+    if (got == 1 && line == STATS_HEADER) {
+        in.fields = STATS_FIELDS;
+    } else if (got == 1 && line == STATS_HEADER_WITHOUT_EXTRAS) {
+        in.fields = STATS_FIELDS - 1;
+    } else {
         error = in.path + ": not a boxsolver statistics file (line 1 is not its header)";
         return false;
     }
@@ -204,12 +209,13 @@ bool next_stats_line(LineFile& in, int64_t number, std::string& fields, std::str
             clean = false;
     }
     const size_t comma = line.find(',');
-    if (commas != STATS_FIELDS - 1 || !clean || line.substr(0, comma) != level) {
+    if (commas != in.fields - 1 || !clean || line.substr(0, comma) != level) {
         error = in.path + ": line " + std::to_string(in.line_number) +
                 " is not the line of level " + level;
         return false;
     }
     fields = line.substr(comma + 1);
+    for (int missing = in.fields; missing < STATS_FIELDS; ++missing) fields += ",0";
     return true;
 }
 

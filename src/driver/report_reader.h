@@ -27,6 +27,7 @@ struct LineFile {
     size_t buffer_length = 0;
     size_t buffer_pos = 0;  // next unread byte
     bool at_end = false;
+    int32_t fields = 0;  // fields of a statistics file's lines, once its header is read
 };
 
 // 1 a whole line (its line end removed), 0 the end of the file, -1 a last line
@@ -53,15 +54,22 @@ int next_report_entry(ReportReader& reader, ReportEntry& entry);
 void close_report(ReportReader& reader);
 
 // The statistics CSV that a run writes beside its report: its header line,
-// then one line per level whose first field is the level number.
+// then one line per level whose first field is the level number. The winner
+// is 'a' or 'b' for the two threads, an extra search's letter ('f': the
+// fallback extra), or empty; nodes_extra counts the extra searches' nodes.
 constexpr const char* STATS_HEADER =
+    "level,result,milliseconds,winner,method_b,nodes_a,nodes_b,moves,pushes,nodes_extra";
+constexpr int STATS_FIELDS = 10;
+// The header of the files written before the extra searches, still read:
+// their lines read as if nodes_extra were 0.
+constexpr const char* STATS_HEADER_WITHOUT_EXTRAS =
     "level,result,milliseconds,winner,method_b,nodes_a,nodes_b,moves,pushes";
-constexpr int STATS_FIELDS = 9;
 
 // Opens a CSV and checks its header; false with `error` set.
 bool open_stats(LineFile& in, const char* path, std::string& error);
 // Reads the line of level `number` into `fields` (the fields after the level
-// number, still joined by commas); false with `error` set when the next line
+// number, still joined by commas, always of the present header: a line of an
+// older file gets the fields it lacks as 0); false with `error` set when the next line
 // is missing, malformed or of another level.
 bool next_stats_line(LineFile& in, int64_t number, std::string& fields, std::string& error);
 void close_file(LineFile& in);

@@ -9,6 +9,7 @@
 #include "driver/file_io.h"
 #include "driver/level_file.h"
 #include "driver/orchestration.h"
+#include "driver/report_reader.h"
 
 namespace driver {
 
@@ -24,8 +25,7 @@ int write_line(const char* path, const char* line, bool truncate) {
 
 int stats_create(const char* path) {
     stats_path = path;
-    return write_line(path, "level,result,milliseconds,winner,method_b,nodes_a,nodes_b,moves,pushes\n",
-                      true);
+    return write_line(path, (std::string(STATS_HEADER) + "\n").c_str(), true);
 }
 
 int stats_append_level() {
@@ -35,9 +35,10 @@ int stats_append_level() {
         snprintf(pushes, sizeof pushes, "%" PRId32, level_solution->push_count());
     }
     char line[256];
-    snprintf(line, sizeof line, "%" PRId32 ",%" PRId32 ",%" PRId64 ",%s,%s,%" PRId64 ",%" PRId64 ",%s,%s\n",
-             level_number, level_result, level_milliseconds, winner,
-             search_b::method_name(level_method_b), level_nodes_a, level_nodes_b, moves, pushes);
+    snprintf(line, sizeof line,
+             "%" PRId32 ",%" PRId32 ",%" PRId64 ",%s,%s,%" PRId64 ",%" PRId64 ",%s,%s,%" PRId64 "\n",
+             level_number, level_result, level_milliseconds, winner, search_b::method_name(level_method_b),
+             level_nodes_a, level_nodes_b, moves, pushes, level_nodes_extra);
     return write_line(stats_path.c_str(), line, false);
 }
 

@@ -27,7 +27,7 @@ int64_t clock_seconds() {
     return static_cast<int64_t>(ts.tv_sec);
 }
 
-static unsigned char* map_arena(size_t size) {
+unsigned char* map_zero_pages(size_t size) {
     // MAP_NORESERVE: the arenas are mostly untouched, so they must not count
     // against the commit limit; pages arrive zeroed on first touch.
     void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
@@ -39,9 +39,9 @@ int allocate_arenas() {
     // Mapped already: the mapping is reused (mapping again would lose the old
     // one with every page its searches touched).
     if (arena_ready == 1) return 1;
-    arena_a = map_arena(ARENA_A_SIZE);
+    arena_a = map_zero_pages(ARENA_A_SIZE);
     if (!arena_a) return 0;
-    arena_b = map_arena(ARENA_B_SIZE);
+    arena_b = map_zero_pages(ARENA_B_SIZE);
     if (!arena_b) {
         munmap(arena_a, ARENA_A_SIZE);
         arena_a = nullptr;

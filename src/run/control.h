@@ -56,6 +56,10 @@ inline bool must_stop_after_deadline() {
     return stop_requested() || deadline_passed();
 }
 
+// A private mapping of `size` bytes of zero pages, which cost nothing until
+// touched and do not count against the commit limit; null when out of memory.
+unsigned char* map_zero_pages(size_t size);
+
 // Maps both arenas (zero pages that cost nothing until touched); 0 when out of
 // memory. When they are mapped already they stay as they are, and 1.
 int allocate_arenas();

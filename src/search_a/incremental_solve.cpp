@@ -9,11 +9,11 @@ IncrementalSolve::IncrementalSolve(board::Level& level, analysis::ReachQueue& re
     : lv(level),
       rq(reach),
       arena(arena_a),
-      companion_(companion),
       forward_used(FORWARD_TABLE_SLOTS),
       placement_used(PLACEMENT_TABLE_SLOTS),
       check_cluster_used(CLUSTER_TABLE_SLOTS),
-      forward_cluster_used(CLUSTER_TABLE_SLOTS) {
+      forward_cluster_used(CLUSTER_TABLE_SLOTS),
+      companion_(companion) {
     forward_cluster.grid = &lv.grid;
     inner_cluster.grid = &lv.grid;
 }

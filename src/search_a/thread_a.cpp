@@ -279,6 +279,25 @@ int ThreadA::solve(const board::Level& prepared) {
     return board::STATUS_NO_SOLUTION;
 }
 
+int ThreadA::fallback_alone(const board::Level& prepared) {
+    if (prepared.starts_solved == 1) return board::STATUS_NO_SOLUTION;
+    take_level(prepared);
+    // No incremental solve ran: the fallback starts from the level's start
+    // position with an empty history.
+    incremental.reset_macro_moves();
+    companion.companion_mode = COMPANION_IDLE;
+    arena_a_scrambled = 1;
+    if (!arena.zero_unless_stopped()) return stopped_status();
+    const FallbackResult c = fallback.fallback_search();
+    if (c == FallbackResult::Solved) return solved_status();
+    if (c == FallbackResult::Stopped) return stopped_status();
+    return board::STATUS_NO_SOLUTION;
+}
+
+int64_t ThreadA::fallback_nodes() const {
+    return fallback.bidir_node_count;
+}
+
 void ThreadA::run(const board::Level& prepared) {
     finish(solve(prepared));
 }

@@ -26,6 +26,12 @@ class ThreadA {
     int solve(const board::Level& prepared);
     // Thread body: solve, then the status into run::status_a and the driver notified.
     void run(const board::Level& prepared);
+    // The fallback search alone on a copy of `prepared`, from the start
+    // position, as a search of its own beside the two threads (it then needs
+    // an object and an arena of its own). Statuses as solve's.
+    int fallback_alone(const board::Level& prepared);
+    // Nodes the last fallback search stored.
+    int64_t fallback_nodes() const;
     // Makes `prepared` the working level of the three searches and starts an
     // empty solution text on it, as run does first; for the tools and tests
     // that run one method alone.

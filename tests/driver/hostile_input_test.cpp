@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -386,7 +387,38 @@ TEST(HostileInput, CommandLines) {
          2,
          "usage",
          false},
+        {"the extra searches' keys at their smallest",
+         quick_file(),
+         {"-in", "IN", "-out", "OUT", "-time", "1", "-stats", "STATS", "-threads", "1", "-memory", "1",
+          "-extras", "off"},
+         0,
+         nullptr,
+         true},
+        {"the extra searches' keys beyond any machine",
+         quick_file(),
+         {"-in", "IN", "-out", "OUT", "-time", "1", "-stats", "STATS", "-threads", "99999999999", "-memory",
+          "99999999999999999999999", "-extras", "on"},
+         0,
+         nullptr,
+         true},
     };
+    // A value the extra searches' keys refuse ends the run before any level
+    // is read: one line naming the key and the value, the usage exit code,
+    // no report, no statistics.
+    const std::vector<std::vector<std::string>> refused = {
+        {"-threads", "0"}, {"-threads", "-2"}, {"-threads", "two"}, {"-threads", ""},
+        {"-memory", "1.5"}, {"-memory", "0"},  {"-memory", "-0"}, {"-memory", "+64"},
+        {"-extras", "yes"}, {"-extras", "OFF"},
+    };
+    std::deque<std::string> lines;  // the expected lines, kept for the cases' pointers
+    for (const auto& kv : refused) {
+        const std::string& line = lines.emplace_back("boxsolver: " + kv[0] + " " + kv[1] + " is not ");
+        std::vector<std::string> args = NORMAL_ARGS;
+        args.insert(args.end(), kv.begin(), kv.end());
+        cases.push_back({"refused value", quick_file(), args, 2, nullptr, false});
+        cases.back().error = line.c_str();
+        cases.back().never_written = "stats.csv";
+    }
     for (const auto& c : cases) run_case(c);
 }
 

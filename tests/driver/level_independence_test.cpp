@@ -27,7 +27,10 @@ std::vector<std::string> solve(const TempDir& dir, const std::string& levels, co
     const std::string in = dir / (tag + ".txt"), out = dir / (tag + ".report.txt"),
                       stats = dir / (tag + ".csv");
     write_file(in, levels);
-    Child child({binary(), "-in", in, "-out", out, "-time", "60", "-stats", stats}, dir.path(), tag);
+    // The two threads alone: an extra search stopped when thread A solves the
+    // level stores as many nodes as it had time for.
+    Child child({binary(), "-in", in, "-out", out, "-time", "60", "-stats", stats, "-extras", "off"},
+                dir.path(), tag);
     EXPECT_TRUE(child.wait(600));
     EXPECT_EQ(child.exit_code(), 0) << child.err();
     const Report report = parse_report(read_file(out));

@@ -10,6 +10,7 @@
 
 #include "board/board.h"
 #include "board/solution.h"
+#include "driver/extra_searches.h"
 #include "driver/level_file.h"
 #include "run/control.h"
 #include "search_a/thread_a.h"
@@ -108,6 +109,17 @@ std::string read_text(const char* path) {
 // (box on square 17, goal on 19, player on 16).
 const char* kTwoPushes = "#######\n#     #\n# @$ .#\n#     #\n#######\n";
 
+// Thread A's solution of kTwoPushes, reported once the extra search has
+// ended (solved: the driver then waits for thread A, which it stopped).
+void a_solves_after_extra() {
+    while (extra_slots[0].state.load() != ExtraState::Solved && extra_slots[0].state.load() != ExtraState::Ended) {
+    }
+    board::SolutionBuilder& text = search_a::thread_a().solution;
+    text.reset(driver::level());
+    text.move_box(19, 16, 17);
+    report(run::status_a, board::STATUS_SOLVED);
+}
+
 int32_t status_a_seen = 0;
 // The real thread A, whose text then goes bad before the driver checks it.
 void real_a_then_spoiled_text() {
@@ -145,6 +157,8 @@ class Orchestration : public ::testing::Test {
     void TearDown() override {
         thread_a_body = thread_a_main;
         thread_b_body = thread_b_main;
+        extra_settings = ExtraSettings();
+        release_extras();
     }
     int solve_with(void (*a)(), void (*b)(), const char* level = kOnePush) {
         load_level(level);
@@ -222,6 +236,61 @@ TEST_F(Orchestration, ThreadAStoppedAtTheTimeLimitReadsAsTheTimeLimit) {
         read_text(BX_SOURCE_DIR "/tests/fixtures/hard/time_limit.txt");
     EXPECT_EQ(solve_with(thread_a_main, b_gives_up, levels.c_str()), board::STATUS_TIME_UP);
     EXPECT_EQ(run::status_a.load(), board::STATUS_TIME_UP);
+}
+
+// The extra searches on the cores the two threads leave: kTwoPushes is a
+// level the fallback extra solves on its own.
+TEST_F(Orchestration, ExtrasTakeTheCoresTheThreadsLeave) {
+    const struct {
+        const char* what;
+        bool enabled;
+        int32_t threads;
+        int64_t memory_mb;
+        void (*a)();
+        void (*b)();
+        int result;
+        bool extra_ran;
+    } cases[] = {
+        // Both threads give up at once: their cores go to the extras, whose
+        // solution stands.
+        {"both give up", true, 2, 0, a_gives_up, b_gives_up, board::STATUS_SOLVED, true},
+        // Thread B's core is left while thread A still searches: the extra
+        // takes it, and its solution stops thread A.
+        {"one core left", true, 2, 0, a_waits_then_stops, b_gives_up, board::STATUS_SOLVED, true},
+        // Off, the two threads alone: what they report is the result.
+        {"off", false, 2, 0, a_gives_up, b_gives_up, board::STATUS_NO_SOLUTION, false},
+        // One search at a time: the extra waits for both threads to end.
+        {"one thread", true, 1, 0, a_gives_up, b_gives_up, board::STATUS_SOLVED, true},
+        // A ceiling below what the two threads map leaves no room for an extra.
+        {"no memory", true, 2, 1, a_gives_up, b_gives_up, board::STATUS_NO_SOLUTION, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        extra_settings = {c.enabled, c.threads, c.memory_mb};
+        EXPECT_EQ(solve_with(c.a, c.b, kTwoPushes), c.result);
+        EXPECT_EQ(extra_slots[0].started, c.extra_ran);
+        if (c.result == board::STATUS_SOLVED) {
+            EXPECT_EQ(level_winner, 'f');
+            EXPECT_STREQ(accepted_text(), "RR");
+            EXPECT_GT(level_nodes_extra, 0);
+        } else {
+            EXPECT_EQ(level_winner, 0);
+            EXPECT_EQ(level_nodes_extra, 0);
+        }
+    }
+}
+
+TEST_F(Orchestration, ExtrasWaitWhileBothThreadsRun) {
+    // Two threads on two allowed searches: no core is idle until the limit.
+    run::time_limit_s = 1;
+    extra_settings = {true, 2, 0};
+    EXPECT_EQ(solve_with(a_waits_then_stops, b_waits_then_times_out, kTwoPushes), board::STATUS_TIME_UP);
+    EXPECT_FALSE(extra_slots[0].started);
+    // A thread's solution wins over an extra's that came later.
+    extra_settings = {true, 3, 0};
+    EXPECT_EQ(solve_with(a_solves_after_extra, b_waits_then_times_out, kTwoPushes), board::STATUS_SOLVED);
+    EXPECT_TRUE(extra_slots[0].started);
+    EXPECT_EQ(level_winner, 'a');
 }
 
 TEST(DeadlineRules, AtTheDeadlineSecondOnlyTheBeforeRuleStops) {

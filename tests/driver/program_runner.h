@@ -247,7 +247,7 @@ inline std::vector<StatsRow> parse_stats(const std::string& raw) {
     std::istringstream in(raw);
     std::string line;
     if (!std::getline(in, line) ||
-        line != "level,result,milliseconds,winner,method_b,nodes_a,nodes_b,moves,pushes")
+        line != "level,result,milliseconds,winner,method_b,nodes_a,nodes_b,moves,pushes,nodes_extra")
         return rows;
     while (std::getline(in, line)) {
         StatsRow row;

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -92,15 +93,17 @@ TEST(Report, HeaderWithoutTimeKeyAndStatisticsLines) {
     std::getline(lines, l2);
     std::getline(lines, l3);
     EXPECT_FALSE(std::getline(lines, extra));
-    EXPECT_EQ(header, "level,result,milliseconds,winner,method_b,nodes_a,nodes_b,moves,pushes");
+    EXPECT_EQ(header, "level,result,milliseconds,winner,method_b,nodes_a,nodes_b,moves,pushes,nodes_extra");
     EXPECT_EQ(l1.substr(0, 4), "1,8,");
-    EXPECT_EQ(l1.substr(l1.size() - 4), ",3,2");
+    // Moves and pushes, then the extra searches' nodes.
+    EXPECT_NE(l1.find(",3,2,"), std::string::npos) << l1;
+    EXPECT_EQ(std::count(l1.begin(), l1.end(), ','), 9) << l1;
     // Both threads solve it; whichever reports first wins.
     EXPECT_TRUE(l1.find(",a,bidirectional,") != std::string::npos ||
                 l1.find(",b,bidirectional,") != std::string::npos)
         << l1;
-    EXPECT_EQ(l2, "2,6,0,,none,0,0,,");
+    EXPECT_EQ(l2, "2,6,0,,none,0,0,,,0");
     // Solved in its text: no thread ran, an empty solution of 0 moves.
     EXPECT_EQ(l3.substr(0, 4), "3,8,");
-    EXPECT_EQ(l3.substr(l3.size() - 4), ",0,0");
+    EXPECT_EQ(l3.substr(l3.size() - 6), ",0,0,0");
 }

@@ -87,17 +87,28 @@ TEST(View, PageHoldsEveryLevelAndNeedsNothingFromOutside) {
 }
 
 TEST(View, StatisticsGoBesideTheirLevels) {
-    TempDir dir;
-    write_file(dir / "report.txt", HEADER + ENTRY_1 + ENTRY_2);
-    write_file(dir / "report.csv",
-               "level,result,milliseconds,winner,method_b,nodes_a,nodes_b,moves,pushes\n"
-               "1,8,12,a,bidirectional,5,7,1,1\n2,10,3001,,bidirectional,900,800,,\n");
-    const ViewRun run =
-        run_view(dir, {dir / "report.txt", "-stats", dir / "report.csv", "-o", dir / "page.html"});
-    ASSERT_EQ(run.exit_code, 0) << run.err;
-    const std::string page = read_file(dir / "page.html");
-    EXPECT_NE(page.find("\tR\t8,12,a,bidirectional,5,7,1,1\n"), std::string::npos);
-    EXPECT_NE(page.find("\t\t10,3001,,bidirectional,900,800,,\n"), std::string::npos);
+    // A file of today and one written before the extra searches (no
+    // nodes_extra column, read as 0) show alike.
+    const std::string today =
+        "level,result,milliseconds,winner,method_b,nodes_a,nodes_b,moves,pushes,nodes_extra\n"
+        "1,8,12,f,bidirectional,5,7,1,1,0\n2,10,3001,,bidirectional,900,800,,,44\n";
+    const std::string older =
+        "level,result,milliseconds,winner,method_b,nodes_a,nodes_b,moves,pushes\n"
+        "1,8,12,f,bidirectional,5,7,1,1\n2,10,3001,,bidirectional,900,800,,\n";
+    for (const bool is_today : {true, false}) {
+        const std::string& csv = is_today ? today : older;
+        TempDir dir;
+        write_file(dir / "report.txt", HEADER + ENTRY_1 + ENTRY_2);
+        write_file(dir / "report.csv", csv);
+        const ViewRun run =
+            run_view(dir, {dir / "report.txt", "-stats", dir / "report.csv", "-o", dir / "page.html"});
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        const std::string page = read_file(dir / "page.html");
+        EXPECT_NE(page.find("\tR\t8,12,f,bidirectional,5,7,1,1,0\n"), std::string::npos) << csv;
+        const char* second = is_today ? "\t\t10,3001,,bidirectional,900,800,,,44\n"
+                                            : "\t\t10,3001,,bidirectional,900,800,,,0\n";
+        EXPECT_NE(page.find(second), std::string::npos) << csv;
+    }
 }
 
 TEST(View, ReadsReportsWithPlainLineFeeds) {

@@ -1,0 +1,76 @@
+#pragma once
+// Searches beyond the two threads ("extras"). Thread A and thread B run on
+// every level exactly as they always have; an extra only takes a core that
+// they leave idle: a core beyond the two they use, or the core of a thread
+// that ended without a solution, refused the level or filled its store. The
+// driver's watch loop starts them as cores fall idle, in a fixed order, each
+// at most once per level, and joins them with the two threads. The first
+// solution that replays wins, as between the two threads.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "board/board.h"
+#include "board/solution.h"
+
+namespace driver {
+
+// Stack of every search thread: the searches recurse in the freeze tests and
+// keep board-sized tables on their stacks.
+constexpr size_t SEARCH_STACK_SIZE = size_t{64} << 20;
+
+// The extra searches in the order they are started. The fallback search of
+// thread A on an object and arena of its own: alone it solves levels that
+// thread A, which reaches it only after its other methods, never gets to.
+enum class ExtraKind : int32_t { Fallback = 0 };
+constexpr int EXTRA_KINDS = 1;
+
+// The letter of the CSV's winner column for a level that extra won.
+char extra_winner_letter(ExtraKind kind);
+
+// What an extra is doing on the current level. Written by its thread (Solved,
+// Ended, each a release followed by run::notify_status_changed) and by the
+// driver (Idle, Running before the thread starts).
+enum class ExtraState : int32_t { Idle, Running, Solved, Ended };
+
+// How the run may use the machine beyond the two threads. The program sets
+// it from its keys; a library call and the tools leave the extras off, so
+// that they run exactly the two threads.
+struct ExtraSettings {
+    bool enabled = false;     // off: thread A and thread B alone, as specified
+    int32_t threads = 2;      // searches that may run at once (cores the run may keep busy)
+    int64_t memory_mb = 0;    // ceiling of what all searches may map, in MiB; 0: none
+};
+extern ExtraSettings extra_settings;
+
+// Cores of this machine (at least 1).
+int32_t machine_cores();
+// The default of -memory: three quarters of the machine's memory, in MiB.
+int64_t default_memory_mb();
+
+// One extra search: its object (made on first use and kept from level to
+// level, like the two threads' objects) and its state on the current level.
+struct ExtraSlot {
+    std::atomic<ExtraState> state{ExtraState::Idle};  // see ExtraState
+    bool started = false;      // started on the current level (its thread to be joined)
+    int64_t nodes = 0;         // nodes it stored on the current level, read after the join
+    const board::SolutionBuilder* text = nullptr;  // its text once Solved, after the join
+};
+extern ExtraSlot extra_slots[EXTRA_KINDS];
+
+// Sets every slot Idle for a new level.
+void extras_begin_level();
+// The extras that may start now, in order: not yet started on this level,
+// enabled, and within the memory ceiling (the object and its memory made
+// here, on first use). -1 when none.
+int next_extra_to_start();
+// The body of extra `kind` on its thread: searches the driver's level, then
+// Solved or Ended into its slot and the driver notified.
+void run_extra(int kind);
+// After the join: nodes and text of every started slot.
+void extras_collect();
+// Gives back the extras' objects and memory (the run's end, or a library call's).
+void release_extras();
+
+}  // namespace driver
