@@ -242,7 +242,7 @@ int run_program(int argc, char** argv) {
     for (;;) {
         progress_level_begin(level_number);
         solve_level();
-        progress_level_end(level_result);
+        progress_level_end(level_result, level_winner != 0 && level_winner != 'a' && level_winner != 'b');
         if (!report_append_level()) return fail("cannot write", cl.out_arg);
         if (cl.stats_arg[0] != 0 && !stats_append_level())
             return fail("cannot write", cl.stats_arg);

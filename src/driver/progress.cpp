@@ -22,7 +22,7 @@ struct ProgressState {
     std::atomic<int32_t> current{0};
     std::atomic<int64_t> level_start_ms{0};
     std::atomic<int32_t> solved{0}, time_limit{0}, no_solution{0}, unsolvable{0}, refused{0},
-        replay_failed{0};
+        replay_failed{0}, solved_by_extras{0};
     int64_t run_start_ms = 0;
     std::thread writer;
     std::mutex mutex;  // guards `stopping` for the writer's timed wait
@@ -48,6 +48,7 @@ ProgressCounts snapshot() {
     c.unsolvable = progress.unsolvable.load();
     c.refused = progress.refused.load();
     c.replay_failed = progress.replay_failed.load();
+    c.solved_by_extras = progress.solved_by_extras.load();
     return c;
 }
 
@@ -98,11 +99,14 @@ int format_status_line(const ProgressCounts& c, int64_t level_seconds, char* out
 
 int format_summary_line(const ProgressCounts& c, int64_t total_seconds, char* out, int capacity) {
     const int32_t levels = c.solved + unsolved(c);
-    int n = snprintf(out, static_cast<size_t>(capacity),
-                     "%d levels, %d solved, %d unsolved (%d time limit, %d no solution found, "
-                     "%d unsolvable, %d refused",
-                     levels, c.solved, unsolved(c), c.time_limit, c.no_solution, c.unsolvable,
-                     c.refused);
+    int n = snprintf(out, static_cast<size_t>(capacity), "%d levels, %d solved", levels, c.solved);
+    if (n < capacity && c.solved_by_extras > 0)
+        n += snprintf(out + n, static_cast<size_t>(capacity - n), " (%d by extra searches)",
+                      c.solved_by_extras);
+    if (n < capacity)
+        n += snprintf(out + n, static_cast<size_t>(capacity - n),
+                      ", %d unsolved (%d time limit, %d no solution found, %d unsolvable, %d refused",
+                      unsolved(c), c.time_limit, c.no_solution, c.unsolvable, c.refused);
     if (n < capacity && c.replay_failed > 0)
         n += snprintf(out + n, static_cast<size_t>(capacity - n), ", %d failed the replay check",
                       c.replay_failed);
@@ -128,11 +132,12 @@ void progress_level_begin(int32_t number) {
     progress.current = number;
 }
 
-void progress_level_end(int32_t result) {
+void progress_level_end(int32_t result, bool by_extra) {
     if (!progress.active) return;
     switch (result) {
         case board::STATUS_SOLVED:
             ++progress.solved;
+            if (by_extra) ++progress.solved_by_extras;
             break;
         case board::STATUS_TIME_UP:
             ++progress.time_limit;

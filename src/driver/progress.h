@@ -13,8 +13,9 @@ namespace driver {
 void progress_start(int32_t level_count, bool force = false);
 // The level with this number is being solved from now on.
 void progress_level_begin(int32_t number);
-// The level that began last has ended with this level result.
-void progress_level_end(int32_t result);
+// The level that began last has ended with this level result; `by_extra`
+// when an extra search's solution won it.
+void progress_level_end(int32_t result, bool by_extra = false);
 // Ends the status line: with `summary`, replaces it by the summary line; else
 // only erases it (a run that stops on an error prints its own line).
 void progress_finish(bool summary);
@@ -29,6 +30,7 @@ struct ProgressCounts {
     int32_t unsolvable;     // result 7
     int32_t refused;        // results 4, 5, 6
     int32_t replay_failed;  // result 11
+    int32_t solved_by_extras = 0;  // of `solved`, the levels an extra search won
 };
 int format_status_line(const ProgressCounts& counts, int64_t level_seconds, char* out,
                        int capacity);

@@ -146,4 +146,9 @@ TEST(Progress, SummaryCountsEveryReason) {
                  "2 unsolvable, 1 refused, 1 failed the replay check), 5s");
     driver::format_status_line(c, 37, line, sizeof line);
     EXPECT_STREQ(line, "level 90/90  37s  solved 79  unsolved 11");
+    c.solved_by_extras = 3;
+    driver::format_summary_line(c, 5, line, sizeof line);
+    EXPECT_STREQ(line,
+                 "90 levels, 79 solved (3 by extra searches), 11 unsolved (4 time limit, 3 no solution "
+                 "found, 2 unsolvable, 1 refused, 1 failed the replay check), 5s");
 }
