@@ -157,6 +157,7 @@ SearchC::Expansion SearchC::expand(uint32_t k) {
         board_[t] = MAP_BOX;
         bool off_goal = false;
         if (prune_frozen && frozen(t, &off_goal) && off_goal) {
+            ++frozen_drops;
             board_[t] = MAP_FREE;
             board_[s] = MAP_BOX;
             continue;
@@ -259,6 +260,7 @@ ResultC SearchC::solve(const Level& level) {
     expansions = 0;
     corral_cuts = 0;
     corral_deads = 0;
+    frozen_drops = 0;
     solution_pushes = 0;
     loaded_ = false;
     solution_.reset(level);
@@ -266,6 +268,7 @@ ResultC SearchC::solve(const Level& level) {
     const int n = level.box_count;
     box_count_ = n;
     store_.carve(n > 0 ? n : 1);
+    if (store_.node_capacity > node_limit) store_.node_capacity = node_limit;
     if (n == 0) return ResultC::Solved;  // nothing left in play: the empty text
 
     // The search board's walls; a square that is not a wall must have four

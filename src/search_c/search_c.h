@@ -70,11 +70,13 @@ class SearchC {
     int32_t weight = DEFAULT_WEIGHT;  // priority = weight * bound + pushes; 0: the bound alone
     bool prune_frozen = true;         // drop pushes that leave a frozen box off its goal
     bool prune_corrals = true;        // generate only a corral's pushes when one allows it
+    uint32_t node_limit = 0xffffffffu;  // nodes a solve may store (below the arena's room: tools and tests)
 
     // --- Figures of the last solve ---
     int64_t expansions = 0;     // positions expanded
     int64_t corral_cuts = 0;    // expansions whose pushes a corral restricted
     int64_t corral_deads = 0;   // positions a corral proved dead
+    int64_t frozen_drops = 0;   // pushes dropped for a frozen box off its goal
     int32_t solution_pushes = 0;  // pushes of the solution found
 
     static void* operator new(std::size_t bytes);
