@@ -11,10 +11,11 @@ cd "$(dirname "$0")/.."
 # room -> the rooms it may include besides itself.
 declare -A MAY_USE=(
     [programs]="api"
-    [api]="driver search_a search_b analysis board run"
-    [driver]="search_a search_b analysis board run"
+    [api]="driver search_a search_b search_c analysis board run"
+    [driver]="search_a search_b search_c analysis board run"
     [search_a]="analysis board run"
     [search_b]="analysis board run"
+    [search_c]="analysis board run"
     [analysis]="board run"
     [board]=""
     [run]=""

@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "analysis/analysis.h"
 #include "board/board.h"
@@ -43,6 +44,7 @@
 #include "search_a/incremental_solve.h"
 #include "search_a/thread_a.h"
 #include "search_b/thread_b.h"
+#include "search_c/search_c.h"
 
 #include "cluster_positions.h"
 #include "goal_room_levels.h"
@@ -648,20 +650,88 @@ int run_thread_a_on_file(const char* path, int seconds) {
     });
 }
 
+// Search C alone on every level of a file, prepared as the program prepares
+// it, with the same deadline per level: one line per level (result, nodes,
+// pushes of the solution and whether its text replays, milliseconds of wall
+// and CPU time) and the number solved. `weight` is the search's weight knob.
+int run_search_c_on_file(const char* path, int seconds, int weight) {
+    std::unique_ptr<search_c::SearchC> c = search_c::SearchC::create(size_t{4} << 30);
+    if (!c) {
+        std::fprintf(stderr, "boxsolver-bench: cannot map search C's memory\n");
+        return -1;
+    }
+    c->weight = weight;
+    if (driver::load_input_file(path) != 1) {
+        std::fprintf(stderr, "boxsolver-bench: cannot read %s\n", path);
+        return -1;
+    }
+    int levels = 0, solved = 0, invalid = 0;
+    int64_t total_ms = 0;
+    for (bool more = driver::open_first_level(); more;) {
+        ++levels;
+        std::printf("search-c level %d ", driver::level_number);
+        if (driver::parse_status != board::STATUS_OK) {
+            std::printf("parse %d\n", driver::parse_status);
+        } else if (const int analysis = driver::prepare_level(); analysis != 1) {
+            std::printf("analysis %d\n", analysis);
+        } else {
+            const auto start = std::chrono::steady_clock::now();
+            timespec cpu_start{}, cpu_end{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu_start);
+            const int64_t now = run::clock_seconds();
+            run::deadline.store(now + seconds);
+            run::solve_start_time = now;
+            const search_c::ResultC r = c->solve(driver::level());
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu_end);
+            const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now() - start)
+                                   .count();
+            const int64_t cpu_ms = (cpu_end.tv_sec - cpu_start.tv_sec) * 1000 +
+                                   (cpu_end.tv_nsec - cpu_start.tv_nsec) / 1000000;
+            total_ms += ms;
+            std::printf("result %s nodes %lld", search_c::result_name(r), static_cast<long long>(c->nodes()));
+            if (r == search_c::ResultC::Solved) {
+                const bool valid = c->solution().replay_check() == 1;
+                if (valid) ++solved; else ++invalid;
+                std::printf(" pushes %d %s", c->solution().push_count(), valid ? "valid" : "INVALID");
+            }
+            std::printf(" ms %lld cpu-ms %lld\n", static_cast<long long>(ms), static_cast<long long>(cpu_ms));
+        }
+        std::fflush(stdout);
+        if (driver::next_level_pos < 0) break;
+        driver::advance_level();
+    }
+    std::printf("Search C solved %d of %d levels in %lld ms", solved, levels, static_cast<long long>(total_ms));
+    if (invalid > 0) std::printf(" (%d solutions failed the replay)", invalid);
+    std::printf("\n");
+    return solved;
+}
+
 int main(int argc, char** argv) {
     static const char* const key_lines[] = {
         "(no operand) run the fixed levels and print the node-count signature last",
         "-b           thread B's searches only (bidirectional and goal-room), their total last",
         "-b LEVELS [SECONDS]  thread B alone on every level of a file, SECONDS each (default 10)",
         "-a LEVELS [SECONDS]  thread A alone on every level of a file, SECONDS each (default 10)",
+        "-c LEVELS [SECONDS [WEIGHT]]  search C alone on every level of a file (weight 0: greedy)",
         "-h, --help   print this help and exit", "--version    print the version line and exit",
         nullptr};
     if (const int request = driver::help_request(argc, argv, nullptr))
         return driver::print_help(request, {"boxsolver-bench",
-                                            "boxsolver-bench [-b [LEVELS [SECONDS]] | -a LEVELS [SECONDS]]", key_lines});
+                                            "boxsolver-bench [-b [LEVELS [SECONDS]] | -a LEVELS [SECONDS] | -c LEVELS [SECONDS [WEIGHT]]]", key_lines});
     // Thread B's part alone lets its speed be timed against builds from before
     // thread A joined the tool; its total is not the signature.
     // Operands: none, or -b, or -b LEVELS [SECONDS], or -a LEVELS [SECONDS].
+    if (argc >= 3 && std::strcmp(argv[1], "-c") == 0) {
+        const int seconds = argc >= 4 ? std::atoi(argv[3]) : 10;
+        const int weight = argc >= 5 ? std::atoi(argv[4]) : search_c::DEFAULT_WEIGHT;
+        if (argc > 5 || seconds <= 0 || weight < 0) {
+            std::fprintf(stderr, "boxsolver-bench: unknown operand %s\n", argv[argc - 1]);
+            return 2;
+        }
+        run::stop_flag.store(0);
+        return run_search_c_on_file(argv[2], seconds, weight) < 0 ? 1 : 0;
+    }
     const bool thread_b_only = argc >= 2 && std::strcmp(argv[1], "-b") == 0;
     const bool thread_a_only = argc >= 3 && std::strcmp(argv[1], "-a") == 0;
     const char* level_file = (thread_b_only || thread_a_only) && argc >= 3 ? argv[2] : nullptr;

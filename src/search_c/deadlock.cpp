@@ -1,0 +1,181 @@
+// The pushes search C generates, and the two rules that drop positions
+// without losing a solution: frozen boxes and corrals.
+
+#include "search_c/search_c.h"
+
+namespace search_c {
+
+using namespace board;
+
+// A box cannot move along an axis when a wall (or a box that cannot move)
+// stands on either side, or when both sides are dead squares. While its
+// neighbours are examined the box reads as a wall, so two boxes that hold each
+// other are found frozen and the recursion never returns to a square it is
+// testing. `off_goal` learns of a box off its goal only along the boxes that
+// did hold this one: a box found frozen on a branch that then failed may not
+// be frozen at all, and must not condemn the position.
+bool SearchC::frozen(int s, bool* off_goal) {
+    const int32_t saved = board_[s];
+    board_[s] = MAP_WALL;
+    bool off = goal_[s] == 0;
+    bool result = true;
+    for (int axis = 0; axis < 2 && result; ++axis) {
+        const int a = s + grid_.dir_offset[axis];
+        const int c = s + grid_.dir_offset[axis + 2];
+        if (board_[a] == MAP_WALL || board_[c] == MAP_WALL) continue;
+        if (board_[a] == MAP_FREE && board_[c] == MAP_FREE) {
+            if (distances_.nearest[a] == NO_DISTANCE && distances_.nearest[c] == NO_DISTANCE) continue;
+            result = false;
+            break;
+        }
+        bool sub = false;
+        if (board_[a] == MAP_BOX && frozen(a, &sub)) {
+            off = off || sub;
+            continue;
+        }
+        sub = false;
+        if (board_[c] == MAP_BOX && frozen(c, &sub)) {
+            off = off || sub;
+            continue;
+        }
+        result = false;
+    }
+    board_[s] = saved;
+    if (result && off) *off_goal = true;
+    return result;
+}
+
+bool SearchC::list_pushes() {
+    push_total_ = 0;
+    const int last = last_push_to_ >= 0 && board_[last_push_to_] == MAP_BOX ? box_at_[last_push_to_] : -1;
+    // The box the last push moved goes last: the open list takes equal
+    // priorities last in, first out, so its pushes are tried first.
+    for (int k = 0; k <= box_count_; ++k) {
+        const int i = k < box_count_ ? k : last;
+        if ((k < box_count_ && i == last) || i < 0) continue;
+        const int s = cur_boxes_[i];
+        for (int d = 0; d < 4; ++d) {
+            const int p = s - grid_.dir_offset[d];
+            const int t = s + grid_.dir_offset[d];
+            if (reach_[p] != reach_gen_ || board_[t] != MAP_FREE || distances_.nearest[t] == NO_DISTANCE) continue;
+            pushes_[push_total_++] = Push{static_cast<int8_t>(i), static_cast<int8_t>(d)};
+        }
+    }
+    return !prune_corrals || restrict_to_corral();
+}
+
+// A corral is an area of free squares the player cannot reach; its fence, the
+// boxes beside it. Say every push of a fence box either goes into the corral
+// and is open to the player now (P), or cannot happen before some fence box
+// has moved: its squares are walls, the corral itself, other fence boxes, or
+// a dead square as target (I). Say also that the corral is not finished: a
+// fence box stands off a goal, or a goal lies inside. Then every solution
+// pushes a fence box at some time, and by (I) the first such push goes into
+// the corral; by (P) it is open now. The pushes before it touch neither the
+// fence nor the corral (nothing else borders the corral), and with that push
+// made first they still can be made, ending in the same position. So some
+// solution of the same length starts with a push into the corral, and the
+// other pushes need not be generated; when no such push is left, there is no
+// solution at all. Of several such corrals, the one with the fewest pushes is
+// taken.
+bool SearchC::restrict_to_corral() {
+    if (corral_base_ > 0xf0000000u) {
+        for (int s = 0; s < grid_.cells; ++s) corral_[s] = 0;
+        corral_base_ = 0;
+    }
+    const uint32_t base = corral_base_ + 1;
+    const uint32_t gen = reach_gen_;
+    int count = 0;
+    for (int i = 0; i < box_count_; ++i) {
+        const int s = cur_boxes_[i];
+        for (int d = 0; d < 4; ++d) {
+            fence_of_[i][d] = -1;
+            const int x = s + grid_.dir_offset[d];
+            if (board_[x] != MAP_FREE || reach_[x] == gen) continue;
+            if (corral_[x] < base) {
+                // A new corral: label its squares and count its goals.
+                const uint32_t label = base + static_cast<uint32_t>(count);
+                int head = 0, tail = 0, goals = 0;
+                corral_[x] = label;
+                fill_queue_[tail++] = x;
+                while (head < tail) {
+                    const int y = fill_queue_[head++];
+                    goals += goal_[y];
+                    for (int e = 0; e < 4; ++e) {
+                        const int z = y + grid_.dir_offset[e];
+                        if (board_[z] != MAP_FREE || corral_[z] == label) continue;
+                        corral_[z] = label;
+                        fill_queue_[tail++] = z;
+                    }
+                }
+                corral_goals_[count++] = goals;
+            }
+            const int c = static_cast<int>(corral_[x] - base);
+            bool known = false;
+            for (int e = 0; e < d; ++e) known = known || fence_of_[i][e] == c;
+            if (!known) fence_of_[i][d] = static_cast<int16_t>(c);
+        }
+    }
+    corral_base_ = base + static_cast<uint32_t>(count);
+    if (count == 0) return true;
+
+    auto in_fence = [&](int box, int c) {
+        return fence_of_[box][0] == c || fence_of_[box][1] == c || fence_of_[box][2] == c || fence_of_[box][3] == c;
+    };
+    int best = -1, best_pushes = 1 << 30;
+    for (int c = 0; c < count; ++c) {
+        const uint32_t label = base + static_cast<uint32_t>(c);
+        bool unfinished = corral_goals_[c] > 0;
+        for (int i = 0; i < box_count_ && !unfinished; ++i)
+            if (in_fence(i, c) && goal_[cur_boxes_[i]] == 0) unfinished = true;
+        if (!unfinished) continue;
+        bool holds = true;
+        int pushes = 0;
+        for (int i = 0; i < box_count_ && holds; ++i) {
+            if (!in_fence(i, c)) continue;
+            const int s = cur_boxes_[i];
+            for (int d = 0; d < 4; ++d) {
+                const int t = s + grid_.dir_offset[d];
+                const int p = s - grid_.dir_offset[d];
+                const bool p_blocked = walls_[p] == MAP_WALL || corral_[p] == label ||
+                                       (board_[p] == MAP_BOX && in_fence(box_at_[p], c));
+                if (corral_[t] == label) {
+                    if (p_blocked) continue;
+                    if (reach_[p] != gen) {
+                        holds = false;
+                        break;
+                    }
+                    if (distances_.nearest[t] != NO_DISTANCE) ++pushes;
+                } else {
+                    if (walls_[t] == MAP_WALL) continue;
+                    if (board_[t] == MAP_BOX && in_fence(box_at_[t], c)) continue;
+                    if (board_[t] == MAP_FREE && distances_.nearest[t] == NO_DISTANCE) continue;
+                    if (p_blocked) continue;
+                    holds = false;
+                    break;
+                }
+            }
+        }
+        if (holds && pushes < best_pushes) {
+            best = c;
+            best_pushes = pushes;
+        }
+    }
+    if (best < 0) return true;
+    if (best_pushes == 0) {
+        ++corral_deads;
+        return false;
+    }
+    const uint32_t label = base + static_cast<uint32_t>(best);
+    int kept = 0;
+    for (int e = 0; e < push_total_; ++e) {
+        const int i = pushes_[e].box;
+        const int t = cur_boxes_[i] + grid_.dir_offset[pushes_[e].dir];
+        if (in_fence(i, best) && corral_[t] == label) pushes_[kept++] = pushes_[e];
+    }
+    if (kept < push_total_) ++corral_cuts;
+    push_total_ = kept;
+    return true;
+}
+
+}  // namespace search_c

@@ -1,0 +1,341 @@
+#include "search_c/search_c.h"
+
+#include <sys/mman.h>
+
+#include <cstring>
+#include <new>
+
+#include "run/control.h"
+
+namespace search_c {
+
+using namespace board;
+
+const char* result_name(ResultC r) {
+    switch (r) {
+        case ResultC::Solved: return "solved";
+        case ResultC::Exhausted: return "exhausted";
+        case ResultC::Stopped: return "stopped";
+        case ResultC::TimeUp: return "time-up";
+        case ResultC::MemoryFull: return "memory-full";
+        case ResultC::Refused: return "refused";
+    }
+    return "?";
+}
+
+void* SearchC::operator new(std::size_t bytes) {
+    // Pages of its own, zero until touched: a level of few squares touches
+    // few of the object's tables.
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    return p;
+}
+
+void SearchC::operator delete(void* p, std::size_t bytes) { munmap(p, bytes); }
+
+std::unique_ptr<SearchC> SearchC::create(size_t memory_bytes) {
+    void* arena = mmap(nullptr, memory_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (arena == MAP_FAILED) return nullptr;
+    std::unique_ptr<SearchC> c;
+    try {
+        c.reset(new SearchC);
+    } catch (const std::bad_alloc&) {
+        munmap(arena, memory_bytes);
+        return nullptr;
+    }
+    NodeStore& s = c->store_;
+    s.arena = static_cast<unsigned char*>(arena);
+    s.arena_bytes = memory_bytes;
+    s.index = nullptr;
+    s.index_written = 0;
+    s.node_count = 0;
+    s.entry_count = 0;
+    for (int32_t b = 0; b < PRIORITY_BUCKETS; ++b) s.bucket_head[b] = NO_NODE;
+    s.lowest_bucket = 0;
+    s.highest_bucket = -1;
+    return c;
+}
+
+SearchC::~SearchC() {
+    if (store_.arena != nullptr) munmap(store_.arena, store_.arena_bytes);
+}
+
+int SearchC::fill_reach(int start) {
+    const uint32_t gen = ++reach_gen_;
+    int head = 0, tail = 0, smallest = start;
+    reach_[start] = gen;
+    fill_queue_[tail++] = start;
+    while (head < tail) {
+        const int s = fill_queue_[head++];
+        if (s < smallest) smallest = s;
+        for (int d = 0; d < 4; ++d) {
+            const int n = s + grid_.dir_offset[d];
+            if (board_[n] != MAP_FREE || reach_[n] == gen) continue;
+            reach_[n] = gen;
+            fill_queue_[tail++] = n;
+        }
+    }
+    return smallest;
+}
+
+int SearchC::fill_child(int start) {
+    const uint32_t gen = ++child_gen_;
+    int head = 0, tail = 0, smallest = start;
+    child_[start] = gen;
+    fill_queue_[tail++] = start;
+    while (head < tail) {
+        const int s = fill_queue_[head++];
+        if (s < smallest) smallest = s;
+        for (int d = 0; d < 4; ++d) {
+            const int n = s + grid_.dir_offset[d];
+            if (board_[n] != MAP_FREE || child_[n] == gen) continue;
+            child_[n] = gen;
+            fill_queue_[tail++] = n;
+        }
+    }
+    return smallest;
+}
+
+void SearchC::load_position(uint32_t k) {
+    if (loaded_) {
+        for (int i = 0; i < box_count_; ++i) board_[cur_boxes_[i]] = MAP_FREE;
+    }
+    const int16_t* list = store_.box_list(k);
+    for (int i = 0; i < box_count_; ++i) {
+        cur_boxes_[i] = list[i];
+        board_[list[i]] = MAP_BOX;
+        box_at_[list[i]] = static_cast<int8_t>(i);
+    }
+    loaded_ = true;
+}
+
+void SearchC::write_solution(uint32_t k) {
+    const int m = store_.nodes[k].pushes;
+    int i = m;
+    for (uint32_t x = k; store_.nodes[x].parent != NO_NODE; x = store_.nodes[x].parent) {
+        --i;
+        chain_from_[i] = store_.nodes[x].push_from;
+        chain_to_[i] = store_.nodes[x].push_to;
+    }
+    solution_.reset(*level_);
+    // One chain of a single push per call: no link is ever followed.
+    const int32_t no_link = -1;
+    for (int j = 0; j < m; ++j) solution_.emit_push_chain(0, &no_link, chain_from_ + j, chain_to_ + j);
+    solution_pushes = m;
+}
+
+SearchC::Expansion SearchC::expand(uint32_t k) {
+    NodeC& node = store_.nodes[k];
+    load_position(k);
+    fill_reach(node.player);
+    last_push_to_ = node.push_to;
+    if (!list_pushes()) return Expansion::Done;
+
+    const int n = box_count_;
+    Assignment& a = assignment_;
+    a.n = n;
+    uint32_t key_sum = 0;
+    for (int i = 0; i < n; ++i) {
+        key_sum += square_keys[cur_boxes_[i]];
+        for (int j = 0; j < n; ++j) {
+            const uint16_t d = distances_.to_goal[j][cur_boxes_[i]];
+            a.cost[i + 1][j + 1] = d == NO_DISTANCE ? ASSIGN_INFINITY : d;
+        }
+    }
+    assign_all(a);
+    std::memcpy(saved_u_, a.u, sizeof(int32_t) * (n + 1));
+    std::memcpy(saved_v_, a.v, sizeof(int32_t) * (n + 1));
+    std::memcpy(saved_row_of_, a.row_of, sizeof(int32_t) * (n + 1));
+
+    const int pushes = node.pushes + 1;
+    if (pushes > MAX_PUSHES) return Expansion::Done;
+    for (int e = 0; e < push_total_; ++e) {
+        const int i = pushes_[e].box;
+        const int s = cur_boxes_[i];
+        const int t = s + grid_.dir_offset[pushes_[e].dir];
+        board_[s] = MAP_FREE;
+        board_[t] = MAP_BOX;
+        bool off_goal = false;
+        if (prune_frozen && frozen(t, &off_goal) && off_goal) {
+            ++frozen_drops;
+            board_[t] = MAP_FREE;
+            board_[s] = MAP_BOX;
+            continue;
+        }
+        // The child's bound: only row i changes.
+        std::memcpy(a.u, saved_u_, sizeof(int32_t) * (n + 1));
+        std::memcpy(a.v, saved_v_, sizeof(int32_t) * (n + 1));
+        std::memcpy(a.row_of, saved_row_of_, sizeof(int32_t) * (n + 1));
+        std::memcpy(saved_row_, a.cost[i + 1], sizeof(int32_t) * (n + 1));
+        for (int j = 0; j < n; ++j) {
+            const uint16_t d = distances_.to_goal[j][t];
+            a.cost[i + 1][j + 1] = d == NO_DISTANCE ? ASSIGN_INFINITY : d;
+        }
+        const int32_t bound = reassign_row(a, i + 1);
+        std::memcpy(a.cost[i + 1], saved_row_, sizeof(int32_t) * (n + 1));
+        if (bound >= ASSIGN_INFINITY) {
+            board_[t] = MAP_FREE;
+            board_[s] = MAP_BOX;
+            continue;
+        }
+        const int player = fill_child(s);
+        // The child's list: the parent's with s taken out and t put in order.
+        int w = 0;
+        bool placed = false;
+        for (int j = 0; j < n; ++j) {
+            const int16_t b = cur_boxes_[j];
+            if (b == s) continue;
+            if (!placed && t < b) {
+                child_boxes_[w++] = static_cast<int16_t>(t);
+                placed = true;
+            }
+            child_boxes_[w++] = b;
+        }
+        if (!placed) child_boxes_[w++] = static_cast<int16_t>(t);
+        board_[t] = MAP_FREE;
+        board_[s] = MAP_BOX;
+
+        const uint32_t h = position_hash(key_sum - square_keys[s] + square_keys[t], player);
+        const uint16_t child_bound = static_cast<uint16_t>(bound < 0xfffe ? bound : 0xfffe);
+        uint32_t slot;
+        const uint32_t found = store_.find(h, child_boxes_, player, &slot);
+        if (found != NO_NODE) {
+            // A shorter way to a position still waiting: it takes the new path
+            // and waits again under its lower priority.
+            NodeC& c = store_.nodes[found];
+            if (c.closed || pushes >= c.pushes) continue;
+            c.parent = k;
+            c.pushes = static_cast<uint16_t>(pushes);
+            c.push_from = static_cast<int16_t>(s);
+            c.push_to = static_cast<int16_t>(t);
+            if (!store_.push(found, priority(pushes, c.bound))) return Expansion::MemoryFull;
+            continue;
+        }
+        const uint32_t c_index = store_.add(h, child_boxes_, slot);
+        if (c_index == NO_NODE) return Expansion::MemoryFull;
+        NodeC& c = store_.nodes[c_index];
+        c.parent = k;
+        c.pushes = static_cast<uint16_t>(pushes);
+        c.bound = child_bound;
+        c.player = static_cast<int16_t>(player);
+        c.push_from = static_cast<int16_t>(s);
+        c.push_to = static_cast<int16_t>(t);
+        c.closed = 0;
+        c.spare = 0;
+        if (child_bound == 0 && weight != 1) {
+            solution_node_ = c_index;
+            return Expansion::Solved;
+        }
+        if (!store_.push(c_index, priority(pushes, child_bound))) return Expansion::MemoryFull;
+    }
+    return Expansion::Done;
+}
+
+ResultC SearchC::search() {
+    uint32_t k;
+    int32_t popped;
+    for (int64_t round = 0;; ++round) {
+        if ((round & 15) == 0 && run::must_stop_at_deadline())
+            return run::stop_requested() ? ResultC::Stopped : ResultC::TimeUp;
+        if (!store_.pop(&k, &popped)) return ResultC::Exhausted;
+        NodeC& node = store_.nodes[k];
+        if (node.closed) continue;
+        int32_t p = priority(node.pushes, node.bound);
+        if (p >= PRIORITY_BUCKETS) p = PRIORITY_BUCKETS - 1;
+        if (p != popped) continue;  // an entry left behind by a shorter path
+        if (node.bound == 0) {
+            solution_node_ = k;
+            return ResultC::Solved;
+        }
+        node.closed = 1;
+        ++expansions;
+        const Expansion e = expand(k);
+        if (e == Expansion::Solved) return ResultC::Solved;
+        if (e == Expansion::MemoryFull) return ResultC::MemoryFull;
+    }
+}
+
+ResultC SearchC::solve(const Level& level) {
+    level_ = &level;
+    expansions = 0;
+    corral_cuts = 0;
+    corral_deads = 0;
+    frozen_drops = 0;
+    solution_pushes = 0;
+    loaded_ = false;
+    solution_.reset(level);
+    grid_ = level.grid;
+    const int n = level.box_count;
+    box_count_ = n;
+    store_.carve(n > 0 ? n : 1);
+    if (store_.node_capacity > node_limit) store_.node_capacity = node_limit;
+    if (n == 0) return ResultC::Solved;  // nothing left in play: the empty text
+
+    // The search board's walls; a square that is not a wall must have four
+    // neighbours on the grid, since the moves step off it without a check.
+    const int w = grid_.width, cells = grid_.cells;
+    for (int s = 0; s < cells; ++s) {
+        walls_[s] = level.search_map[s] == MAP_WALL ? MAP_WALL : MAP_FREE;
+        goal_[s] = level.goal_map[s] != 0 ? 1 : 0;
+        board_[s] = walls_[s];
+        reach_[s] = 0;
+        child_[s] = 0;
+        corral_[s] = 0;
+    }
+    reach_gen_ = 0;
+    child_gen_ = 0;
+    corral_base_ = 0;
+    for (int s = 0; s < cells; ++s) {
+        if (walls_[s] == MAP_WALL) continue;
+        const int row = s / w, col = s % w;
+        if (row == 0 || col == 0 || row == grid_.height - 1 || col == w - 1) return ResultC::Refused;
+    }
+    if (store_.node_capacity == 0) return ResultC::MemoryFull;
+    compute_push_distances(distances_, grid_, walls_, level.goal_squares, n);
+
+    // The start position.
+    for (int i = 0; i < n; ++i) child_boxes_[i] = static_cast<int16_t>(level.box_squares[i]);
+    for (int i = 1; i < n; ++i) {
+        const int16_t b = child_boxes_[i];
+        int j = i;
+        for (; j > 0 && child_boxes_[j - 1] > b; --j) child_boxes_[j] = child_boxes_[j - 1];
+        child_boxes_[j] = b;
+    }
+    uint32_t key_sum = 0;
+    for (int i = 0; i < n; ++i) {
+        board_[child_boxes_[i]] = MAP_BOX;
+        key_sum += square_keys[child_boxes_[i]];
+    }
+    const int player = fill_child(level.start_player_norm);
+    Assignment& a = assignment_;
+    a.n = n;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const uint16_t d = distances_.to_goal[j][child_boxes_[i]];
+            a.cost[i + 1][j + 1] = d == NO_DISTANCE ? ASSIGN_INFINITY : d;
+        }
+    const int32_t bound = assign_all(a);
+    for (int i = 0; i < n; ++i) board_[child_boxes_[i]] = MAP_FREE;
+    if (bound >= ASSIGN_INFINITY) return ResultC::Exhausted;
+
+    const uint32_t h = position_hash(key_sum, player);
+    uint32_t slot;
+    store_.find(h, child_boxes_, player, &slot);
+    const uint32_t root = store_.add(h, child_boxes_, slot);
+    NodeC& r = store_.nodes[root];
+    r.parent = NO_NODE;
+    r.pushes = 0;
+    r.bound = static_cast<uint16_t>(bound < 0xfffe ? bound : 0xfffe);
+    r.player = static_cast<int16_t>(player);
+    r.push_from = -1;
+    r.push_to = -1;
+    r.closed = 0;
+    r.spare = 0;
+    store_.push(root, priority(0, r.bound));
+
+    const ResultC result = search();
+    if (result == ResultC::Solved) write_solution(solution_node_);
+    return result;
+}
+
+}  // namespace search_c

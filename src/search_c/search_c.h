@@ -1,0 +1,161 @@
+#pragma once
+// Search C: a forward best-first search over pushes. A position is the box
+// squares and the player's area (its smallest square); each is stored once
+// (node_store.h). Positions are taken from the open list by
+//     priority = weight * bound + pushes
+// where the bound is the minimum-cost assignment of boxes to goals over lone
+// push distances (lower_bound.h); with weight 1 this is A* and the first
+// solution has the fewest pushes, a larger weight trades length for speed,
+// and weight 0 orders by the bound alone (greedy). Equal priorities are taken
+// last in first out, and the pushes of the box the last push moved are
+// entered last, so the search keeps moving the same box while the bound lets it.
+//
+// A push is never generated onto a dead square (no goal reachable from it),
+// nor one that leaves a frozen box off its goal (deadlock.cpp), nor one whose
+// position has no perfect assignment. When the player's area leaves a corral
+// whose fence boxes can only be pushed into it, and all of those pushes are
+// open to the player now, only those pushes are generated (deadlock.cpp
+// explains why no solution, nor any solution length, is lost).
+//
+// All state is the object's: two objects search two levels at once. The
+// memory for the nodes is claimed once, when the object is made.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "board/board.h"
+#include "board/solution.h"
+#include "search_c/lower_bound.h"
+#include "search_c/node_store.h"
+
+namespace search_c {
+
+enum class ResultC {
+    Solved,      // solution() holds the text
+    Exhausted,   // every position the pruning leaves was searched: no solution
+    Stopped,     // the stop word ended the search
+    TimeUp,      // the deadline ended it
+    MemoryFull,  // the node store is full
+    Refused,     // a level it cannot take (an open square on the grid's border)
+};
+const char* result_name(ResultC r);
+
+// The default weight. Measured on the hard levels at 10 s: see the commit
+// that set it and the README.
+constexpr int32_t DEFAULT_WEIGHT = 3;
+// Solutions longer than a node's push count can hold are not searched for.
+constexpr int32_t MAX_PUSHES = 0xfffe;
+
+class SearchC {
+  public:
+    // Maps `memory_bytes` of its own (MAP_NORESERVE, pages touched only as
+    // used) for its node store; null when the mapping fails.
+    static std::unique_ptr<SearchC> create(size_t memory_bytes);
+    ~SearchC();
+    SearchC(const SearchC&) = delete;
+    SearchC& operator=(const SearchC&) = delete;
+
+    // Searches the prepared level (read only; as the driver's preparation
+    // leaves it) until it is solved, the space is exhausted,
+    // run::must_stop_at_deadline() says stop (asked every 16 expansions) or
+    // the store is full. The level must outlive the solution text.
+    ResultC solve(const board::Level& level);
+    // The text when the last solve gave Solved.
+    const board::SolutionBuilder& solution() const { return solution_; }
+    // Nodes stored in the last solve.
+    int64_t nodes() const { return store_.node_count; }
+
+    // --- Knobs (read at the start of a solve) ---
+    int32_t weight = DEFAULT_WEIGHT;  // priority = weight * bound + pushes; 0: the bound alone
+    bool prune_frozen = true;         // drop pushes that leave a frozen box off its goal
+    bool prune_corrals = true;        // generate only a corral's pushes when one allows it
+    uint32_t node_limit = 0xffffffffu;  // nodes a solve may store (below the arena's room: tools and tests)
+
+    // --- Figures of the last solve ---
+    int64_t expansions = 0;     // positions expanded
+    int64_t corral_cuts = 0;    // expansions whose pushes a corral restricted
+    int64_t corral_deads = 0;   // positions a corral proved dead
+    int64_t frozen_drops = 0;   // pushes dropped for a frozen box off its goal
+    int32_t solution_pushes = 0;  // pushes of the solution found
+
+    static void* operator new(std::size_t bytes);
+    static void operator delete(void* p, std::size_t bytes);
+
+  private:
+    SearchC() = default;
+
+    // One push a position offers: box i of cur_boxes_ in direction d.
+    struct Push {
+        int8_t box;
+        int8_t dir;
+    };
+    enum class Expansion { Done, Solved, MemoryFull };
+
+    int32_t priority(int pushes, int bound) const {
+        return weight == 0 ? bound : weight * bound + pushes;
+    }
+    // The player's area from `start` on board_, stamped reach_gen_ in reach_; its smallest square.
+    int fill_reach(int start);
+    // The same into the child fill's own stamps, for a pushed position.
+    int fill_child(int start);
+    // Puts node k's boxes on board_ (taking the last node's off) and into cur_boxes_.
+    void load_position(uint32_t k);
+    // 1 when the box on s cannot move any more and it or a box holding it stands off a goal.
+    bool frozen(int s, bool* off_goal);
+    // Fills pushes_ with the pushes of the position on board_ (reach_ filled);
+    // when a corral restricts them, only its pushes. False when a corral
+    // proves the position dead.
+    bool list_pushes();
+    bool restrict_to_corral();
+    Expansion expand(uint32_t k);
+    void write_solution(uint32_t k);
+    ResultC search();
+
+    // --- The level (set by solve) ---
+    const board::Level* level_ = nullptr;  // the level of the last solve
+    board::Grid grid_;                     // its geometry and goals
+    int32_t box_count_ = 0;                // boxes in play
+    int32_t walls_[board::MAX_CELLS];      // MAP_WALL or MAP_FREE: the search board without boxes
+    int32_t board_[board::MAX_CELLS];      // walls_ with the boxes of the position at hand
+    int8_t box_at_[board::MAX_CELLS];      // index into cur_boxes_ of the box on a square (board_ 2 there)
+    uint8_t goal_[board::MAX_CELLS];       // 1 on a goal
+    PushDistances distances_;              // lone push distances to every goal
+
+    // --- The position at hand (expand) ---
+    int16_t cur_boxes_[board::MAX_BOXES];    // its box list, ascending
+    int16_t child_boxes_[board::MAX_BOXES];  // a child's list
+    bool loaded_ = false;                    // cur_boxes_ stand on board_
+    Assignment assignment_;                  // its assignment (costs of cur_boxes_)
+    int32_t saved_u_[board::MAX_BOXES + 1];  // its solved potentials and matching,
+    int32_t saved_v_[board::MAX_BOXES + 1];  // restored before each child's row change
+    int32_t saved_row_of_[board::MAX_BOXES + 1];
+    int32_t saved_row_[board::MAX_BOXES + 1];  // the row a child replaces
+    Push pushes_[4 * board::MAX_BOXES];        // the pushes to generate
+    int32_t push_total_ = 0;                   // entries of pushes_
+    int32_t last_push_to_ = -1;                // where the last push put its box (-1: the start)
+    uint32_t solution_node_ = NO_NODE;         // the solved node of the last solve
+
+    // --- Fills ---
+    uint32_t reach_[board::MAX_CELLS];  // == reach_gen_: the player's area of the position at hand
+    uint32_t reach_gen_ = 0;
+    uint32_t child_[board::MAX_CELLS];  // == child_gen_: the player's area of a child
+    uint32_t child_gen_ = 0;
+    int32_t fill_queue_[board::MAX_CELLS];
+
+    // --- Corrals (restrict_to_corral) ---
+    uint32_t corral_[board::MAX_CELLS];  // corral_base_ + c: square of corral c; below it: none
+    uint32_t corral_base_ = 0;
+    int16_t fence_of_[board::MAX_BOXES][4];  // the corrals (numbers) each box touches; -1 none
+    int32_t corral_goals_[4 * board::MAX_BOXES];  // goals inside each corral
+
+    // --- The store ---
+    NodeStore store_;
+
+    // --- Solution ---
+    int32_t chain_from_[MAX_PUSHES + 1];  // the pushes, start first: from
+    int32_t chain_to_[MAX_PUSHES + 1];    // and to
+    board::SolutionBuilder solution_;
+};
+
+}  // namespace search_c

@@ -1,0 +1,112 @@
+// The lower bound against plain references: the assignment against every
+// permutation, a changed row against a new solve, and the push distances of
+// random small boards against a forward search of a lone box.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../support/ascii_board.h"
+#include "driver/level_file.h"
+#include "reference.h"
+#include "search_c/lower_bound.h"
+
+using namespace search_c;
+
+namespace {
+
+// The cheapest of all n! assignments of cost[1..n][1..n]; ASSIGN_INFINITY
+// when every one of them uses an impossible pair.
+int32_t cheapest_permutation(const Assignment& a) {
+    std::vector<int> perm(static_cast<size_t>(a.n));
+    std::iota(perm.begin(), perm.end(), 1);
+    int32_t best = ASSIGN_INFINITY;
+    do {
+        int32_t sum = 0;
+        for (int i = 1; i <= a.n && sum < ASSIGN_INFINITY; ++i) sum += a.cost[i][perm[static_cast<size_t>(i - 1)]];
+        best = std::min(best, sum);
+    } while (std::next_permutation(perm.begin(), perm.end()));
+    return best;
+}
+
+// What the search reads of a total: the exact cost, or "impossible".
+int32_t verdict(int32_t total) { return total >= ASSIGN_INFINITY ? ASSIGN_INFINITY : total; }
+
+}  // namespace
+
+TEST(Assignment, SolvedAndReassignedMatchEveryPermutation) {
+    std::mt19937 random(20261215);
+    Assignment a;
+    for (int round = 0; round < 400; ++round) {
+        a.n = 1 + static_cast<int>(random() % 7);
+        for (int i = 1; i <= a.n; ++i)
+            for (int j = 1; j <= a.n; ++j)
+                a.cost[i][j] = random() % 5 == 0 ? ASSIGN_INFINITY : static_cast<int32_t>(random() % 12);
+        ASSERT_EQ(verdict(assign_all(a)), cheapest_permutation(a)) << "round " << round;
+        // Successive rows change, each answered from the last solution, as
+        // the search changes the row of the box a push moves.
+        for (int change = 0; change < 3; ++change) {
+            const int i = 1 + static_cast<int>(random() % static_cast<unsigned>(a.n));
+            for (int j = 1; j <= a.n; ++j)
+                a.cost[i][j] = random() % 6 == 0 ? ASSIGN_INFINITY : static_cast<int32_t>(random() % 12);
+            ASSERT_EQ(verdict(reassign_row(a, i)), cheapest_permutation(a)) << "round " << round;
+        }
+    }
+}
+
+TEST(PushDistances, BoundOfRandomBoardsMatchesLoneBoxSearches) {
+    std::mt19937 random(7);
+    static PushDistances pd;  // large: off the stack
+    const int width = 8, height = 7;
+    for (int round = 0; round < 60; ++round) {
+        std::string picture;
+        for (int r = 0; r < height; ++r) {
+            for (int c = 0; c < width; ++c) {
+                const bool border = r == 0 || c == 0 || r == height - 1 || c == width - 1;
+                picture += border || random() % 4 == 0 ? '#' : ' ';
+            }
+            picture += '\n';
+        }
+        std::vector<int> free_squares;
+        for (int s = 0; s < width * height; ++s)
+            if (picture[static_cast<size_t>(s / width * (width + 1) + s % width)] == ' ') free_squares.push_back(s);
+        if (free_squares.size() < 8) continue;
+        std::shuffle(free_squares.begin(), free_squares.end(), random);
+        const int count = 1 + static_cast<int>(random() % 4);
+        const std::vector<int> goals(free_squares.begin(), free_squares.begin() + count);
+        const std::vector<int> boxes(free_squares.begin() + count, free_squares.begin() + 2 * count);
+        test_support::load_ascii_board(picture.c_str());
+        const board::Level& lv = driver::level();
+        std::vector<int32_t> walls(static_cast<size_t>(lv.cell_count));
+        for (int s = 0; s < lv.cell_count; ++s) walls[static_cast<size_t>(s)] = lv.obstacle_map[s];
+        compute_push_distances(pd, lv.grid, walls.data(), goals.data(), count);
+
+        for (int i = 0; i < count; ++i) {
+            for (int s : free_squares) {
+                const int expected = search_c_test::lone_box_pushes(lv, walls.data(), s, goals[static_cast<size_t>(i)]);
+                ASSERT_EQ(pd.to_goal[i][s] == NO_DISTANCE ? -1 : pd.to_goal[i][s], expected)
+                    << "round " << round << " goal " << goals[static_cast<size_t>(i)] << " square " << s << "\n"
+                    << picture;
+            }
+        }
+        Assignment a;
+        a.n = count;
+        for (int i = 0; i < count; ++i)
+            for (int j = 0; j < count; ++j) {
+                const int d = search_c_test::lone_box_pushes(lv, walls.data(), boxes[static_cast<size_t>(i)],
+                                                             goals[static_cast<size_t>(j)]);
+                a.cost[i + 1][j + 1] = d < 0 ? ASSIGN_INFINITY : d;
+            }
+        const int32_t expected = cheapest_permutation(a);
+        for (int i = 0; i < count; ++i)
+            for (int j = 0; j < count; ++j) {
+                const uint16_t d = pd.to_goal[j][boxes[static_cast<size_t>(i)]];
+                a.cost[i + 1][j + 1] = d == NO_DISTANCE ? ASSIGN_INFINITY : d;
+            }
+        EXPECT_EQ(verdict(assign_all(a)), expected) << "round " << round << "\n" << picture;
+    }
+}

@@ -1,0 +1,202 @@
+// Search C on small hand-drawn levels, against a breadth-first search over
+// every push (reference.h): the same levels solved, the same fewest pushes at
+// weight 1 with its pruning and without it, texts that replay at every weight,
+// the same result from the same level whatever came before, and the stop
+// word, the deadline and a full store each ending the search as they should.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "../support/run_window.h"
+#include "board/parser.h"
+#include "driver/level_file.h"
+#include "driver/orchestration.h"
+#include "reference.h"
+#include "search_c/search_c.h"
+
+using namespace search_c;
+
+namespace {
+
+struct Fixture {
+    const char* name;
+    const char* text;
+};
+
+// Each either solvable or not; the rules of the pruning each come into play
+// on some of them (checked below), and the reference decides the rest.
+const Fixture kLevels[] = {
+    {"corridor pair", "#########\n"
+                      "#.. $ $@#\n"
+                      "#########\n"},
+    {"two boxes", "#######\n"
+                  "#.  $ #\n"
+                  "# #$  #\n"
+                  "#.  @ #\n"
+                  "#######\n"},
+    {"three boxes", "########\n"
+                    "#   .  #\n"
+                    "# $$ # #\n"
+                    "#  #   #\n"
+                    "#. $  .#\n"
+                    "#  @   #\n"
+                    "########\n"},
+    {"pockets", "#######\n"
+                "#     #\n"
+                "# $ $ #\n"
+                "#.#@#.#\n"
+                "#######\n"},
+    {"two rooms", "#########\n"
+                  "#  #    #\n"
+                  "#  $  . #\n"
+                  "## # ## #\n"
+                  "#  $  . #\n"
+                  "#@ #    #\n"
+                  "#########\n"},
+    {"pocket row", "#######\n"
+                   "#..$  #\n"
+                   "### $ #\n"
+                   "  #  @#\n"
+                   "  #####\n"},
+    {"shared wall", "########\n"
+                    "#  .   #\n"
+                    "# $#$  #\n"
+                    "#  #.  #\n"
+                    "## $ ###\n"
+                    "#. @   #\n"
+                    "########\n"},
+    {"doors upwards only", "########\n"
+                           "#      #\n"
+                           "# $  $ #\n"
+                           "##.##.##\n"
+                           " #    #\n"
+                           " # @  #\n"
+                           " ######\n"},
+    {"four corners", "########\n"
+                     "#.    .#\n"
+                     "# $##$ #\n"
+                     "#  ##  #\n"
+                     "# $  $ #\n"
+                     "#. @  .#\n"
+                     "########\n"},
+    {"long room", "##########\n"
+                  "#.    ## #\n"
+                  "# $$   $ #\n"
+                  "#  ###   #\n"
+                  "#.  .  @ #\n"
+                  "##########\n"},
+};
+
+// Parses and prepares `text` as the driver does; false when the level does not get that far.
+bool prepare(const char* text) {
+    const std::string level(text);
+    if (board::parse_level(driver::level(), level.data(), level.size(), 1) != board::STATUS_OK) return false;
+    return driver::prepare_level() == 1;
+}
+
+constexpr size_t kMemory = size_t{64} << 20;
+
+class SearchCTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        test_support::open_run_window();
+        search = SearchC::create(kMemory);
+        ASSERT_NE(search, nullptr);
+    }
+    void TearDown() override { test_support::open_run_window(); }
+    std::unique_ptr<SearchC> search;
+};
+
+}  // namespace
+
+TEST_F(SearchCTest, PrunedAndFullSearchesFindTheFewestPushes) {
+    int64_t frozen = 0, cuts = 0, deads = 0;
+    int exhausted = 0;
+    for (const Fixture& f : kLevels) {
+        SCOPED_TRACE(f.name);
+        ASSERT_TRUE(prepare(f.text));
+        const int fewest = search_c_test::fewest_pushes(driver::level());
+        for (const bool pruned : {true, false}) {
+            SCOPED_TRACE(pruned ? "pruned" : "full");
+            search->weight = 1;
+            search->prune_frozen = pruned;
+            search->prune_corrals = pruned;
+            const ResultC r = search->solve(driver::level());
+            if (fewest < 0) {
+                EXPECT_EQ(r, ResultC::Exhausted);
+                exhausted += pruned;
+                continue;
+            }
+            ASSERT_EQ(r, ResultC::Solved);
+            EXPECT_EQ(search->solution_pushes, fewest);
+            EXPECT_EQ(search->solution().push_count(), fewest);
+            EXPECT_EQ(search->solution().replay_check(), 1);
+            if (pruned) {
+                frozen += search->frozen_drops;
+                cuts += search->corral_cuts;
+                deads += search->corral_deads;
+            }
+        }
+    }
+    // The table is worth something only when every rule had its say.
+    EXPECT_GT(frozen, 0);
+    EXPECT_GT(cuts, 0);
+    EXPECT_GT(exhausted, 0);
+}
+
+TEST_F(SearchCTest, EveryWeightSolvesWithATextThatReplays) {
+    for (const Fixture& f : kLevels) {
+        SCOPED_TRACE(f.name);
+        ASSERT_TRUE(prepare(f.text));
+        const int fewest = search_c_test::fewest_pushes(driver::level());
+        if (fewest < 0) continue;
+        for (const int weight : {0, 2, 3, 5}) {
+            SCOPED_TRACE(weight);
+            search->weight = weight;
+            ASSERT_EQ(search->solve(driver::level()), ResultC::Solved);
+            EXPECT_EQ(search->solution().replay_check(), 1);
+            EXPECT_EQ(search->solution().push_count(), search->solution_pushes);
+            EXPECT_GE(search->solution_pushes, fewest);
+        }
+    }
+}
+
+TEST_F(SearchCTest, SameLevelSameSearchWhateverCameBefore) {
+    const Fixture& level = kLevels[9];
+    const Fixture& other = kLevels[4];
+    ASSERT_TRUE(prepare(level.text));
+    ASSERT_EQ(search->solve(driver::level()), ResultC::Solved);
+    const int64_t nodes = search->nodes();
+    const std::string text = search->solution().solution_text;
+    ASSERT_TRUE(prepare(other.text));
+    ASSERT_EQ(search->solve(driver::level()), ResultC::Solved);
+    ASSERT_NE(search->nodes(), nodes);
+    ASSERT_TRUE(prepare(level.text));
+    ASSERT_EQ(search->solve(driver::level()), ResultC::Solved);
+    EXPECT_EQ(search->nodes(), nodes);
+    EXPECT_EQ(search->solution().solution_text, text);
+    // A second object of its own memory comes to the same.
+    std::unique_ptr<SearchC> second = SearchC::create(kMemory);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(second->solve(driver::level()), ResultC::Solved);
+    EXPECT_EQ(second->nodes(), nodes);
+    EXPECT_EQ(second->solution().solution_text, text);
+}
+
+TEST_F(SearchCTest, StopDeadlineAndFullStoreEndTheSearch) {
+    const Fixture& level = kLevels[9];
+    ASSERT_TRUE(prepare(level.text));
+    run::stop_flag.store(2);
+    EXPECT_EQ(search->solve(driver::level()), ResultC::Stopped);
+    run::stop_flag.store(0);
+    run::deadline.store(run::clock_seconds() - 1);
+    EXPECT_EQ(search->solve(driver::level()), ResultC::TimeUp);
+    test_support::open_run_window();
+    ASSERT_EQ(search->solve(driver::level()), ResultC::Solved);
+    const int64_t needed = search->nodes();
+    search->node_limit = static_cast<uint32_t>(needed / 2);
+    EXPECT_EQ(search->solve(driver::level()), ResultC::MemoryFull);
+    EXPECT_EQ(search->nodes(), needed / 2);
+}
