@@ -45,6 +45,7 @@ constexpr int DEFAULT_TIME_LIMIT_S = 600;
 Winner winner_of(char thread) {
     if (thread == 'a') return Winner::thread_a;
     if (thread == 'b') return Winner::thread_b;
+    if (thread == driver::extra_winner_letter(driver::ExtraKind::SearchC)) return Winner::search_c_extra;
     if (thread == driver::extra_winner_letter(driver::ExtraKind::Fallback)) return Winner::fallback_extra;
     return Winner::none;
 }

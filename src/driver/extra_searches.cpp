@@ -3,12 +3,15 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <thread>
 
 #include "board/status.h"
 #include "driver/level_file.h"
 #include "run/control.h"
 #include "search_a/thread_a.h"
+#include "search_c/search_c.h"
 
 namespace driver {
 
@@ -30,13 +33,51 @@ FallbackExtra fallback_extra;
 
 constexpr size_t FALLBACK_EXTRA_BYTES = run::ARENA_A_SIZE + sizeof(search_a::ThreadA) + SEARCH_STACK_SIZE;
 
+// Search C: its object with the node store's memory. It takes what the
+// ceiling leaves beside the two threads and the fallback extra, up to
+// SEARCH_C_MOST_BYTES, and does not start on less than SEARCH_C_LEAST_BYTES.
+struct SearchCExtra {
+    std::unique_ptr<search_c::SearchC> object;
+    size_t bytes = 0;  // the node store's mapping
+};
+SearchCExtra search_c_extra;
+
+constexpr size_t SEARCH_C_MOST_BYTES = size_t{8} << 30;
+constexpr size_t SEARCH_C_LEAST_BYTES = size_t{256} << 20;
+constexpr size_t SEARCH_C_OBJECT_BYTES = sizeof(search_c::SearchC) + SEARCH_STACK_SIZE;
+
+// The ceiling in bytes; none when memory_mb is 0.
+size_t ceiling_bytes() {
+    return extra_settings.memory_mb <= 0 ? SIZE_MAX : static_cast<size_t>(extra_settings.memory_mb) << 20;
+}
+
 // Whether the extras' memory, `bytes` of it, fits beside the two threads'
 // under the ceiling. Every extra's memory counts whether it is mapped yet or
 // not: what one level lets an extra keep, the next may not.
 bool within_ceiling(size_t bytes) {
-    if (extra_settings.memory_mb <= 0) return true;
-    const size_t ceiling = static_cast<size_t>(extra_settings.memory_mb) << 20;
-    return SPECIFIED_BYTES + bytes <= ceiling;
+    return SPECIFIED_BYTES <= ceiling_bytes() && bytes <= ceiling_bytes() - SPECIFIED_BYTES;
+}
+
+// The node store search C may have: what the ceiling leaves beside the two
+// threads and the fallback extra, at most SEARCH_C_MOST_BYTES; 0 when that
+// is below SEARCH_C_LEAST_BYTES.
+size_t search_c_budget() {
+    const size_t taken = SPECIFIED_BYTES + FALLBACK_EXTRA_BYTES + SEARCH_C_OBJECT_BYTES;
+    if (ceiling_bytes() < taken) return 0;
+    const size_t left = std::min(ceiling_bytes() - taken, SEARCH_C_MOST_BYTES);
+    return left < SEARCH_C_LEAST_BYTES ? 0 : left;
+}
+
+// Makes search C's object on first use, or anew when the ceiling changed
+// its budget; false when the ceiling or the system refuses it.
+bool search_c_ready() {
+    const size_t budget = search_c_budget();
+    if (budget == 0) return false;
+    if (search_c_extra.object && search_c_extra.bytes == budget) return true;
+    search_c_extra.object.reset();
+    search_c_extra.object = search_c::SearchC::create(budget);
+    search_c_extra.bytes = search_c_extra.object ? budget : 0;
+    return search_c_extra.object != nullptr;
 }
 
 // Makes the fallback extra's object and arena on first use; false when the
@@ -55,6 +96,8 @@ bool fallback_extra_ready() {
 
 char extra_winner_letter(ExtraKind kind) {
     switch (kind) {
+        case ExtraKind::SearchC:
+            return 'c';
         case ExtraKind::Fallback:
             return 'f';
     }
@@ -86,6 +129,9 @@ int next_extra_to_start() {
     for (int kind = 0; kind < EXTRA_KINDS; ++kind) {
         if (extra_slots[kind].started) continue;
         switch (static_cast<ExtraKind>(kind)) {
+            case ExtraKind::SearchC:
+                if (search_c_ready()) return kind;
+                break;
             case ExtraKind::Fallback:
                 if (fallback_extra_ready()) return kind;
                 break;
@@ -98,6 +144,10 @@ void run_extra(int kind) {
     ExtraSlot& slot = extra_slots[kind];
     int status = board::STATUS_NO_SOLUTION;
     switch (static_cast<ExtraKind>(kind)) {
+        case ExtraKind::SearchC:
+            if (search_c_extra.object->solve(level()) == search_c::ResultC::Solved)
+                status = board::STATUS_SOLVED;
+            break;
         case ExtraKind::Fallback:
             status = fallback_extra.object->fallback_alone(level());
             break;
@@ -112,6 +162,10 @@ void extras_collect() {
         ExtraSlot& slot = extra_slots[kind];
         if (!slot.started) continue;
         switch (static_cast<ExtraKind>(kind)) {
+            case ExtraKind::SearchC:
+                slot.nodes = search_c_extra.object->nodes();
+                slot.text = &search_c_extra.object->solution();
+                break;
             case ExtraKind::Fallback:
                 slot.nodes = fallback_extra.object->fallback_nodes();
                 slot.text = &fallback_extra.object->solution;
@@ -121,6 +175,8 @@ void extras_collect() {
 }
 
 void release_extras() {
+    search_c_extra.object.reset();
+    search_c_extra.bytes = 0;
     fallback_extra.object.reset();
     if (fallback_extra.arena != nullptr) munmap(fallback_extra.arena, run::ARENA_A_SIZE);
     fallback_extra.arena = nullptr;

@@ -20,11 +20,13 @@ namespace driver {
 // keep board-sized tables on their stacks.
 constexpr size_t SEARCH_STACK_SIZE = size_t{64} << 20;
 
-// The extra searches in the order they are started. The fallback search of
-// thread A on an object and arena of its own: alone it solves levels that
-// thread A, which reaches it only after its other methods, never gets to.
-enum class ExtraKind : int32_t { Fallback = 0 };
-constexpr int EXTRA_KINDS = 1;
+// The extra searches in the order they are started. Search C, a forward
+// best-first search over pushes with an assignment bound: it fails where the
+// two threads fail least alike. Then the fallback search of thread A on an
+// object and arena of its own: alone it solves levels that thread A, which
+// reaches it only after its other methods, never gets to.
+enum class ExtraKind : int32_t { SearchC = 0, Fallback = 1 };
+constexpr int EXTRA_KINDS = 2;
 
 // The letter of the CSV's winner column for a level that extra won.
 char extra_winner_letter(ExtraKind kind);

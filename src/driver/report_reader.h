@@ -55,8 +55,8 @@ void close_report(ReportReader& reader);
 
 // The statistics CSV that a run writes beside its report: its header line,
 // then one line per level whose first field is the level number. The winner
-// is 'a' or 'b' for the two threads, an extra search's letter ('f': the
-// fallback extra), or empty; nodes_extra counts the extra searches' nodes.
+// is 'a' or 'b' for the two threads, an extra search's letter ('c': search C,
+// 'f': the fallback extra), or empty; nodes_extra counts the extra searches' nodes.
 constexpr const char* STATS_HEADER =
     "level,result,milliseconds,winner,method_b,nodes_a,nodes_b,moves,pushes,nodes_extra";
 constexpr int STATS_FIELDS = 10;

@@ -239,7 +239,8 @@ TEST_F(Orchestration, ThreadAStoppedAtTheTimeLimitReadsAsTheTimeLimit) {
 }
 
 // The extra searches on the cores the two threads leave: kTwoPushes is a
-// level the fallback extra solves on its own.
+// level each extra solves on its own. They start in their order, search C
+// first, as cores fall idle.
 TEST_F(Orchestration, ExtrasTakeTheCoresTheThreadsLeave) {
     const struct {
         const char* what;
@@ -249,28 +250,32 @@ TEST_F(Orchestration, ExtrasTakeTheCoresTheThreadsLeave) {
         void (*a)();
         void (*b)();
         int result;
-        bool extra_ran;
+        const char* started;  // the extras started, by winner letter
+        const char* winners;  // the winners that may be: two idle cores race two extras
     } cases[] = {
-        // Both threads give up at once: their cores go to the extras, whose
-        // solution stands.
-        {"both give up", true, 2, 0, a_gives_up, b_gives_up, board::STATUS_SOLVED, true},
-        // Thread B's core is left while thread A still searches: the extra
-        // takes it, and its solution stops thread A.
-        {"one core left", true, 2, 0, a_waits_then_stops, b_gives_up, board::STATUS_SOLVED, true},
+        // Both threads give up at once: both cores go to the extras.
+        {"both give up", true, 2, 0, a_gives_up, b_gives_up, board::STATUS_SOLVED, "cf", "cf"},
+        // Thread B's core is left while thread A still searches: the first
+        // extra takes it, and its solution stops thread A.
+        {"one core left", true, 2, 0, a_waits_then_stops, b_gives_up, board::STATUS_SOLVED, "c", "c"},
+        // One search at a time: the first extra waits for both threads to
+        // end, and its solution ends the level before the next one starts.
+        {"one thread", true, 1, 0, a_gives_up, b_gives_up, board::STATUS_SOLVED, "c", "c"},
         // Off, the two threads alone: what they report is the result.
-        {"off", false, 2, 0, a_gives_up, b_gives_up, board::STATUS_NO_SOLUTION, false},
-        // One search at a time: the extra waits for both threads to end.
-        {"one thread", true, 1, 0, a_gives_up, b_gives_up, board::STATUS_SOLVED, true},
+        {"off", false, 2, 0, a_gives_up, b_gives_up, board::STATUS_NO_SOLUTION, "", ""},
         // A ceiling below what the two threads map leaves no room for an extra.
-        {"no memory", true, 2, 1, a_gives_up, b_gives_up, board::STATUS_NO_SOLUTION, false},
+        {"no memory", true, 2, 1, a_gives_up, b_gives_up, board::STATUS_NO_SOLUTION, "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         extra_settings = {c.enabled, c.threads, c.memory_mb};
         EXPECT_EQ(solve_with(c.a, c.b, kTwoPushes), c.result);
-        EXPECT_EQ(extra_slots[0].started, c.extra_ran);
+        std::string started;
+        for (int kind = 0; kind < EXTRA_KINDS; ++kind)
+            if (extra_slots[kind].started) started += extra_winner_letter(static_cast<ExtraKind>(kind));
+        EXPECT_EQ(started, c.started);
         if (c.result == board::STATUS_SOLVED) {
-            EXPECT_EQ(level_winner, 'f');
+            EXPECT_NE(std::string(c.winners).find(level_winner), std::string::npos) << level_winner;
             EXPECT_STREQ(accepted_text(), "RR");
             EXPECT_GT(level_nodes_extra, 0);
         } else {
@@ -286,7 +291,7 @@ TEST_F(Orchestration, ExtrasWaitWhileBothThreadsRun) {
     extra_settings = {true, 2, 0};
     EXPECT_EQ(solve_with(a_waits_then_stops, b_waits_then_times_out, kTwoPushes), board::STATUS_TIME_UP);
     EXPECT_FALSE(extra_slots[0].started);
-    // A thread's solution wins over an extra's that came later.
+    // A thread's solution wins over an extra's that came before it.
     extra_settings = {true, 3, 0};
     EXPECT_EQ(solve_with(a_solves_after_extra, b_waits_then_times_out, kTwoPushes), board::STATUS_SOLVED);
     EXPECT_TRUE(extra_slots[0].started);
