@@ -661,6 +661,9 @@ int run_search_c_on_file(const char* path, int seconds, int weight) {
         return -1;
     }
     c->weight = weight;
+    if (const char* packing = std::getenv("BX_C_PACKING")) c->packing_weight = std::atoi(packing);
+    if (const char* corrals = std::getenv("BX_C_CORRALS")) c->prune_corrals = std::atoi(corrals) != 0;
+    if (const char* frozen = std::getenv("BX_C_FROZEN")) c->prune_frozen = std::atoi(frozen) != 0;
     if (driver::load_input_file(path) != 1) {
         std::fprintf(stderr, "boxsolver-bench: cannot read %s\n", path);
         return -1;
@@ -695,7 +698,10 @@ int run_search_c_on_file(const char* path, int seconds, int weight) {
                 if (valid) ++solved; else ++invalid;
                 std::printf(" pushes %d %s", c->solution().push_count(), valid ? "valid" : "INVALID");
             }
-            std::printf(" ms %lld cpu-ms %lld\n", static_cast<long long>(ms), static_cast<long long>(cpu_ms));
+            std::printf(" ms %lld cpu-ms %lld expanded %lld corral-cuts %lld corral-dead %lld frozen %lld\n",
+                        static_cast<long long>(ms), static_cast<long long>(cpu_ms),
+                        static_cast<long long>(c->expansions), static_cast<long long>(c->corral_cuts),
+                        static_cast<long long>(c->corral_deads), static_cast<long long>(c->frozen_drops));
         }
         std::fflush(stdout);
         if (driver::next_level_pos < 0) break;

@@ -179,6 +179,7 @@ SearchC::Expansion SearchC::expand(uint32_t k) {
             continue;
         }
         const int player = fill_child(s);
+        const int disorder = packing_weight != 0 ? out_of_order_goals() : 0;
         // The child's list: the parent's with s taken out and t put in order.
         int w = 0;
         bool placed = false;
@@ -208,7 +209,7 @@ SearchC::Expansion SearchC::expand(uint32_t k) {
             c.pushes = static_cast<uint16_t>(pushes);
             c.push_from = static_cast<int16_t>(s);
             c.push_to = static_cast<int16_t>(t);
-            if (!store_.push(found, priority(pushes, c.bound))) return Expansion::MemoryFull;
+            if (!store_.push(found, priority(pushes, c.bound, c.out_of_order))) return Expansion::MemoryFull;
             continue;
         }
         const uint32_t c_index = store_.add(h, child_boxes_, slot);
@@ -221,12 +222,12 @@ SearchC::Expansion SearchC::expand(uint32_t k) {
         c.push_from = static_cast<int16_t>(s);
         c.push_to = static_cast<int16_t>(t);
         c.closed = 0;
-        c.spare = 0;
+        c.out_of_order = static_cast<uint8_t>(disorder < 255 ? disorder : 255);
         if (child_bound == 0 && weight != 1) {
             solution_node_ = c_index;
             return Expansion::Solved;
         }
-        if (!store_.push(c_index, priority(pushes, child_bound))) return Expansion::MemoryFull;
+        if (!store_.push(c_index, priority(pushes, child_bound, c.out_of_order))) return Expansion::MemoryFull;
     }
     return Expansion::Done;
 }
@@ -240,7 +241,7 @@ ResultC SearchC::search() {
         if (!store_.pop(&k, &popped)) return ResultC::Exhausted;
         NodeC& node = store_.nodes[k];
         if (node.closed) continue;
-        int32_t p = priority(node.pushes, node.bound);
+        int32_t p = priority(node.pushes, node.bound, node.out_of_order);
         if (p >= PRIORITY_BUCKETS) p = PRIORITY_BUCKETS - 1;
         if (p != popped) continue;  // an entry left behind by a shorter path
         if (node.bound == 0) {
@@ -285,6 +286,8 @@ ResultC SearchC::solve(const Level& level) {
     reach_gen_ = 0;
     child_gen_ = 0;
     corral_base_ = 0;
+    set_stamp_ = 0;
+    for (int c = 0; c < 4 * MAX_BOXES; ++c) set_mark_[c] = 0;
     for (int s = 0; s < cells; ++s) {
         if (walls_[s] == MAP_WALL) continue;
         const int row = s / w, col = s % w;
@@ -315,6 +318,8 @@ ResultC SearchC::solve(const Level& level) {
             a.cost[i + 1][j + 1] = d == NO_DISTANCE ? ASSIGN_INFINITY : d;
         }
     const int32_t bound = assign_all(a);
+    find_packing_layers();
+    const int disorder = packing_weight != 0 ? out_of_order_goals() : 0;
     for (int i = 0; i < n; ++i) board_[child_boxes_[i]] = MAP_FREE;
     if (bound >= ASSIGN_INFINITY) return ResultC::Exhausted;
 
@@ -330,8 +335,8 @@ ResultC SearchC::solve(const Level& level) {
     r.push_from = -1;
     r.push_to = -1;
     r.closed = 0;
-    r.spare = 0;
-    store_.push(root, priority(0, r.bound));
+    r.out_of_order = static_cast<uint8_t>(disorder < 255 ? disorder : 255);
+    store_.push(root, priority(0, r.bound, r.out_of_order));
 
     const ResultC result = search();
     if (result == ResultC::Solved) write_solution(solution_node_);

@@ -43,7 +43,12 @@ const char* result_name(ResultC r);
 
 // The default weight. Measured on the hard levels at 10 s: see the commit
 // that set it and the README.
-constexpr int32_t DEFAULT_WEIGHT = 3;
+constexpr int32_t DEFAULT_WEIGHT = 5;
+constexpr int32_t DEFAULT_PACKING_WEIGHT = 0;
+// Corral sets grow to at most this many corrals, and one expansion examines
+// at most this many sets: a bound on the work, never on what is sound.
+constexpr int CORRAL_SET_LIMIT = 16;
+constexpr int CORRAL_WORK_LIMIT = 48;
 // Solutions longer than a node's push count can hold are not searched for.
 constexpr int32_t MAX_PUSHES = 0xfffe;
 
@@ -70,6 +75,7 @@ class SearchC {
     int32_t weight = DEFAULT_WEIGHT;  // priority = weight * bound + pushes; 0: the bound alone
     bool prune_frozen = true;         // drop pushes that leave a frozen box off its goal
     bool prune_corrals = true;        // generate only a corral's pushes when one allows it
+    int32_t packing_weight = DEFAULT_PACKING_WEIGHT;  // priority per goal filled out of packing order (weight != 1)
     uint32_t node_limit = 0xffffffffu;  // nodes a solve may store (below the arena's room: tools and tests)
 
     // --- Figures of the last solve ---
@@ -92,9 +98,15 @@ class SearchC {
     };
     enum class Expansion { Done, Solved, MemoryFull };
 
-    int32_t priority(int pushes, int bound) const {
-        return weight == 0 ? bound : weight * bound + pushes;
+    // Weight 1 is A* and stays so: the packing order steers only the other weights.
+    int32_t priority(int pushes, int bound, int out_of_order) const {
+        if (weight == 1) return bound + pushes;
+        return (weight == 0 ? bound : weight * bound + pushes) + packing_weight * out_of_order;
     }
+    // Gives each goal its packing layer (packing.cpp).
+    void find_packing_layers();
+    // Goals of the position on board_ filled out of packing order.
+    int out_of_order_goals() const;
     // The player's area from `start` on board_, stamped reach_gen_ in reach_; its smallest square.
     int fill_reach(int start);
     // The same into the child fill's own stamps, for a pushed position.
@@ -121,6 +133,8 @@ class SearchC {
     int8_t box_at_[board::MAX_CELLS];      // index into cur_boxes_ of the box on a square (board_ 2 there)
     uint8_t goal_[board::MAX_CELLS];       // 1 on a goal
     PushDistances distances_;              // lone push distances to every goal
+    int32_t packing_layer_[board::MAX_BOXES];  // per goal: higher layers are filled earlier
+    int32_t packing_work_[board::MAX_CELLS];   // the board of the unpacking
 
     // --- The position at hand (expand) ---
     int16_t cur_boxes_[board::MAX_BOXES];    // its box list, ascending
@@ -148,6 +162,10 @@ class SearchC {
     uint32_t corral_base_ = 0;
     int16_t fence_of_[board::MAX_BOXES][4];  // the corrals (numbers) each box touches; -1 none
     int32_t corral_goals_[4 * board::MAX_BOXES];  // goals inside each corral
+    uint32_t set_mark_[4 * board::MAX_BOXES];     // == set_stamp_: corral in the set at hand
+    uint32_t set_stamp_ = 0;
+    int32_t set_members_[4 * board::MAX_BOXES];   // the corrals of the set at hand
+    int32_t best_members_[4 * board::MAX_BOXES];  // those of the set with the fewest pushes
 
     // --- The store ---
     NodeStore store_;
