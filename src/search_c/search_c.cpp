@@ -201,10 +201,16 @@ SearchC::Expansion SearchC::expand(uint32_t k) {
         uint32_t slot;
         const uint32_t found = store_.find(h, child_boxes_, player, &slot);
         if (found != NO_NODE) {
-            // A shorter way to a position still waiting: it takes the new path
-            // and waits again under its lower priority.
+            // A shorter way to a known position: it takes the new path and
+            // waits again under its lower priority. The bound takes the
+            // nearest side of each box, so one push can lower it by more than
+            // one and a position may be expanded before its shortest path is
+            // known: at weight 1 such a position is opened again, which keeps
+            // the first solution one of the fewest pushes. The other weights
+            // give that up for speed.
             NodeC& c = store_.nodes[found];
-            if (c.closed || pushes >= c.pushes) continue;
+            if (pushes >= c.pushes || (c.closed && weight != 1)) continue;
+            c.closed = 0;
             c.parent = k;
             c.pushes = static_cast<uint16_t>(pushes);
             c.push_from = static_cast<int16_t>(s);
