@@ -38,7 +38,10 @@ struct PushDistances {
 // A box on square s with the player on side d of it needs state_distance
 // pushes at least; to_goal keeps the smallest over the sides, since the player
 // may walk to any side before the box is first pushed.
-void compute_push_distances(PushDistances& pd, const board::Grid& g, const int32_t* walls, const int32_t* goals,
+// False (the tables incomplete) when run::must_stop_at_deadline() said stop,
+// which is asked once per goal: on the largest levels one goal takes a few
+// milliseconds.
+bool compute_push_distances(PushDistances& pd, const board::Grid& g, const int32_t* walls, const int32_t* goals,
                             int count);
 
 // A minimum-cost perfect assignment of n rows (boxes) to n columns (goals),

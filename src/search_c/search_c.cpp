@@ -300,7 +300,8 @@ ResultC SearchC::solve(const Level& level) {
         if (row == 0 || col == 0 || row == grid_.height - 1 || col == w - 1) return ResultC::Refused;
     }
     if (store_.node_capacity == 0) return ResultC::MemoryFull;
-    compute_push_distances(distances_, grid_, walls_, level.goal_squares, n);
+    if (!compute_push_distances(distances_, grid_, walls_, level.goal_squares, n))
+        return run::stop_requested() ? ResultC::Stopped : ResultC::TimeUp;
 
     // The start position.
     for (int i = 0; i < n; ++i) child_boxes_[i] = static_cast<int16_t>(level.box_squares[i]);
