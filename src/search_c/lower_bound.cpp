@@ -81,6 +81,7 @@ bool compute_push_distances(PushDistances& pd, const Grid& g, const int32_t* wal
                 if (pd.state_distance[s][d] < best) best = pd.state_distance[s][d];
             if (s == goal) best = 0;
             pd.to_goal[i][s] = best;
+            for (int d = 0; d < 4; ++d) pd.side_to_goal[i][s][d] = s == goal ? 0 : pd.state_distance[s][d];
             if (best < pd.nearest[s]) pd.nearest[s] = best;
         }
     }

@@ -23,6 +23,8 @@ struct PushDistances {
     int32_t goal_count;                                    // goals (= boxes) in play
     uint16_t to_goal[board::MAX_BOXES][board::MAX_CELLS];  // [goal][square]: fewest pushes; NO_DISTANCE none
     uint16_t nearest[board::MAX_CELLS];                    // fewest over all goals; NO_DISTANCE: a dead square
+    // [goal][square][side]: fewest pushes with the player on that side of the box.
+    uint16_t side_to_goal[board::MAX_BOXES][board::MAX_CELLS][4];
 
     // Working tables of the pull search: per (square, side of the player) its
     // distance, the queue of states and the stamps of the player's fills.

@@ -137,10 +137,7 @@ SearchC::Expansion SearchC::expand(uint32_t k) {
     uint32_t key_sum = 0;
     for (int i = 0; i < n; ++i) {
         key_sum += square_keys[cur_boxes_[i]];
-        for (int j = 0; j < n; ++j) {
-            const uint16_t d = distances_.to_goal[j][cur_boxes_[i]];
-            a.cost[i + 1][j + 1] = d == NO_DISTANCE ? ASSIGN_INFINITY : d;
-        }
+        for (int j = 0; j < n; ++j) a.cost[i + 1][j + 1] = box_cost(j, cur_boxes_[i], reach_, reach_gen_);
     }
     assign_all(a);
     std::memcpy(saved_u_, a.u, sizeof(int32_t) * (n + 1));
@@ -166,11 +163,9 @@ SearchC::Expansion SearchC::expand(uint32_t k) {
         std::memcpy(a.u, saved_u_, sizeof(int32_t) * (n + 1));
         std::memcpy(a.v, saved_v_, sizeof(int32_t) * (n + 1));
         std::memcpy(a.row_of, saved_row_of_, sizeof(int32_t) * (n + 1));
+        const int player = fill_child(s);
         std::memcpy(saved_row_, a.cost[i + 1], sizeof(int32_t) * (n + 1));
-        for (int j = 0; j < n; ++j) {
-            const uint16_t d = distances_.to_goal[j][t];
-            a.cost[i + 1][j + 1] = d == NO_DISTANCE ? ASSIGN_INFINITY : d;
-        }
+        for (int j = 0; j < n; ++j) a.cost[i + 1][j + 1] = box_cost(j, t, child_, child_gen_);
         const int32_t bound = reassign_row(a, i + 1);
         std::memcpy(a.cost[i + 1], saved_row_, sizeof(int32_t) * (n + 1));
         if (bound >= ASSIGN_INFINITY) {
@@ -178,7 +173,6 @@ SearchC::Expansion SearchC::expand(uint32_t k) {
             board_[s] = MAP_BOX;
             continue;
         }
-        const int player = fill_child(s);
         const int disorder = packing_weight != 0 ? out_of_order_goals() : 0;
         // The child's list: the parent's with s taken out and t put in order.
         int w = 0;
@@ -320,10 +314,7 @@ ResultC SearchC::solve(const Level& level) {
     Assignment& a = assignment_;
     a.n = n;
     for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j) {
-            const uint16_t d = distances_.to_goal[j][child_boxes_[i]];
-            a.cost[i + 1][j + 1] = d == NO_DISTANCE ? ASSIGN_INFINITY : d;
-        }
+        for (int j = 0; j < n; ++j) a.cost[i + 1][j + 1] = box_cost(j, child_boxes_[i], child_, child_gen_);
     const int32_t bound = assign_all(a);
     find_packing_layers();
     const int disorder = packing_weight != 0 ? out_of_order_goals() : 0;

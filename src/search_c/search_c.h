@@ -103,6 +103,22 @@ class SearchC {
         if (weight == 1) return bound + pushes;
         return (weight == 0 ? bound : weight * bound + pushes) + packing_weight * out_of_order;
     }
+    // The cost of box square s for goal j in the assignment. At weight 1 the
+    // admissible one, the nearest side's distance; at the other weights the
+    // nearest of the sides the player reaches (stamp `gen` in `area`), which
+    // sees a box that must be pushed from a side the player cannot get to,
+    // and the nearest side's where none of them leads to the goal.
+    int32_t box_cost(int j, int s, const uint32_t* area, uint32_t gen) const {
+        const uint16_t any = distances_.to_goal[j][s];
+        if (any == NO_DISTANCE) return ASSIGN_INFINITY;
+        if (weight == 1) return any;
+        uint16_t best = NO_DISTANCE;
+        for (int d = 0; d < 4; ++d) {
+            const uint16_t v = distances_.side_to_goal[j][s][d];
+            if (v < best && area[s + grid_.dir_offset[d]] == gen) best = v;
+        }
+        return best == NO_DISTANCE ? any : best;
+    }
     // Gives each goal its packing layer (packing.cpp).
     void find_packing_layers();
     // Goals of the position on board_ filled out of packing order.
