@@ -661,9 +661,6 @@ int run_search_c_on_file(const char* path, int seconds, int weight) {
         return -1;
     }
     c->weight = weight;
-    if (const char* packing = std::getenv("BX_C_PACKING")) c->packing_weight = std::atoi(packing);
-    if (const char* corrals = std::getenv("BX_C_CORRALS")) c->prune_corrals = std::atoi(corrals) != 0;
-    if (const char* frozen = std::getenv("BX_C_FROZEN")) c->prune_frozen = std::atoi(frozen) != 0;
     if (driver::load_input_file(path) != 1) {
         std::fprintf(stderr, "boxsolver-bench: cannot read %s\n", path);
         return -1;

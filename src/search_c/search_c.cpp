@@ -236,7 +236,8 @@ ResultC SearchC::search() {
     uint32_t k;
     int32_t popped;
     for (int64_t round = 0;; ++round) {
-        if ((round & 15) == 0 && run::must_stop_at_deadline())
+        // An expansion of a large level takes up to a few hundred microseconds.
+        if ((round & 3) == 0 && run::must_stop_at_deadline())
             return run::stop_requested() ? ResultC::Stopped : ResultC::TimeUp;
         if (!store_.pop(&k, &popped)) return ResultC::Exhausted;
         NodeC& node = store_.nodes[k];

@@ -4,18 +4,28 @@
 // (node_store.h). Positions are taken from the open list by
 //     priority = weight * bound + pushes
 // where the bound is the minimum-cost assignment of boxes to goals over lone
-// push distances (lower_bound.h); with weight 1 this is A* and the first
-// solution has the fewest pushes, a larger weight trades length for speed,
-// and weight 0 orders by the bound alone (greedy). Equal priorities are taken
-// last in first out, and the pushes of the box the last push moved are
-// entered last, so the search keeps moving the same box while the bound lets it.
+// push distances (lower_bound.h). With weight 1 this is A* over the nearest
+// side of each box (admissible), and a position a shorter path reaches after
+// its expansion is opened again, so the first solution has the fewest pushes.
+// The other weights trade length for speed: they price each box from the
+// sides the player can reach, and never open a position twice; weight 0
+// orders by the bound alone (greedy). Equal priorities are taken last in,
+// first out, and the pushes of the box the last push moved are entered last,
+// so the search keeps moving the same box while the bound lets it.
+//
+// Why weight 5 by default: at 10 s a level on the hard levels the current
+// program misses, weights 0 and 1 solved none of 17, weight 3 one, weights
+// 5, 7 and 10 two each (5 with the shortest solutions); on the small set
+// weight 5 solves 153 of 155.
 //
 // A push is never generated onto a dead square (no goal reachable from it),
 // nor one that leaves a frozen box off its goal (deadlock.cpp), nor one whose
-// position has no perfect assignment. When the player's area leaves a corral
-// whose fence boxes can only be pushed into it, and all of those pushes are
-// open to the player now, only those pushes are generated (deadlock.cpp
-// explains why no solution, nor any solution length, is lost).
+// position has no perfect assignment. When the player's area leaves a set of
+// corrals whose fence boxes can only be pushed into them, and all of those
+// pushes are open to the player now, only those pushes are generated
+// (deadlock.cpp explains why no solution, nor any solution length, is lost).
+// An optional steer (packing.cpp, off by default: it cost more than it gained
+// on the small set) makes goals filled out of packing order dearer.
 //
 // All state is the object's: two objects search two levels at once. The
 // memory for the nodes is claimed once, when the object is made.
@@ -41,8 +51,7 @@ enum class ResultC {
 };
 const char* result_name(ResultC r);
 
-// The default weight. Measured on the hard levels at 10 s: see the commit
-// that set it and the README.
+// The default weight (see above for why).
 constexpr int32_t DEFAULT_WEIGHT = 5;
 constexpr int32_t DEFAULT_PACKING_WEIGHT = 0;
 // Corral sets grow to at most this many corrals, and one expansion examines
@@ -63,7 +72,7 @@ class SearchC {
 
     // Searches the prepared level (read only; as the driver's preparation
     // leaves it) until it is solved, the space is exhausted,
-    // run::must_stop_at_deadline() says stop (asked every 16 expansions) or
+    // run::must_stop_at_deadline() says stop (asked every 4 expansions) or
     // the store is full. The level must outlive the solution text.
     ResultC solve(const board::Level& level);
     // The text when the last solve gave Solved.
