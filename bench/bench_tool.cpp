@@ -695,7 +695,10 @@ int run_search_c_on_file(const char* path, int seconds, int weight) {
                 if (valid) ++solved; else ++invalid;
                 std::printf(" pushes %d %s", c->solution().push_count(), valid ? "valid" : "INVALID");
             }
-            std::printf(" ms %lld cpu-ms %lld\n", static_cast<long long>(ms), static_cast<long long>(cpu_ms));
+            std::printf(" ms %lld cpu-ms %lld expanded %lld corral-cuts %lld corral-dead %lld frozen %lld\n",
+                        static_cast<long long>(ms), static_cast<long long>(cpu_ms),
+                        static_cast<long long>(c->expansions), static_cast<long long>(c->corral_cuts),
+                        static_cast<long long>(c->corral_deads), static_cast<long long>(c->frozen_drops));
         }
         std::fflush(stdout);
         if (driver::next_level_pos < 0) break;

@@ -119,59 +119,91 @@ bool SearchC::restrict_to_corral() {
     corral_base_ = base + static_cast<uint32_t>(count);
     if (count == 0) return true;
 
-    auto in_fence = [&](int box, int c) {
-        return fence_of_[box][0] == c || fence_of_[box][1] == c || fence_of_[box][2] == c || fence_of_[box][3] == c;
+    // Sets of corrals, each grown from one corral: a push that breaks (I) or
+    // (P) only through a square or box of another corral is blocked once
+    // that corral joins the set (the argument above holds for any set of
+    // whole corrals), so the set takes it in and is examined again.
+    auto member = [&](int c) { return set_mark_[c] == set_stamp_; };
+    auto fenced = [&](int box) {
+        for (int e = 0; e < 4; ++e)
+            if (fence_of_[box][e] >= 0 && member(fence_of_[box][e])) return true;
+        return false;
     };
-    int best = -1, best_pushes = 1 << 30;
-    for (int c = 0; c < count; ++c) {
-        const uint32_t label = base + static_cast<uint32_t>(c);
-        bool unfinished = corral_goals_[c] > 0;
-        for (int i = 0; i < box_count_ && !unfinished; ++i)
-            if (in_fence(i, c) && goal_[cur_boxes_[i]] == 0) unfinished = true;
-        if (!unfinished) continue;
-        bool holds = true;
-        int pushes = 0;
-        for (int i = 0; i < box_count_ && holds; ++i) {
-            if (!in_fence(i, c)) continue;
-            const int s = cur_boxes_[i];
-            for (int d = 0; d < 4; ++d) {
-                const int t = s + grid_.dir_offset[d];
-                const int p = s - grid_.dir_offset[d];
-                const bool p_blocked = walls_[p] == MAP_WALL || corral_[p] == label ||
-                                       (board_[p] == MAP_BOX && in_fence(box_at_[p], c));
-                if (corral_[t] == label) {
-                    if (p_blocked) continue;
-                    if (reach_[p] != gen) {
-                        holds = false;
-                        break;
+    auto in_set = [&](int x) { return board_[x] == MAP_FREE && corral_[x] >= base && member(static_cast<int>(corral_[x] - base)); };
+    // The corral a square belongs to (free) or touches (a box outside the set's fence); -1 none.
+    auto corral_at = [&](int x) {
+        if (board_[x] == MAP_FREE) return reach_[x] == gen || corral_[x] < base ? -1 : static_cast<int>(corral_[x] - base);
+        if (board_[x] != MAP_BOX) return -1;
+        for (int e = 0; e < 4; ++e)
+            if (fence_of_[box_at_[x]][e] >= 0 && !member(fence_of_[box_at_[x]][e])) return static_cast<int>(fence_of_[box_at_[x]][e]);
+        return -1;
+    };
+    int best_pushes = 1 << 30, best_size = 0;
+    int work = 0;
+    for (int first = 0; first < count && work < CORRAL_WORK_LIMIT; ++first) {
+        ++set_stamp_;
+        set_mark_[first] = set_stamp_;
+        set_members_[0] = first;
+        int size = 1;
+        for (;;) {
+            ++work;
+            bool holds = true, unfinished = false;
+            int grow = -1, pushes = 0;
+            for (int m = 0; m < size; ++m) unfinished = unfinished || corral_goals_[set_members_[m]] > 0;
+            for (int i = 0; i < box_count_ && holds && grow < 0; ++i) {
+                if (!fenced(i)) continue;
+                const int s = cur_boxes_[i];
+                unfinished = unfinished || goal_[s] == 0;
+                for (int d = 0; d < 4; ++d) {
+                    const int t = s + grid_.dir_offset[d];
+                    const int p = s - grid_.dir_offset[d];
+                    const bool p_blocked =
+                        walls_[p] == MAP_WALL || in_set(p) || (board_[p] == MAP_BOX && fenced(box_at_[p]));
+                    if (in_set(t)) {
+                        if (p_blocked) continue;
+                        if (reach_[p] == gen) {
+                            if (distances_.nearest[t] != NO_DISTANCE) ++pushes;
+                            continue;
+                        }
+                        grow = corral_at(p);
+                    } else {
+                        if (walls_[t] == MAP_WALL || p_blocked) continue;
+                        if (board_[t] == MAP_BOX && fenced(box_at_[t])) continue;
+                        if (board_[t] == MAP_FREE && distances_.nearest[t] == NO_DISTANCE) continue;
+                        grow = corral_at(t);
+                        if (grow < 0) grow = corral_at(p);
                     }
-                    if (distances_.nearest[t] != NO_DISTANCE) ++pushes;
-                } else {
-                    if (walls_[t] == MAP_WALL) continue;
-                    if (board_[t] == MAP_BOX && in_fence(box_at_[t], c)) continue;
-                    if (board_[t] == MAP_FREE && distances_.nearest[t] == NO_DISTANCE) continue;
-                    if (p_blocked) continue;
-                    holds = false;
+                    if (grow < 0) holds = false;
                     break;
                 }
             }
-        }
-        if (holds && pushes < best_pushes) {
-            best = c;
-            best_pushes = pushes;
+            if (!holds) break;
+            if (grow >= 0) {
+                if (size >= CORRAL_SET_LIMIT) break;
+                set_mark_[grow] = set_stamp_;
+                set_members_[size++] = grow;
+                continue;
+            }
+            if (unfinished && pushes < best_pushes) {
+                best_pushes = pushes;
+                best_size = size;
+                for (int m = 0; m < size; ++m) best_members_[m] = set_members_[m];
+            }
+            break;
         }
     }
-    if (best < 0) return true;
+    if (best_size == 0) return true;
     if (best_pushes == 0) {
         ++corral_deads;
         return false;
     }
-    const uint32_t label = base + static_cast<uint32_t>(best);
+    ++set_stamp_;
+    for (int m = 0; m < best_size; ++m) set_mark_[best_members_[m]] = set_stamp_;
     int kept = 0;
     for (int e = 0; e < push_total_; ++e) {
         const int i = pushes_[e].box;
         const int t = cur_boxes_[i] + grid_.dir_offset[pushes_[e].dir];
-        if (in_fence(i, best) && corral_[t] == label) pushes_[kept++] = pushes_[e];
+        if (fenced(i) && in_set(t)) pushes_[kept++] = pushes_[e];
     }
     if (kept < push_total_) ++corral_cuts;
     push_total_ = kept;

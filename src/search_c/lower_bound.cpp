@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "run/control.h"
+
 namespace search_c {
 
 using namespace board;
@@ -41,7 +43,7 @@ void enter_sides(PushDistances& pd, const Grid& g, const int32_t* walls, int q, 
 
 }  // namespace
 
-void compute_push_distances(PushDistances& pd, const Grid& g, const int32_t* walls, const int32_t* goals,
+bool compute_push_distances(PushDistances& pd, const Grid& g, const int32_t* walls, const int32_t* goals,
                             int count) {
     pd.goal_count = count;
     for (int s = 0; s < g.cells; ++s) {
@@ -50,6 +52,7 @@ void compute_push_distances(PushDistances& pd, const Grid& g, const int32_t* wal
     }
     pd.stamp = 0;
     for (int i = 0; i < count; ++i) {
+        if (run::must_stop_at_deadline()) return false;
         const int goal = goals[i];
         for (int s = 0; s < g.cells; ++s)
             for (int d = 0; d < 4; ++d) pd.state_distance[s][d] = NO_DISTANCE;
@@ -78,9 +81,11 @@ void compute_push_distances(PushDistances& pd, const Grid& g, const int32_t* wal
                 if (pd.state_distance[s][d] < best) best = pd.state_distance[s][d];
             if (s == goal) best = 0;
             pd.to_goal[i][s] = best;
+            for (int d = 0; d < 4; ++d) pd.side_to_goal[i][s][d] = s == goal ? 0 : pd.state_distance[s][d];
             if (best < pd.nearest[s]) pd.nearest[s] = best;
         }
     }
+    return true;
 }
 
 namespace {

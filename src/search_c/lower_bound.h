@@ -23,6 +23,8 @@ struct PushDistances {
     int32_t goal_count;                                    // goals (= boxes) in play
     uint16_t to_goal[board::MAX_BOXES][board::MAX_CELLS];  // [goal][square]: fewest pushes; NO_DISTANCE none
     uint16_t nearest[board::MAX_CELLS];                    // fewest over all goals; NO_DISTANCE: a dead square
+    // [goal][square][side]: fewest pushes with the player on that side of the box.
+    uint16_t side_to_goal[board::MAX_BOXES][board::MAX_CELLS][4];
 
     // Working tables of the pull search: per (square, side of the player) its
     // distance, the queue of states and the stamps of the player's fills.
@@ -38,7 +40,10 @@ struct PushDistances {
 // A box on square s with the player on side d of it needs state_distance
 // pushes at least; to_goal keeps the smallest over the sides, since the player
 // may walk to any side before the box is first pushed.
-void compute_push_distances(PushDistances& pd, const board::Grid& g, const int32_t* walls, const int32_t* goals,
+// False (the tables incomplete) when run::must_stop_at_deadline() said stop,
+// which is asked once per goal: on the largest levels one goal takes a few
+// milliseconds.
+bool compute_push_distances(PushDistances& pd, const board::Grid& g, const int32_t* walls, const int32_t* goals,
                             int count);
 
 // A minimum-cost perfect assignment of n rows (boxes) to n columns (goals),

@@ -30,7 +30,7 @@ struct NodeC {
     int16_t push_from;  // square the box of the last push left; -1 for the start
     int16_t push_to;    // square it came to; -1 for the start
     uint8_t closed;     // 1 once expanded
-    uint8_t spare;      // zero
+    uint8_t out_of_order;  // goals filled before a goal that must be filled earlier (packing.cpp)
 };
 static_assert(sizeof(NodeC) == 20, "the store's per-node bytes (and so its capacity) rest on this size");
 

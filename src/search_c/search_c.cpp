@@ -137,10 +137,7 @@ SearchC::Expansion SearchC::expand(uint32_t k) {
     uint32_t key_sum = 0;
     for (int i = 0; i < n; ++i) {
         key_sum += square_keys[cur_boxes_[i]];
-        for (int j = 0; j < n; ++j) {
-            const uint16_t d = distances_.to_goal[j][cur_boxes_[i]];
-            a.cost[i + 1][j + 1] = d == NO_DISTANCE ? ASSIGN_INFINITY : d;
-        }
+        for (int j = 0; j < n; ++j) a.cost[i + 1][j + 1] = box_cost(j, cur_boxes_[i], reach_, reach_gen_);
     }
     assign_all(a);
     std::memcpy(saved_u_, a.u, sizeof(int32_t) * (n + 1));
@@ -166,11 +163,9 @@ SearchC::Expansion SearchC::expand(uint32_t k) {
         std::memcpy(a.u, saved_u_, sizeof(int32_t) * (n + 1));
         std::memcpy(a.v, saved_v_, sizeof(int32_t) * (n + 1));
         std::memcpy(a.row_of, saved_row_of_, sizeof(int32_t) * (n + 1));
+        const int player = fill_child(s);
         std::memcpy(saved_row_, a.cost[i + 1], sizeof(int32_t) * (n + 1));
-        for (int j = 0; j < n; ++j) {
-            const uint16_t d = distances_.to_goal[j][t];
-            a.cost[i + 1][j + 1] = d == NO_DISTANCE ? ASSIGN_INFINITY : d;
-        }
+        for (int j = 0; j < n; ++j) a.cost[i + 1][j + 1] = box_cost(j, t, child_, child_gen_);
         const int32_t bound = reassign_row(a, i + 1);
         std::memcpy(a.cost[i + 1], saved_row_, sizeof(int32_t) * (n + 1));
         if (bound >= ASSIGN_INFINITY) {
@@ -178,7 +173,7 @@ SearchC::Expansion SearchC::expand(uint32_t k) {
             board_[s] = MAP_BOX;
             continue;
         }
-        const int player = fill_child(s);
+        const int disorder = packing_weight != 0 ? out_of_order_goals() : 0;
         // The child's list: the parent's with s taken out and t put in order.
         int w = 0;
         bool placed = false;
@@ -200,15 +195,21 @@ SearchC::Expansion SearchC::expand(uint32_t k) {
         uint32_t slot;
         const uint32_t found = store_.find(h, child_boxes_, player, &slot);
         if (found != NO_NODE) {
-            // A shorter way to a position still waiting: it takes the new path
-            // and waits again under its lower priority.
+            // A shorter way to a known position: it takes the new path and
+            // waits again under its lower priority. The bound takes the
+            // nearest side of each box, so one push can lower it by more than
+            // one and a position may be expanded before its shortest path is
+            // known: at weight 1 such a position is opened again, which keeps
+            // the first solution one of the fewest pushes. The other weights
+            // give that up for speed.
             NodeC& c = store_.nodes[found];
-            if (c.closed || pushes >= c.pushes) continue;
+            if (pushes >= c.pushes || (c.closed && weight != 1)) continue;
+            c.closed = 0;
             c.parent = k;
             c.pushes = static_cast<uint16_t>(pushes);
             c.push_from = static_cast<int16_t>(s);
             c.push_to = static_cast<int16_t>(t);
-            if (!store_.push(found, priority(pushes, c.bound))) return Expansion::MemoryFull;
+            if (!store_.push(found, priority(pushes, c.bound, c.out_of_order))) return Expansion::MemoryFull;
             continue;
         }
         const uint32_t c_index = store_.add(h, child_boxes_, slot);
@@ -221,12 +222,12 @@ SearchC::Expansion SearchC::expand(uint32_t k) {
         c.push_from = static_cast<int16_t>(s);
         c.push_to = static_cast<int16_t>(t);
         c.closed = 0;
-        c.spare = 0;
+        c.out_of_order = static_cast<uint8_t>(disorder < 255 ? disorder : 255);
         if (child_bound == 0 && weight != 1) {
             solution_node_ = c_index;
             return Expansion::Solved;
         }
-        if (!store_.push(c_index, priority(pushes, child_bound))) return Expansion::MemoryFull;
+        if (!store_.push(c_index, priority(pushes, child_bound, c.out_of_order))) return Expansion::MemoryFull;
     }
     return Expansion::Done;
 }
@@ -235,12 +236,13 @@ ResultC SearchC::search() {
     uint32_t k;
     int32_t popped;
     for (int64_t round = 0;; ++round) {
-        if ((round & 15) == 0 && run::must_stop_at_deadline())
+        // An expansion of a large level takes up to a few hundred microseconds.
+        if ((round & 3) == 0 && run::must_stop_at_deadline())
             return run::stop_requested() ? ResultC::Stopped : ResultC::TimeUp;
         if (!store_.pop(&k, &popped)) return ResultC::Exhausted;
         NodeC& node = store_.nodes[k];
         if (node.closed) continue;
-        int32_t p = priority(node.pushes, node.bound);
+        int32_t p = priority(node.pushes, node.bound, node.out_of_order);
         if (p >= PRIORITY_BUCKETS) p = PRIORITY_BUCKETS - 1;
         if (p != popped) continue;  // an entry left behind by a shorter path
         if (node.bound == 0) {
@@ -285,13 +287,16 @@ ResultC SearchC::solve(const Level& level) {
     reach_gen_ = 0;
     child_gen_ = 0;
     corral_base_ = 0;
+    set_stamp_ = 0;
+    for (int c = 0; c < 4 * MAX_BOXES; ++c) set_mark_[c] = 0;
     for (int s = 0; s < cells; ++s) {
         if (walls_[s] == MAP_WALL) continue;
         const int row = s / w, col = s % w;
         if (row == 0 || col == 0 || row == grid_.height - 1 || col == w - 1) return ResultC::Refused;
     }
     if (store_.node_capacity == 0) return ResultC::MemoryFull;
-    compute_push_distances(distances_, grid_, walls_, level.goal_squares, n);
+    if (!compute_push_distances(distances_, grid_, walls_, level.goal_squares, n))
+        return run::stop_requested() ? ResultC::Stopped : ResultC::TimeUp;
 
     // The start position.
     for (int i = 0; i < n; ++i) child_boxes_[i] = static_cast<int16_t>(level.box_squares[i]);
@@ -310,11 +315,10 @@ ResultC SearchC::solve(const Level& level) {
     Assignment& a = assignment_;
     a.n = n;
     for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j) {
-            const uint16_t d = distances_.to_goal[j][child_boxes_[i]];
-            a.cost[i + 1][j + 1] = d == NO_DISTANCE ? ASSIGN_INFINITY : d;
-        }
+        for (int j = 0; j < n; ++j) a.cost[i + 1][j + 1] = box_cost(j, child_boxes_[i], child_, child_gen_);
     const int32_t bound = assign_all(a);
+    find_packing_layers();
+    const int disorder = packing_weight != 0 ? out_of_order_goals() : 0;
     for (int i = 0; i < n; ++i) board_[child_boxes_[i]] = MAP_FREE;
     if (bound >= ASSIGN_INFINITY) return ResultC::Exhausted;
 
@@ -330,8 +334,8 @@ ResultC SearchC::solve(const Level& level) {
     r.push_from = -1;
     r.push_to = -1;
     r.closed = 0;
-    r.spare = 0;
-    store_.push(root, priority(0, r.bound));
+    r.out_of_order = static_cast<uint8_t>(disorder < 255 ? disorder : 255);
+    store_.push(root, priority(0, r.bound, r.out_of_order));
 
     const ResultC result = search();
     if (result == ResultC::Solved) write_solution(solution_node_);

@@ -4,18 +4,28 @@
 // (node_store.h). Positions are taken from the open list by
 //     priority = weight * bound + pushes
 // where the bound is the minimum-cost assignment of boxes to goals over lone
-// push distances (lower_bound.h); with weight 1 this is A* and the first
-// solution has the fewest pushes, a larger weight trades length for speed,
-// and weight 0 orders by the bound alone (greedy). Equal priorities are taken
-// last in first out, and the pushes of the box the last push moved are
-// entered last, so the search keeps moving the same box while the bound lets it.
+// push distances (lower_bound.h). With weight 1 this is A* over the nearest
+// side of each box (admissible), and a position a shorter path reaches after
+// its expansion is opened again, so the first solution has the fewest pushes.
+// The other weights trade length for speed: they price each box from the
+// sides the player can reach, and never open a position twice; weight 0
+// orders by the bound alone (greedy). Equal priorities are taken last in,
+// first out, and the pushes of the box the last push moved are entered last,
+// so the search keeps moving the same box while the bound lets it.
+//
+// Why weight 5 by default: at 10 s a level on the hard levels the current
+// program misses, weights 0 and 1 solved none of 17, weight 3 one, weights
+// 5, 7 and 10 two each (5 with the shortest solutions); on the small set
+// weight 5 solves 153 of 155.
 //
 // A push is never generated onto a dead square (no goal reachable from it),
 // nor one that leaves a frozen box off its goal (deadlock.cpp), nor one whose
-// position has no perfect assignment. When the player's area leaves a corral
-// whose fence boxes can only be pushed into it, and all of those pushes are
-// open to the player now, only those pushes are generated (deadlock.cpp
-// explains why no solution, nor any solution length, is lost).
+// position has no perfect assignment. When the player's area leaves a set of
+// corrals whose fence boxes can only be pushed into them, and all of those
+// pushes are open to the player now, only those pushes are generated
+// (deadlock.cpp explains why no solution, nor any solution length, is lost).
+// An optional steer (packing.cpp, off by default: it cost more than it gained
+// on the small set) makes goals filled out of packing order dearer.
 //
 // All state is the object's: two objects search two levels at once. The
 // memory for the nodes is claimed once, when the object is made.
@@ -41,9 +51,13 @@ enum class ResultC {
 };
 const char* result_name(ResultC r);
 
-// The default weight. Measured on the hard levels at 10 s: see the commit
-// that set it and the README.
-constexpr int32_t DEFAULT_WEIGHT = 3;
+// The default weight (see above for why).
+constexpr int32_t DEFAULT_WEIGHT = 5;
+constexpr int32_t DEFAULT_PACKING_WEIGHT = 0;
+// Corral sets grow to at most this many corrals, and one expansion examines
+// at most this many sets: a bound on the work, never on what is sound.
+constexpr int CORRAL_SET_LIMIT = 16;
+constexpr int CORRAL_WORK_LIMIT = 48;
 // Solutions longer than a node's push count can hold are not searched for.
 constexpr int32_t MAX_PUSHES = 0xfffe;
 
@@ -58,7 +72,7 @@ class SearchC {
 
     // Searches the prepared level (read only; as the driver's preparation
     // leaves it) until it is solved, the space is exhausted,
-    // run::must_stop_at_deadline() says stop (asked every 16 expansions) or
+    // run::must_stop_at_deadline() says stop (asked every 4 expansions) or
     // the store is full. The level must outlive the solution text.
     ResultC solve(const board::Level& level);
     // The text when the last solve gave Solved.
@@ -70,6 +84,7 @@ class SearchC {
     int32_t weight = DEFAULT_WEIGHT;  // priority = weight * bound + pushes; 0: the bound alone
     bool prune_frozen = true;         // drop pushes that leave a frozen box off its goal
     bool prune_corrals = true;        // generate only a corral's pushes when one allows it
+    int32_t packing_weight = DEFAULT_PACKING_WEIGHT;  // priority per goal filled out of packing order (weight != 1)
     uint32_t node_limit = 0xffffffffu;  // nodes a solve may store (below the arena's room: tools and tests)
 
     // --- Figures of the last solve ---
@@ -92,9 +107,31 @@ class SearchC {
     };
     enum class Expansion { Done, Solved, MemoryFull };
 
-    int32_t priority(int pushes, int bound) const {
-        return weight == 0 ? bound : weight * bound + pushes;
+    // Weight 1 is A* and stays so: the packing order steers only the other weights.
+    int32_t priority(int pushes, int bound, int out_of_order) const {
+        if (weight == 1) return bound + pushes;
+        return (weight == 0 ? bound : weight * bound + pushes) + packing_weight * out_of_order;
     }
+    // The cost of box square s for goal j in the assignment. At weight 1 the
+    // admissible one, the nearest side's distance; at the other weights the
+    // nearest of the sides the player reaches (stamp `gen` in `area`), which
+    // sees a box that must be pushed from a side the player cannot get to,
+    // and the nearest side's where none of them leads to the goal.
+    int32_t box_cost(int j, int s, const uint32_t* area, uint32_t gen) const {
+        const uint16_t any = distances_.to_goal[j][s];
+        if (any == NO_DISTANCE) return ASSIGN_INFINITY;
+        if (weight == 1) return any;
+        uint16_t best = NO_DISTANCE;
+        for (int d = 0; d < 4; ++d) {
+            const uint16_t v = distances_.side_to_goal[j][s][d];
+            if (v < best && area[s + grid_.dir_offset[d]] == gen) best = v;
+        }
+        return best == NO_DISTANCE ? any : best;
+    }
+    // Gives each goal its packing layer (packing.cpp).
+    void find_packing_layers();
+    // Goals of the position on board_ filled out of packing order.
+    int out_of_order_goals() const;
     // The player's area from `start` on board_, stamped reach_gen_ in reach_; its smallest square.
     int fill_reach(int start);
     // The same into the child fill's own stamps, for a pushed position.
@@ -121,6 +158,8 @@ class SearchC {
     int8_t box_at_[board::MAX_CELLS];      // index into cur_boxes_ of the box on a square (board_ 2 there)
     uint8_t goal_[board::MAX_CELLS];       // 1 on a goal
     PushDistances distances_;              // lone push distances to every goal
+    int32_t packing_layer_[board::MAX_BOXES];  // per goal: higher layers are filled earlier
+    int32_t packing_work_[board::MAX_CELLS];   // the board of the unpacking
 
     // --- The position at hand (expand) ---
     int16_t cur_boxes_[board::MAX_BOXES];    // its box list, ascending
@@ -148,6 +187,10 @@ class SearchC {
     uint32_t corral_base_ = 0;
     int16_t fence_of_[board::MAX_BOXES][4];  // the corrals (numbers) each box touches; -1 none
     int32_t corral_goals_[4 * board::MAX_BOXES];  // goals inside each corral
+    uint32_t set_mark_[4 * board::MAX_BOXES];     // == set_stamp_: corral in the set at hand
+    uint32_t set_stamp_ = 0;
+    int32_t set_members_[4 * board::MAX_BOXES];   // the corrals of the set at hand
+    int32_t best_members_[4 * board::MAX_BOXES];  // those of the set with the fewest pushes
 
     // --- The store ---
     NodeStore store_;

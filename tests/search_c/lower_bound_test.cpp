@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../support/ascii_board.h"
+#include "../support/run_window.h"
 #include "driver/level_file.h"
 #include "reference.h"
 #include "search_c/lower_bound.h"
@@ -59,6 +60,7 @@ TEST(Assignment, SolvedAndReassignedMatchEveryPermutation) {
 }
 
 TEST(PushDistances, BoundOfRandomBoardsMatchesLoneBoxSearches) {
+    test_support::open_run_window();
     std::mt19937 random(7);
     static PushDistances pd;  // large: off the stack
     const int width = 8, height = 7;
@@ -83,7 +85,7 @@ TEST(PushDistances, BoundOfRandomBoardsMatchesLoneBoxSearches) {
         const board::Level& lv = driver::level();
         std::vector<int32_t> walls(static_cast<size_t>(lv.cell_count));
         for (int s = 0; s < lv.cell_count; ++s) walls[static_cast<size_t>(s)] = lv.obstacle_map[s];
-        compute_push_distances(pd, lv.grid, walls.data(), goals.data(), count);
+        ASSERT_TRUE(compute_push_distances(pd, lv.grid, walls.data(), goals.data(), count));
 
         for (int i = 0; i < count; ++i) {
             for (int s : free_squares) {

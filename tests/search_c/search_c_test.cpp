@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "../support/run_window.h"
 #include "board/parser.h"
@@ -152,9 +153,11 @@ TEST_F(SearchCTest, EveryWeightSolvesWithATextThatReplays) {
         ASSERT_TRUE(prepare(f.text));
         const int fewest = search_c_test::fewest_pushes(driver::level());
         if (fewest < 0) continue;
-        for (const int weight : {0, 2, 3, 5}) {
-            SCOPED_TRACE(weight);
+        // (weight, packing weight)
+        for (const auto& [weight, packing] : {std::pair{0, 0}, {2, 0}, {3, 0}, {5, 0}, {5, 20}}) {
+            SCOPED_TRACE(testing::Message() << "weight " << weight << " packing " << packing);
             search->weight = weight;
+            search->packing_weight = packing;
             ASSERT_EQ(search->solve(driver::level()), ResultC::Solved);
             EXPECT_EQ(search->solution().replay_check(), 1);
             EXPECT_EQ(search->solution().push_count(), search->solution_pushes);
