@@ -21,6 +21,7 @@
 // the records it stored, which join the total.
 
 #include <chrono>
+#include <utility>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
@@ -582,6 +583,25 @@ struct AloneRun {
     int64_t nodes;
 };
 
+// Runs `search` on the prepared level with a deadline `seconds` from now, as
+// the driver sets it; the wall and thread-CPU milliseconds it took.
+template <class Search>
+std::pair<int64_t, int64_t> timed_level(int seconds, Search search) {
+    const auto start = std::chrono::steady_clock::now();
+    timespec cpu_start{}, cpu_end{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu_start);
+    const int64_t now = run::clock_seconds();
+    run::deadline.store(now + seconds);
+    run::solve_start_time = now;
+    search();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu_end);
+    const int64_t ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    const int64_t cpu_ms =
+        (cpu_end.tv_sec - cpu_start.tv_sec) * 1000 + (cpu_end.tv_nsec - cpu_start.tv_nsec) / 1000000;
+    return {ms, cpu_ms};
+}
+
 // One thread alone, as the program runs it, on every level of a file with a
 // time limit per level: one line per level (result, nodes, milliseconds of
 // the thread's CPU time and wall time) and the number solved. `label` names
@@ -602,19 +622,8 @@ int run_alone_on_file(const char* path, int seconds, const char* label, Run run)
         } else if (const int analysis = driver::prepare_level(); analysis != 1) {
             std::printf("analysis %d\n", analysis);
         } else {
-            const auto start = std::chrono::steady_clock::now();
-            timespec cpu_start{}, cpu_end{};
-            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu_start);
-            const int64_t now = run::clock_seconds();
-            run::deadline.store(now + seconds);
-            run::solve_start_time = now;
-            const AloneRun r = run();
-            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu_end);
-            const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::steady_clock::now() - start)
-                                   .count();
-            const int64_t cpu_ms = (cpu_end.tv_sec - cpu_start.tv_sec) * 1000 +
-                                   (cpu_end.tv_nsec - cpu_start.tv_nsec) / 1000000;
+            AloneRun r{};
+            const auto [ms, cpu_ms] = timed_level(seconds, [&] { r = run(); });
             total_ms += ms;
             if (r.result == board::STATUS_SOLVED) ++solved;
             std::printf("result %d nodes %lld ms %lld cpu-ms %lld\n", r.result, static_cast<long long>(r.nodes),
@@ -675,19 +684,8 @@ int run_search_c_on_file(const char* path, int seconds, int weight) {
         } else if (const int analysis = driver::prepare_level(); analysis != 1) {
             std::printf("analysis %d\n", analysis);
         } else {
-            const auto start = std::chrono::steady_clock::now();
-            timespec cpu_start{}, cpu_end{};
-            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu_start);
-            const int64_t now = run::clock_seconds();
-            run::deadline.store(now + seconds);
-            run::solve_start_time = now;
-            const search_c::ResultC r = c->solve(driver::level());
-            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu_end);
-            const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::steady_clock::now() - start)
-                                   .count();
-            const int64_t cpu_ms = (cpu_end.tv_sec - cpu_start.tv_sec) * 1000 +
-                                   (cpu_end.tv_nsec - cpu_start.tv_nsec) / 1000000;
+            search_c::ResultC r = search_c::ResultC::Stopped;
+            const auto [ms, cpu_ms] = timed_level(seconds, [&] { r = c->solve(driver::level()); });
             total_ms += ms;
             std::printf("result %s nodes %lld", search_c::result_name(r), static_cast<long long>(c->nodes()));
             if (r == search_c::ResultC::Solved) {

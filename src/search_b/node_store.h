@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "board/position_keys.h"
 
 namespace search_b {
 
@@ -57,21 +58,9 @@ uint32_t node_slot_hash(int player, const int32_t* boxes, int count);
 // node_slot_hash in two steps, for callers that move one box at a time: the
 // sum of the boxes' square keys (wrapping) and the final mix with the player.
 // A box moved from g to t changes the sum by square_key(t) - square_key(g).
-constexpr uint32_t mix32(uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7feb352du;
-    x ^= x >> 15;
-    x *= 0x846ca68bu;
-    x ^= x >> 16;
-    return x;
-}
+using board::mix32;
 // Per-square keys of the slot hash, fixed at compile time.
-constexpr std::array<uint32_t, board::MAX_CELLS> make_square_keys() {
-    std::array<uint32_t, board::MAX_CELLS> keys{};
-    for (int s = 0; s < board::MAX_CELLS; ++s) keys[s] = mix32(static_cast<uint32_t>(s) * 0x9e3779b9u + HASH_SEED);
-    return keys;
-}
-inline constexpr std::array<uint32_t, board::MAX_CELLS> square_keys = make_square_keys();
+inline constexpr std::array<uint32_t, board::MAX_CELLS> square_keys = board::make_square_keys(HASH_SEED);
 inline uint32_t square_key(int s) { return square_keys[s]; }
 inline uint32_t hash_of_key_sum(uint32_t sum, int player) {
     // Unreduced: the index takes its home slot from the low bits and its entry

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "board/position_keys.h"
 
 namespace search_c {
 
@@ -48,23 +49,10 @@ constexpr int32_t PRIORITY_BUCKETS = 1 << 16;
 // small level touches a few pages of it and is emptied cheaply.
 constexpr uint32_t INDEX_MIN_SLOTS = 1u << 14;
 
-// A stable 32-bit mix (the hash's finaliser).
-constexpr uint32_t mix32(uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7feb352du;
-    x ^= x >> 15;
-    x *= 0x846ca68bu;
-    x ^= x >> 16;
-    return x;
-}
+using board::mix32;
 // A key per square: a position's hash mixes the sum of its boxes' keys with
 // the player's square, so one push changes the sum by two keys.
-constexpr std::array<uint32_t, board::MAX_CELLS> make_square_keys() {
-    std::array<uint32_t, board::MAX_CELLS> keys{};
-    for (int s = 0; s < board::MAX_CELLS; ++s) keys[s] = mix32(static_cast<uint32_t>(s) * 0x9e3779b9u + 0x2545f491u);
-    return keys;
-}
-inline constexpr std::array<uint32_t, board::MAX_CELLS> square_keys = make_square_keys();
+inline constexpr std::array<uint32_t, board::MAX_CELLS> square_keys = board::make_square_keys(0x2545f491u);
 inline uint32_t position_hash(uint32_t key_sum, int player) {
     return mix32(key_sum ^ mix32(static_cast<uint32_t>(player) * 0x85ebca6bu + 0x27d4eb2fu));
 }

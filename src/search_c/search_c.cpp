@@ -60,40 +60,29 @@ SearchC::~SearchC() {
     if (store_.arena != nullptr) munmap(store_.arena, store_.arena_bytes);
 }
 
-int SearchC::fill_reach(int start) {
-    const uint32_t gen = ++reach_gen_;
+int SearchC::fill_area(int start, uint32_t* stamps, uint32_t gen) {
     int head = 0, tail = 0, smallest = start;
-    reach_[start] = gen;
+    stamps[start] = gen;
     fill_queue_[tail++] = start;
     while (head < tail) {
         const int s = fill_queue_[head++];
         if (s < smallest) smallest = s;
         for (int d = 0; d < 4; ++d) {
             const int n = s + grid_.dir_offset[d];
-            if (board_[n] != MAP_FREE || reach_[n] == gen) continue;
-            reach_[n] = gen;
+            if (board_[n] != MAP_FREE || stamps[n] == gen) continue;
+            stamps[n] = gen;
             fill_queue_[tail++] = n;
         }
     }
     return smallest;
 }
 
+int SearchC::fill_reach(int start) {
+    return fill_area(start, reach_, ++reach_gen_);
+}
+
 int SearchC::fill_child(int start) {
-    const uint32_t gen = ++child_gen_;
-    int head = 0, tail = 0, smallest = start;
-    child_[start] = gen;
-    fill_queue_[tail++] = start;
-    while (head < tail) {
-        const int s = fill_queue_[head++];
-        if (s < smallest) smallest = s;
-        for (int d = 0; d < 4; ++d) {
-            const int n = s + grid_.dir_offset[d];
-            if (board_[n] != MAP_FREE || child_[n] == gen) continue;
-            child_[n] = gen;
-            fill_queue_[tail++] = n;
-        }
-    }
-    return smallest;
+    return fill_area(start, child_, ++child_gen_);
 }
 
 void SearchC::load_position(uint32_t k) {

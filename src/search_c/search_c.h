@@ -132,6 +132,8 @@ class SearchC {
     void find_packing_layers();
     // Goals of the position on board_ filled out of packing order.
     int out_of_order_goals() const;
+    // The player's area from `start` on board_, stamped `gen` in `stamps`; its smallest square.
+    int fill_area(int start, uint32_t* stamps, uint32_t gen);
     // The player's area from `start` on board_, stamped reach_gen_ in reach_; its smallest square.
     int fill_reach(int start);
     // The same into the child fill's own stamps, for a pushed position.

@@ -250,11 +250,12 @@ TEST_F(Orchestration, ExtrasTakeTheCoresTheThreadsLeave) {
         void (*a)();
         void (*b)();
         int result;
-        const char* started;  // the extras started, by winner letter
+        const char* started;  // the extras started, by winner letter ('|' between the outcomes that may be)
         const char* winners;  // the winners that may be: two idle cores race two extras
     } cases[] = {
-        // Both threads give up at once: both cores go to the extras.
-        {"both give up", true, 2, 0, a_gives_up, b_gives_up, board::STATUS_SOLVED, "cf", "cf"},
+        // Both threads give up at once: both cores go to the extras (the
+        // second may find the level solved before it starts).
+        {"both give up", true, 2, 0, a_gives_up, b_gives_up, board::STATUS_SOLVED, "c|cf", "cf"},
         // Thread B's core is left while thread A still searches: the first
         // extra takes it, and its solution stops thread A.
         {"one core left", true, 2, 0, a_waits_then_stops, b_gives_up, board::STATUS_SOLVED, "c", "c"},
@@ -273,7 +274,7 @@ TEST_F(Orchestration, ExtrasTakeTheCoresTheThreadsLeave) {
         std::string started;
         for (int kind = 0; kind < EXTRA_KINDS; ++kind)
             if (extra_slots[kind].started) started += extra_winner_letter(static_cast<ExtraKind>(kind));
-        EXPECT_EQ(started, c.started);
+        EXPECT_NE(("|" + std::string(c.started) + "|").find("|" + started + "|"), std::string::npos) << started;
         if (c.result == board::STATUS_SOLVED) {
             EXPECT_NE(std::string(c.winners).find(level_winner), std::string::npos) << level_winner;
             EXPECT_STREQ(accepted_text(), "RR");
