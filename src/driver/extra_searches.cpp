@@ -22,7 +22,7 @@ namespace {
 
 // What the two threads map whatever the settings: their arenas and stacks.
 // The extras fit beside them under the memory ceiling or do not start.
-constexpr size_t SPECIFIED_BYTES = run::ARENA_A_SIZE + run::ARENA_B_SIZE + 2 * SEARCH_STACK_SIZE;
+constexpr size_t TWO_THREADS_BYTES = run::ARENA_A_SIZE + run::ARENA_B_SIZE + 2 * SEARCH_STACK_SIZE;
 
 // The fallback extra: a thread-A object of its own over an arena of its own.
 struct FallbackExtra {
@@ -55,14 +55,14 @@ size_t ceiling_bytes() {
 // under the ceiling. Every extra's memory counts whether it is mapped yet or
 // not: what one level lets an extra keep, the next may not.
 bool within_ceiling(size_t bytes) {
-    return SPECIFIED_BYTES <= ceiling_bytes() && bytes <= ceiling_bytes() - SPECIFIED_BYTES;
+    return TWO_THREADS_BYTES <= ceiling_bytes() && bytes <= ceiling_bytes() - TWO_THREADS_BYTES;
 }
 
 // The node store search C may have: what the ceiling leaves beside the two
 // threads and the fallback extra, at most SEARCH_C_MOST_BYTES; 0 when that
 // is below SEARCH_C_LEAST_BYTES.
 size_t search_c_budget() {
-    const size_t taken = SPECIFIED_BYTES + FALLBACK_EXTRA_BYTES + SEARCH_C_OBJECT_BYTES;
+    const size_t taken = TWO_THREADS_BYTES + FALLBACK_EXTRA_BYTES + SEARCH_C_OBJECT_BYTES;
     if (ceiling_bytes() < taken) return 0;
     const size_t left = std::min(ceiling_bytes() - taken, SEARCH_C_MOST_BYTES);
     return left < SEARCH_C_LEAST_BYTES ? 0 : left;

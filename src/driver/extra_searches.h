@@ -40,7 +40,7 @@ enum class ExtraState : int32_t { Idle, Running, Solved, Ended };
 // it from its keys; a library call and the tools leave the extras off, so
 // that they run exactly the two threads.
 struct ExtraSettings {
-    bool enabled = false;     // off: thread A and thread B alone, as specified
+    bool enabled = false;     // off: thread A and thread B alone
     int32_t threads = 2;      // searches that may run at once (cores the run may keep busy)
     int64_t memory_mb = 0;    // ceiling of what all searches may map, in MiB; 0: none
 };
