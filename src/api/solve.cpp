@@ -1,7 +1,6 @@
 // boxsolver::solve: one level from its text, through the same driver run that
 // the program gives every level of a file.
 
-#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -90,7 +89,7 @@ Result solve(std::string_view level_text, const Options& options) {
         options.time_limit_seconds > 0 ? options.time_limit_seconds : DEFAULT_TIME_LIMIT_S;
     driver::ExtraSettings extras;
     extras.enabled = options.extra_searches;
-    extras.threads = options.threads > 0 ? options.threads : std::max(driver::machine_cores(), 2);
+    extras.threads = options.threads > 0 ? options.threads : driver::default_threads();
     extras.memory_mb = driver::default_memory_mb();
     driver::extra_settings = extras;
     driver::solve_level();

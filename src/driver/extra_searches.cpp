@@ -104,9 +104,9 @@ char extra_winner_letter(ExtraKind kind) {
     return 0;
 }
 
-int32_t machine_cores() {
+int32_t default_threads() {
     const unsigned n = std::thread::hardware_concurrency();
-    return n == 0 ? 1 : static_cast<int32_t>(n);
+    return n < 2 ? 2 : static_cast<int32_t>(n);
 }
 
 int64_t default_memory_mb() {

@@ -46,8 +46,8 @@ struct ExtraSettings {
 };
 extern ExtraSettings extra_settings;
 
-// Cores of this machine (at least 1).
-int32_t machine_cores();
+// The default of -threads: the machine's cores, at least 2 (the two threads).
+int32_t default_threads();
 // The default of -memory: three quarters of the machine's memory, in MiB.
 int64_t default_memory_mb();
 

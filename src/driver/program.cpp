@@ -173,7 +173,7 @@ bool read_extra_settings(const CommandLine& cl, ExtraSettings* settings) {
         if (strcmp(cl.extras_arg, "off") == 0) settings->enabled = false;
         else if (strcmp(cl.extras_arg, "on") != 0) return refuse_value("-extras", cl.extras_arg);
     }
-    settings->threads = std::max<int32_t>(machine_cores(), 2);
+    settings->threads = default_threads();
     if (cl.threads_given) {
         const int64_t n = positive_number(cl.threads_arg);
         if (n < 0) return refuse_value("-threads", cl.threads_arg);
