@@ -244,6 +244,9 @@ struct ClusterInstance {
     int32_t generation;                    // the running test's number
     int32_t cluster_budget;
     int32_t cluster_test_stores;
+    // Every fill from its one square, none grown from squares known to lie in
+    // the area: the plain test, which the equivalence tests compare with.
+    bool plain_fills = false;
     // Counts for the tools: searches begun, records stored, verdicts given.
     int64_t searches;
     int64_t records_stored;
@@ -302,8 +305,14 @@ void cluster_open_bits(const ClusterInstance<BoxLimit>* c, uint64_t* open, int w
 // The position on cluster_board / cluster_boxes, with the player at p:
 // 0 it frees its area (or a limit was met, or a cached free verdict),
 // 1 a cached dead verdict, 2 stored now or earlier in this test.
+// `inside`, when given, is a set of free squares that all lie in the
+// player's area and are connected to p within it (such as the area of the
+// position a push came from, when the push went into floor that area did
+// not reach): the area is grown from it instead of being filled from p.
+// `joined`, when not -1, is the one square of the area next to `inside`
+// that may be all it lacks (the square the pushed box left).
 template <int BoxLimit>
-int cluster_store(ClusterInstance<BoxLimit>* c, int p) {
+int cluster_store(ClusterInstance<BoxLimit>* c, int p, const uint64_t* inside = nullptr, int joined = -1) {
     using namespace board;
     const Grid& g = *c->grid;
     int32_t* cb = c->cluster_board;
@@ -312,8 +321,22 @@ int cluster_store(ClusterInstance<BoxLimit>* c, int p) {
     uint64_t open[BIT_WORDS];
     uint64_t reach[BIT_WORDS];
     uint64_t hidden[BIT_WORDS];  // floor the player cannot reach
+    // Only a kept box off a goal keeps the position: with every box on a
+    // goal the answer is 0 whatever the player reaches.
+    bool any_off_goal = false;
+    for (int i = 0; i < n && !any_off_goal; ++i) any_off_goal = g.goal_map[c->cluster_boxes[i]] == 0;
+    if (!any_off_goal) return 0;
     cluster_open_bits(c, open, words);
-    bit_fill(open, reach, p, words, g.width);
+    if (inside != nullptr && !c->plain_fills) {
+        for (int i = 0; i < words; ++i) reach[i] = inside[i];
+        if (joined >= 0) {
+            bit_grow_by(open, reach, joined, words, g.width);
+        } else {
+            bit_flood(open, reach, words, g.width);
+        }
+    } else {
+        bit_fill(open, reach, p, words, g.width);
+    }
     for (int i = 0; i < words; ++i) hidden[i] = open[i] & ~reach[i];
 
     // A box stays while it borders floor the player cannot reach.
@@ -339,11 +362,33 @@ int cluster_store(ClusterInstance<BoxLimit>* c, int p) {
     if (c->params.key == KEY_NORMALIZED) {
         // The player's area with the released boxes off grows out of the one
         // with them on; with none released it is that area.
-        if (released_count > 0) {
-            for (int i = 0; i < released_count; ++i) bit_set(open, released[i]);
-            bit_flood(open, reach, words, g.width);
+        if (c->plain_fills) {
+            if (released_count > 0) {
+                for (int i = 0; i < released_count; ++i) bit_set(open, released[i]);
+                bit_flood(open, reach, words, g.width);
+            }
+            player = bits_lowest(reach, words);
+        } else {
+            // A released box borders no floor hidden from the player, so the
+            // area gains only the released squares themselves: those next to
+            // it or to one that joined. The player's square is the smallest.
+            player = bits_lowest(reach, words);
+            bool in_area[BoxLimit] = {};
+            for (bool grew = released_count > 0; grew;) {
+                grew = false;
+                for (int i = 0; i < released_count; ++i) {
+                    if (in_area[i]) continue;
+                    const int b = released[i];
+                    bool next = false;
+                    for (int d = 0; d < 4 && !next; ++d) next = bit_has(reach, b + g.dir_offset[d], g.cells);
+                    if (!next) continue;
+                    in_area[i] = true;
+                    bit_set(reach, b);
+                    if (b < player) player = b;
+                    grew = true;
+                }
+            }
         }
-        player = bits_lowest(reach, words);
     }
     const uint32_t start = cluster_key_hash(c->params, player, kept, kept_count) % c->params.slots;
     bool match = false;
@@ -399,7 +444,7 @@ bool cluster_push_allowed(ClusterInstance<BoxLimit>* c, int t) {
 // position it looked at may stay on cluster_board, all of them among
 // cluster_boxes.
 template <int BoxLimit>
-int cluster_search_unswept(ClusterInstance<BoxLimit>* c, int p) {
+int cluster_search_unswept(ClusterInstance<BoxLimit>* c, int p, const uint64_t* player_area) {
     using namespace board;
     int32_t* cb = c->cluster_board;
     const int32_t g = c->generation_counter;
@@ -413,7 +458,7 @@ int cluster_search_unswept(ClusterInstance<BoxLimit>* c, int p) {
     bits_of_value(cb, grid.cells, MAP_FREE, c->floor_bits);
     for (int i = 0; i < c->cluster_box_count; ++i) cb[c->cluster_boxes[i]] = MAP_BOX;
 
-    const int r = cluster_store(c, p);
+    const int r = cluster_store(c, p, player_area);
     if (r != 2) {
         c->generation_counter = g;  // the test left no trace
         return r;
@@ -453,7 +498,11 @@ int cluster_search_unswept(ClusterInstance<BoxLimit>* c, int p) {
                 if (c->params.goal_mask_test && c->goal_mask[to] == 0) continue;
                 cb[to] = MAP_BOX;
                 c->cluster_boxes[i] = to;
-                if (cluster_push_allowed(c, to) && cluster_store(c, from) == 0) {
+                // A push onto floor the player did not reach leaves the
+                // player's whole area open (the box's old square joins it):
+                // the child's area grows from it.
+                const uint64_t* inside = bit_has(reach, to, grid.cells) ? nullptr : reach;
+                if (cluster_push_allowed(c, to) && cluster_store(c, from, inside, e) == 0) {
                     root->verdict = VERDICT_FREE;
                     ++c->free_verdicts;
                     return 0;
@@ -472,9 +521,12 @@ int cluster_search_unswept(ClusterInstance<BoxLimit>* c, int p) {
 // cluster_board, whose walls are set: cluster_set_walls) with the player at p:
 // 1 deadlock (or the stop result), 0 no deadlock proven, or the first store's
 // result when it is not 2. cluster_board holds its walls alone afterwards.
+// `player_area`, when given, is the player's area of p on a board that holds
+// at least the cluster's boxes and the walls (the caller's search board): it
+// lies inside the player's area of the first position, which grows from it.
 template <int BoxLimit>
-int cluster_search(ClusterInstance<BoxLimit>* c, int p) {
-    const int r = cluster_search_unswept(c, p);
+int cluster_search(ClusterInstance<BoxLimit>* c, int p, const uint64_t* player_area = nullptr) {
+    const int r = cluster_search_unswept(c, p, player_area);
     for (int i = 0; i < c->cluster_box_count; ++i) c->cluster_board[c->cluster_boxes[i]] = board::MAP_FREE;
     return r;
 }
@@ -501,9 +553,10 @@ void cluster_set_walls(ClusterInstance<BoxLimit>* c, const int32_t* board) {
 // The boxes of the caller's list that border `area` (a bit set) form the
 // cluster; with more than the box limit the answer is the crowded result.
 // Otherwise the cluster board is built from the search board's walls and the
-// search runs with the player at p.
+// search runs with the player at p (player_area as for cluster_search).
 template <int BoxLimit>
-int cluster_collect(ClusterInstance<BoxLimit>* c, const uint64_t* area, int p) {
+int cluster_collect(ClusterInstance<BoxLimit>* c, const uint64_t* area, int p,
+                    const uint64_t* player_area = nullptr) {
     using namespace board;
     const Grid& g = *c->grid;
     const int limit = c->params.box_limit < BoxLimit ? c->params.box_limit : BoxLimit;
@@ -517,7 +570,7 @@ int cluster_collect(ClusterInstance<BoxLimit>* c, const uint64_t* area, int p) {
         c->cluster_boxes[c->cluster_box_count++] = b;
     }
     cluster_set_walls(c, c->search_board);
-    return cluster_search(c, p);
+    return cluster_search(c, p, player_area);
 }
 
 // The test for a box just pushed onto d (2 on the search board) with the player
@@ -575,7 +628,8 @@ int cluster_test_in_region(ClusterInstance<BoxLimit>* c, int d, int pd, const ui
 }
 
 // The areas of cluster_test, given the search board's free squares and the
-// player's region as bit sets.
+// player's region as bit sets. The cluster board holds only some of the
+// search board's boxes, so each search's first area grows from the region.
 template <int BoxLimit>
 int cluster_test_areas(ClusterInstance<BoxLimit>* c, int d, int pd, const uint64_t* free_squares,
                        const uint64_t* player) {
@@ -594,7 +648,7 @@ int cluster_test_areas(ClusterInstance<BoxLimit>* c, int d, int pd, const uint64
         const int b = d + g.ring_offset[k];
         if (sb[b] != MAP_FREE || bit_has(done, b, cells)) continue;
         bit_fill(free_squares, area, b, words, width);
-        const int r = cluster_collect(c, area, pd);
+        const int r = cluster_collect(c, area, pd, player);
         if (r == 1) return 1;
         // `done` takes b and what b reaches over free squares not yet done:
         // the area itself unless a caller's region is not a whole area.
@@ -618,7 +672,7 @@ int cluster_test_areas(ClusterInstance<BoxLimit>* c, int d, int pd, const uint64
                     seen[i] |= pair[i];
                     pair[i] |= area[i];
                 }
-                if (cluster_collect(c, pair, pd) == 1) return 1;
+                if (cluster_collect(c, pair, pd, player) == 1) return 1;
             }
         }
     }

@@ -126,6 +126,21 @@ inline void bit_flood(const uint64_t* open, uint64_t* reach, int words, int widt
     }
 }
 
+// Grows `reach`, an area over `open` that is whole but for the square s of
+// `open` next to it, by s and all that s reaches. When every square of `open`
+// next to s lies in `reach` already, s is all it gains and no flood runs.
+inline void bit_grow_by(const uint64_t* open, uint64_t* reach, int s, int words, int width) {
+    bit_set(reach, s);
+    const int cells = words << 6;  // open holds no square at or past cell_count
+    const int next[4] = {s - width, s + 1, s + width, s - 1};
+    for (const int n : next) {
+        if (bit_has(open, n, cells) && !bit_has(reach, n, cells)) {
+            bit_flood(open, reach, words, width);
+            return;
+        }
+    }
+}
+
 // reach_fill in bits: `area` becomes `start` and the squares reached from it
 // over `open`; returns the smallest square of the area.
 inline int bit_fill(const uint64_t* open, uint64_t* area, int start, int words, int width) {

@@ -80,6 +80,19 @@ int IncrementalSolve::cluster_check_forward(int d, int pd, const int32_t* region
     return cluster::cluster_test(c, d, pd, region) == 1 ? 1 : 0;
 }
 
+int IncrementalSolve::cluster_check_forward_in_sets(int d, int pd, const uint64_t* free_squares,
+                                                    const uint64_t* region) {
+    cluster::ClusterInstance<MAX_CLUSTER_BOXES>* c = &forward_cluster;
+    c->search_board = fwd_map;
+    c->goal_mask = fwd_goal_mask;
+    c->boxes = fwd_box_squares;
+    c->box_count = fwd_box_count;
+    const int cells = lv.cell_count;
+    if (!cluster::cluster_area_possible(c, d, [region, cells](int b) { return board::bit_has(region, b, cells); }))
+        return 0;
+    return cluster::cluster_test_areas(c, d, pd, free_squares, region) == 1 ? 1 : 0;
+}
+
 void IncrementalSolve::reset_inner_cluster() {
     reset_instance(&inner_cluster, INNER_CLUSTER_PARAMS, &check_cluster_used,
                    arena.check_cluster_table(), arena);
@@ -107,13 +120,14 @@ int IncrementalSolve::cluster_check_inner(int d, int pd) {
     return cluster::cluster_test(inner_cluster_inputs(boxes), d, pd) == 1 ? 1 : 0;
 }
 
-int IncrementalSolve::cluster_check_inner_in_region(int d, int pd) {
+int IncrementalSolve::cluster_check_inner_in_sets(int d, int pd, const uint64_t* free_squares,
+                                                  const uint64_t* region) {
     int32_t boxes[MAX_BOXES];
     cluster::ClusterInstance<MAX_CLUSTER_BOXES>* c = inner_cluster_inputs(boxes);
-    // place_region holds the area of pd over place_map's free squares.
-    uint64_t player[board::BIT_WORDS];
-    board::bits_of_value(place_region.stamp, lv.cell_count, place_region.gen, player);
-    return cluster::cluster_test_in_region(c, d, pd, player) == 1 ? 1 : 0;
+    const int cells = lv.cell_count;
+    if (!cluster::cluster_area_possible(c, d, [region, cells](int b) { return board::bit_has(region, b, cells); }))
+        return 0;
+    return cluster::cluster_test_areas(c, d, pd, free_squares, region) == 1 ? 1 : 0;
 }
 
 void Companion::reset_companion_cluster() {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "analysis/analysis.h"
+#include "board/bit_flood.h"
 #include "board/board.h"
 #include "board/board_utils.h"
 #include "run/control.h"
@@ -31,14 +32,13 @@ void IncrementalSolve::clear_seen() {
 }
 
 int IncrementalSolve::flood_region(int p) {
-    std::memset(region_mark, 0, sizeof(int32_t) * static_cast<size_t>(lv.cell_count));
-    return board::reach_fill(lv.grid, fwd_map, region_mark, p);
+    return board::bit_fill(fwd_free_bits, region_bits, p, board::bit_word_count(lv.cell_count), lv.grid.width);
 }
 
 int32_t IncrementalSolve::side_mask(int s) {
     int32_t sides = 0;
     for (int32_t b = 1; b <= 8; b <<= 1)
-        if (region_mark[s + lv.bit_offset[b]] != 0) sides |= b;
+        if (board::bit_has(region_bits, s + lv.bit_offset[b], lv.cell_count)) sides |= b;
     return sides;
 }
 
@@ -157,6 +157,7 @@ ForwardResult IncrementalSolve::expand_box(int i, int p) {
     const int n = fwd_box_count;
     const int c0 = fwd_box_squares[i];
     clear_seen();
+    board::bits_of_value(fwd_map, lv.cell_count, MAP_FREE, fwd_free_bits);
     const int pn = flood_region(p);
     const int32_t s0 = side_mask(c0);
     push_queue[0] = {c0, pn, s0};
@@ -165,6 +166,7 @@ ForwardResult IncrementalSolve::expand_box(int i, int p) {
     if (s0 == 0) return ForwardResult::GoOn;
 
     fwd_map[c0] = MAP_FREE;
+    board::bit_set(fwd_free_bits, c0);
     for (int32_t qi = 0; qi < push_queue_len; ++qi) {
         const int c = push_queue[qi].square;
         const int32_t sides = push_queue[qi].sides;
@@ -175,6 +177,7 @@ ForwardResult IncrementalSolve::expand_box(int i, int p) {
                 corner_goal_mark[d] != 0)
                 continue;
             fwd_map[d] = MAP_BOX;
+            board::bit_clear(fwd_free_bits, d);
             fwd_box_squares[i] = d;
             const int pd = flood_region(c);
             const int32_t sd = side_mask(d);
@@ -184,10 +187,11 @@ ForwardResult IncrementalSolve::expand_box(int i, int p) {
                 unpack_row(fwd_matrix[i], fwd_goal_mask[d], n);
                 keep = board::matching_feasible(fwd_matrix, n, 0) != 0;
             }
-            if (keep) keep = cluster_check_forward(d, pd, region_mark) != 1;
+            if (keep) keep = cluster_check_forward_in_sets(d, pd, fwd_free_bits, region_bits) != 1;
             if (keep && push_queue_len < EXPAND_QUEUE_SIZE)
                 push_queue[push_queue_len++] = {d, pd, sd};
             fwd_map[d] = MAP_FREE;
+            board::bit_set(fwd_free_bits, d);
         }
     }
 

@@ -259,6 +259,16 @@ class IncrementalSolve : public MacroMoves {
     // 1 where a box from a goal arrives along one axis only.
     int32_t one_axis_reach[board::MAX_CELLS];
     int32_t check_seen_sides[board::MAX_CELLS];  // sides already reached in push_reach_guarded
+    // push_reach_guarded's walk: place_map's free squares as bits, kept in
+    // step with the squares it lifts and fills, and the player's region of
+    // its last flood over them.
+    uint64_t walk_free_bits[board::BIT_WORDS];
+    uint64_t walk_region_bits[board::BIT_WORDS];
+    // Floods the walk's player region from `from` into walk_region_bits; its
+    // smallest square (what flood_place_region answers on the same board).
+    int flood_walk_region(int from);
+    // Direction bits of the sides of s whose neighbour lies in walk_region_bits.
+    int32_t side_mask_in_walk_region(int s);
     // Reached every box can reach a goal or be freed, Exhausted open list empty,
     // Limit CHECK_NODE_LIMIT nodes stored, Stopped, or CompanionSolved when a
     // companion step between two nodes solved the level.
@@ -314,6 +324,10 @@ class IncrementalSolve : public MacroMoves {
     // player's region `region` (reach_fill marks on fwd_map) and normalized square
     // pd leaves a closed area dead; else 0 (also when stopped).
     int cluster_check_forward(int d, int pd, const int32_t* region);
+    // cluster_check_forward with fwd_map's free squares (d a box) and the
+    // player's region given as bit sets, as the expansion keeps them.
+    int cluster_check_forward_in_sets(int d, int pd, const uint64_t* free_squares,
+                                      const uint64_t* region);
     // Empties the check cluster table and its generation counter; at the start of
     // every inner check, after clear_check_table.
     void reset_inner_cluster();
@@ -321,10 +335,10 @@ class IncrementalSolve : public MacroMoves {
     // box_count boxes whose square is not 0 and whose state is neither CBOX_FREE
     // nor GBOX_RETIRED); the player's region is flooded from pd.
     int cluster_check_inner(int d, int pd);
-    // cluster_check_inner when place_region holds the player's region (the
-    // area of pd on place_map), as the inner check's push walk floods it:
-    // the test takes the region from it instead of flooding it again.
-    int cluster_check_inner_in_region(int d, int pd);
+    // cluster_check_inner with place_map's free squares (d a box) and the
+    // player's region (the area of pd) given as bit sets, as the inner
+    // check's push walk keeps them: the test floods neither again.
+    int cluster_check_inner_in_sets(int d, int pd, const uint64_t* free_squares, const uint64_t* region);
     // Points the inner cluster instance at place_map, the square goal sets and
     // the boxes of the inner check that stand on the board, listed into `boxes`.
     cluster::ClusterInstance<MAX_CLUSTER_BOXES>* inner_cluster_inputs(int32_t* boxes);
@@ -374,8 +388,12 @@ class IncrementalSolve : public MacroMoves {
     int32_t seen_sides[board::MAX_CELLS];
     int32_t seen_touched[board::MAX_CELLS];
     int32_t seen_touched_count = 0;
-    // Mark table of the player's region; cleared before every flood.
-    int32_t region_mark[board::MAX_CELLS];
+    // The free squares of fwd_map as bits while expand_box walks a box: kept
+    // in step with the squares it lifts and fills, so that a flood needs no
+    // pass over the board.
+    uint64_t fwd_free_bits[board::BIT_WORDS];
+    // The player's region of the last flood, as bits over fwd_free_bits.
+    uint64_t region_bits[board::BIT_WORDS];
     // A committing node that found the forward table full is kept here, so
     // that the path of an accepted commit can always be recorded.
     ForwardNode overflow_node;
@@ -385,7 +403,8 @@ class IncrementalSolve : public MacroMoves {
     int32_t repetition_step_map[board::MAX_CELLS];
     void note_seen(int s, int32_t bits);
     void clear_seen();
-    // Floods the player's region on fwd_map from p into region_mark; its smallest square.
+    // Floods the player's region from p over fwd_free_bits into region_bits;
+    // its smallest square.
     int flood_region(int p);
     // Direction bits b whose neighbour s + bit_offset[b] lies in the flooded region.
     int32_t side_mask(int s);

@@ -1,6 +1,9 @@
 #include "search_a/inner_check.h"
 
+#include <cstring>
+
 #include "analysis/analysis.h"
+#include "board/bit_flood.h"
 #include "board/board_utils.h"
 #include "run/control.h"
 #include "search_a/cluster_tests.h"
@@ -53,12 +56,30 @@ bool IncrementalSolve::frozen_for_good(int d) {
     return dead;
 }
 
+int IncrementalSolve::flood_walk_region(int from) {
+    return bit_fill(walk_free_bits, walk_region_bits, from, bit_word_count(lv.cell_count), lv.grid.width);
+}
+
+int32_t IncrementalSolve::side_mask_in_walk_region(int s) {
+    int32_t sides = 0;
+    for (int bit = 1; bit <= 8; bit <<= 1) {
+        if (bit_has(walk_region_bits, s + lv.bit_offset[bit], lv.cell_count)) sides |= bit;
+    }
+    return sides;
+}
+
 int IncrementalSolve::push_reach_guarded(int k, int h, int p, int full) {
     if (full == 0 && one_axis_reach[h] == 1) return 0;
     analysis::ReachQueue& q = rq;
-    for (int s = 0; s < lv.cell_count; ++s) check_seen_sides[s] = 0;
-    const int pn = flood_place_region(p);
-    const int32_t s0 = side_mask_in_region(h);
+    // cell_count read once: the stores below would otherwise make the
+    // compiler read it again for every square it clears.
+    const int cells = lv.cell_count;
+    std::memset(check_seen_sides, 0, sizeof(int32_t) * static_cast<size_t>(cells));
+    // The walk floods over bits of place_map's free squares: no mark table
+    // to stamp, and the cluster tests take the same sets as they stand.
+    bits_of_value(place_map, lv.cell_count, MAP_FREE, walk_free_bits);
+    const int pn = flood_walk_region(p);
+    const int32_t s0 = side_mask_in_walk_region(h);
     q.square[0] = h;
     q.player_norm[0] = pn;
     q.sides[0] = s0;
@@ -68,6 +89,7 @@ int IncrementalSolve::push_reach_guarded(int k, int h, int p, int full) {
 
     int open = splits_area(h) == 0 ? 1 : 0;
     place_map[h] = MAP_FREE;
+    bit_set(walk_free_bits, h);
     // Three resting squares that do not split the surroundings are enough to
     // call the box free; the search stops after the entry that found them.
     for (int e = 0; e < rq.length && open < 3; ++e) {
@@ -79,11 +101,12 @@ int IncrementalSolve::push_reach_guarded(int k, int h, int p, int full) {
             if (place_map[d] != 0 || lv.square_goal_mask[d] == 0 || (check_seen_sides[d] & bit) != 0)
                 continue;
             place_map[d] = MAP_BOX;
+            bit_clear(walk_free_bits, d);
             pbox_square[k] = static_cast<int16_t>(d);
-            const int pd = flood_place_region(c + lv.bit_offset[bit]);
-            const int32_t sd = side_mask_in_region(d);
+            const int pd = flood_walk_region(c + lv.bit_offset[bit]);
+            const int32_t sd = side_mask_in_walk_region(d);
             check_seen_sides[d] |= sd;
-            if (!frozen_for_good(d) && cluster_check_inner_in_region(d, pd) == 0) {
+            if (!frozen_for_good(d) && cluster_check_inner_in_sets(d, pd, walk_free_bits, walk_region_bits) == 0) {
                 const int t = rq.length++;
                 q.square[t] = d;
                 q.player_norm[t] = pd;
@@ -91,6 +114,7 @@ int IncrementalSolve::push_reach_guarded(int k, int h, int p, int full) {
                 if (splits_area(d) == 0) ++open;
             }
             place_map[d] = MAP_FREE;
+            bit_set(walk_free_bits, d);
         }
     }
     place_map[h] = MAP_BOX;

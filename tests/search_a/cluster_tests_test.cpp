@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "board/bit_flood.h"
 #include "board/board.h"
 #include "board/board_utils.h"
 #include "run/control.h"
@@ -370,6 +371,134 @@ TEST_P(ClusterTests, ProbeEndsOnATableWithoutEmptySlots) {
     search_a::thread_a().arena.zero();
     std::memset(static_cast<void*>(driver::thread_b().cluster_table_b()), 0,
                 sizeof(search_b::ClusterNode) * search_b::B_CLUSTER_TABLE_SLOTS);
+}
+
+// Boards with pockets, rooms cut off by boxes and areas sharing border boxes.
+const std::vector<std::vector<std::string>> kPocketBoards = {
+    {"##########",
+     "#   #    #",
+     "# $ # $$ #",
+     "#    $ . #",
+     "### ## ###",
+     "#  $   $ #",
+     "# ## #.  #",
+     "#   .# $ #",
+     "##########"},
+    {"#########",
+     "#   #   #",
+     "# $ $ $ #",
+     "##$#$####",
+     "#   $ . #",
+     "# # # # #",
+     "#  $$  .#",
+     "#########"},
+    {"########",
+     "#  #   #",
+     "# $$$  #",
+     "## . $##",
+     "##   ###",
+     "# $ $  #",
+     "#  ##  #",
+     "########"},
+};
+
+// What a run of tests leaves: each answer, then every record of the table
+// in the order its slots were first written.
+struct Trace {
+    std::vector<int> answers;
+    std::vector<std::vector<int>> records;
+    bool operator==(const Trace&) const = default;
+};
+
+template <int N>
+void add_records(const cluster::ClusterInstance<N>& c, Trace* t) {
+    for (int32_t i = 0; i < c.used->count; ++i) {
+        const cluster::ClusterNode<N>& rec = c.table[c.used->slot[i]];
+        std::vector<int> r = {c.used->slot[i], rec.generation, rec.player, rec.box_count, rec.verdict};
+        for (int k = 0; k < rec.box_count; ++k) r.push_back(rec.box_square[k]);
+        t->records.push_back(r);
+    }
+}
+
+// Every box of every pocket board moved to every free square with the player
+// beside it, the tests run one after another on one table (so later tests
+// meet the verdicts of earlier ones): the forward or inner instance as the
+// searches call it (the player's region as bit sets, areas grown from known
+// parts) or as the plain test (marks, every fill from one square).
+Trace run_pocket_boards(Instance which, bool plain) {
+    incremental().reset_forward_cluster();
+    incremental().clear_check_table();
+    incremental().reset_inner_cluster();
+    incremental().forward_cluster.plain_fills = plain;
+    incremental().inner_cluster.plain_fills = plain;
+    Trace trace;
+    for (const auto& rows : kPocketBoards) {
+        draw(rows);
+        const int n = scene.box_count;
+        const int cells = lv.cell_count;
+        for (int j = 0; j < n; ++j) {
+            const int home = scene.boxes[j];
+            for (int t = 0; t < cells; ++t) {
+                for (int d = 0; d < 4; ++d) {
+                    const int o = t + lv.dir_offset[d];
+                    if (scene.board[t] != MAP_FREE || o < 0 || o >= cells || scene.board[o] != MAP_FREE) continue;
+                    int32_t* map = which == FORWARD ? incremental().fwd_map : incremental().place_map;
+                    std::memcpy(map, scene.board, sizeof(scene.board));
+                    map[home] = MAP_FREE;
+                    map[t] = MAP_BOX;
+                    if (map[o] != MAP_FREE) continue;
+                    int32_t boxes[MAX_BOXES];
+                    std::memcpy(boxes, scene.boxes, sizeof(boxes));
+                    boxes[j] = t;
+                    uint64_t free_bits[BIT_WORDS], region_bits[BIT_WORDS];
+                    bits_of_value(map, cells, MAP_FREE, free_bits);
+                    const int pd = bit_fill(free_bits, region_bits, o, bit_word_count(cells), lv.grid.width);
+                    int answer = 0;
+                    if (which == FORWARD) {
+                        std::memcpy(incremental().fwd_goal_mask, scene.goal_mask, sizeof(scene.goal_mask));
+                        std::memcpy(incremental().fwd_box_squares, boxes, sizeof(boxes));
+                        incremental().fwd_box_count = n;
+                        if (plain) {
+                            int32_t region[MAX_CELLS] = {};
+                            reach_fill(lv.grid, map, region, o);
+                            answer = incremental().cluster_check_forward(t, pd, region);
+                        } else {
+                            answer = incremental().cluster_check_forward_in_sets(t, pd, free_bits, region_bits);
+                        }
+                    } else {
+                        std::memcpy(lv.square_goal_mask, scene.goal_mask, sizeof(scene.goal_mask));
+                        for (int i = 0; i < n; ++i) {
+                            incremental().pbox_square[i] = static_cast<int16_t>(boxes[i]);
+                            incremental().pbox_state[i] = CBOX_MOVED;
+                        }
+                        lv.box_count = n;
+                        answer = plain ? incremental().cluster_check_inner(t, pd)
+                                       : incremental().cluster_check_inner_in_sets(t, pd, free_bits, region_bits);
+                    }
+                    trace.answers.push_back(answer);
+                }
+            }
+        }
+    }
+    add_records(which == FORWARD ? incremental().forward_cluster : incremental().inner_cluster, &trace);
+    incremental().forward_cluster.plain_fills = false;
+    incremental().inner_cluster.plain_fills = false;
+    return trace;
+}
+
+TEST(ClusterFills, GrownAreasAnswerAndStoreAsPlainFills) {
+    test_support::map_arenas_once();
+    test_support::open_run_window();
+    for (const Instance which : {FORWARD, INNER}) {
+        const Trace plain = run_pocket_boards(which, true);
+        const Trace grown = run_pocket_boards(which, false);
+        int dead = 0;
+        for (const int a : plain.answers) dead += a;
+        EXPECT_GT(dead, 0) << kNames[which];
+        EXPECT_LT(dead, static_cast<int>(plain.answers.size())) << kNames[which];
+        EXPECT_GT(plain.records.size(), 10u) << kNames[which];
+        EXPECT_TRUE(grown == plain) << kNames[which];
+    }
 }
 
 std::string instance_name(const ::testing::TestParamInfo<Instance>& info) {
