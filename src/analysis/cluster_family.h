@@ -208,6 +208,9 @@ struct ClusterParams {
     bool goal_mask_test;  // a box is pushed only onto squares with a non-empty goal set
 };
 
+template <int BoxLimit>
+struct ClusterMemo;
+
 // One instance: its parameters, the caller's tables, its table of records and
 // its working state. Each search that uses the test holds one.
 template <int BoxLimit>
@@ -244,6 +247,9 @@ struct ClusterInstance {
     int32_t generation;                    // the running test's number
     int32_t cluster_budget;
     int32_t cluster_test_stores;
+    // The holder's memo of splits (cluster_split_memo), or none; forgotten
+    // whenever the walls are built anew or the table is emptied.
+    ClusterMemo<BoxLimit>* memo = nullptr;
     // Every fill from its one square, none grown from squares known to lie in
     // the area: the plain test, which the equivalence tests compare with.
     bool plain_fills = false;
@@ -268,6 +274,7 @@ void cluster_reset(ClusterInstance<BoxLimit>* c, ClusterNode<BoxLimit>* table, c
     c->table = table;
     c->generation_counter = 0;
     c->cluster_found = nullptr;
+    if (c->memo != nullptr) c->memo->forget();
 }
 
 // Slot of a kept set before reduction.
@@ -302,30 +309,32 @@ void cluster_open_bits(const ClusterInstance<BoxLimit>* c, uint64_t* open, int w
     for (int i = 0; i < c->cluster_box_count; ++i) board::bit_clear(open, c->cluster_boxes[i]);
 }
 
-// The position on cluster_board / cluster_boxes, with the player at p:
-// 0 it frees its area (or a limit was met, or a cached free verdict),
-// 1 a cached dead verdict, 2 stored now or earlier in this test.
-// `inside`, when given, is a set of free squares that all lie in the
-// player's area and are connected to p within it (such as the area of the
-// position a push came from, when the push went into floor that area did
-// not reach): the area is grown from it instead of being filled from p.
-// `joined`, when not -1, is the one square of the area next to `inside`
-// that may be all it lacks (the square the pushed box left).
+// How a position splits its boxes: those that border floor the player
+// cannot reach (kept, in cluster_boxes order) and the others (released),
+// whether a kept one stands off a goal, and the player's square of the
+// position with the released boxes off (normalized when the key is).
 template <int BoxLimit>
-int cluster_store(ClusterInstance<BoxLimit>* c, int p, const uint64_t* inside = nullptr, int joined = -1) {
+struct ClusterSplit {
+    int32_t kept[BoxLimit];
+    int32_t released[BoxLimit];
+    int32_t kept_count;
+    int32_t released_count;
+    bool off_goal;
+    int32_t player;  // set only when off_goal
+};
+
+// The split of the position on cluster_board / cluster_boxes with the player
+// at p, worked out from the fills (inside and joined as for cluster_store).
+template <int BoxLimit>
+void cluster_split(ClusterInstance<BoxLimit>* c, int p, const uint64_t* inside, int joined,
+                   ClusterSplit<BoxLimit>* out) {
     using namespace board;
     const Grid& g = *c->grid;
-    int32_t* cb = c->cluster_board;
     const int n = c->cluster_box_count;
     const int words = bit_word_count(g.cells);
     uint64_t open[BIT_WORDS];
     uint64_t reach[BIT_WORDS];
     uint64_t hidden[BIT_WORDS];  // floor the player cannot reach
-    // Only a kept box off a goal keeps the position: with every box on a
-    // goal the answer is 0 whatever the player reaches.
-    bool any_off_goal = false;
-    for (int i = 0; i < n && !any_off_goal; ++i) any_off_goal = g.goal_map[c->cluster_boxes[i]] == 0;
-    if (!any_off_goal) return 0;
     cluster_open_bits(c, open, words);
     if (inside != nullptr && !c->plain_fills) {
         for (int i = 0; i < words; ++i) reach[i] = inside[i];
@@ -340,8 +349,8 @@ int cluster_store(ClusterInstance<BoxLimit>* c, int p, const uint64_t* inside = 
     for (int i = 0; i < words; ++i) hidden[i] = open[i] & ~reach[i];
 
     // A box stays while it borders floor the player cannot reach.
-    int32_t kept[BoxLimit];
-    int32_t released[BoxLimit];
+    int32_t* const kept = out->kept;
+    int32_t* const released = out->released;
     int kept_count = 0, released_count = 0;
     bool off_goal = false;
     for (int i = 0; i < n; ++i) {
@@ -355,9 +364,11 @@ int cluster_store(ClusterInstance<BoxLimit>* c, int p, const uint64_t* inside = 
             released[released_count++] = b;
         }
     }
-    if (!off_goal) return 0;
+    out->kept_count = kept_count;
+    out->released_count = released_count;
+    out->off_goal = off_goal;
+    if (!off_goal) return;
 
-    for (int i = 0; i < released_count; ++i) cb[released[i]] = MAP_FREE;
     int player = p;
     if (c->params.key == KEY_NORMALIZED) {
         // The player's area with the released boxes off grows out of the one
@@ -390,6 +401,144 @@ int cluster_store(ClusterInstance<BoxLimit>* c, int p, const uint64_t* inside = 
             }
         }
     }
+    out->player = player;
+}
+
+// The split is a function of the walls, the cluster's squares and the
+// player's area alone (not of the table), and a test meets the same
+// cluster and player again and again: the memo keeps the split of the
+// positions it saw, one per slot, its stamp telling which are current.
+template <int BoxLimit>
+struct ClusterMemoEntry {
+    uint32_t stamp;                // the memo's stamp when written; any other: empty
+    uint32_t kept_mask;            // bit k: square[k] is kept
+    int16_t p;                     // the player's square the split was asked for
+    int16_t player;                // ClusterSplit::player (when a kept box is off a goal)
+    int16_t square[BoxLimit];      // the cluster's squares, in the order they were given
+    int8_t count;                  // boxes in the cluster
+    int8_t off_goal;               // ClusterSplit::off_goal
+};
+
+template <int BoxLimit>
+struct ClusterMemo {
+    static constexpr uint32_t SLOTS = 16384;  // a power of two
+    ClusterMemoEntry<BoxLimit> entry[SLOTS];
+    // Entries of other stamps are empty; it moves on whenever the cluster
+    // board's walls may have changed.
+    uint32_t stamp = 0;
+    // The geometry the entries were written for (0: none yet): another one
+    // clears every entry, so that no entry of an earlier life is ever read.
+    int32_t cells = 0;
+    int32_t width = 0;
+    void clear() {
+        for (uint32_t i = 0; i < SLOTS; ++i) entry[i].stamp = 0;
+        stamp = 1;
+    }
+    void forget() {
+        if (++stamp == 0) clear();
+    }
+};
+
+// cluster_split through the instance's memo, when it has one: the splits of
+// a push's child grown from its parent (joined given) are cheap already
+// and are worked out.
+template <int BoxLimit>
+void cluster_split_memo(ClusterInstance<BoxLimit>* c, int p, const uint64_t* inside, int joined,
+                        ClusterSplit<BoxLimit>* out) {
+    using namespace board;
+    ClusterMemo<BoxLimit>* const memo = c->memo;
+    if (memo == nullptr || c->plain_fills || joined >= 0) {
+        cluster_split(c, p, inside, joined, out);
+        return;
+    }
+    if (memo->cells != c->grid->cells || memo->width != c->grid->width) {
+        memo->clear();
+        memo->cells = c->grid->cells;
+        memo->width = c->grid->width;
+    }
+    int32_t* cb = c->cluster_board;
+    const int n = c->cluster_box_count;
+    uint32_t sum = 0, mix = 0;
+    for (int i = 0; i < n; ++i) {
+        const uint32_t b = static_cast<uint32_t>(c->cluster_boxes[i]);
+        sum += b * 0x9E3779B1u;
+        mix ^= b * 0x85EBCA77u + (b >> 3);
+    }
+    const uint32_t h = (sum ^ (mix * 0xC2B2AE3Du) ^ static_cast<uint32_t>(p) * 0x27D4EB2Fu) * 0x165667B1u;
+    ClusterMemoEntry<BoxLimit>* e = &memo->entry[h >> 18 & (ClusterMemo<BoxLimit>::SLOTS - 1)];
+    // The board holds exactly the cluster's boxes: an entry of as many
+    // squares, each under a box, is the same set.
+    bool hit = e->stamp == memo->stamp && e->p == p && e->count == n;
+    for (int k = 0; k < n && hit; ++k) hit = cb[e->square[k]] == MAP_BOX;
+    if (hit) {
+        // Kept squares marked on the board for a moment, read in the
+        // cluster's order.
+        constexpr int32_t KEPT_MARK = 3;
+        for (int k = 0; k < n; ++k)
+            if ((e->kept_mask >> k) & 1u) cb[e->square[k]] = KEPT_MARK;
+        int kept_count = 0, released_count = 0;
+        for (int i = 0; i < n; ++i) {
+            const int b = c->cluster_boxes[i];
+            if (cb[b] == KEPT_MARK) {
+                out->kept[kept_count++] = b;
+                cb[b] = MAP_BOX;
+            } else {
+                out->released[released_count++] = b;
+            }
+        }
+        out->kept_count = kept_count;
+        out->released_count = released_count;
+        out->off_goal = e->off_goal != 0;
+        out->player = e->player;
+        return;
+    }
+    cluster_split(c, p, inside, joined, out);
+    e->stamp = memo->stamp;
+    e->p = static_cast<int16_t>(p);
+    e->count = static_cast<int8_t>(n);
+    e->off_goal = out->off_goal ? 1 : 0;
+    e->player = static_cast<int16_t>(out->off_goal ? out->player : 0);
+    uint32_t mask = 0;
+    int next_kept = 0;
+    for (int i = 0; i < n; ++i) {
+        e->square[i] = static_cast<int16_t>(c->cluster_boxes[i]);
+        // kept lists the kept boxes in cluster_boxes order.
+        if (next_kept < out->kept_count && out->kept[next_kept] == c->cluster_boxes[i]) {
+            mask |= uint32_t{1} << i;
+            ++next_kept;
+        }
+    }
+    e->kept_mask = mask;
+}
+
+// The position on cluster_board / cluster_boxes, with the player at p:
+// 0 it frees its area (or a limit was met, or a cached free verdict),
+// 1 a cached dead verdict, 2 stored now or earlier in this test.
+// `inside`, when given, is a set of free squares that all lie in the
+// player's area and are connected to p within it (such as the area of the
+// position a push came from, when the push went into floor that area did
+// not reach): the area is grown from it instead of being filled from p.
+// `joined`, when not -1, is the one square of the area next to `inside`
+// that may be all it lacks (the square the pushed box left).
+template <int BoxLimit>
+int cluster_store(ClusterInstance<BoxLimit>* c, int p, const uint64_t* inside = nullptr, int joined = -1) {
+    using namespace board;
+    const Grid& g = *c->grid;
+    int32_t* cb = c->cluster_board;
+    const int n = c->cluster_box_count;
+    // Only a kept box off a goal keeps the position: with every box on a
+    // goal the answer is 0 whatever the player reaches.
+    bool any_off_goal = false;
+    for (int i = 0; i < n && !any_off_goal; ++i) any_off_goal = g.goal_map[c->cluster_boxes[i]] == 0;
+    if (!any_off_goal) return 0;
+    ClusterSplit<BoxLimit> split;
+    cluster_split_memo(c, p, inside, joined, &split);
+    if (!split.off_goal) return 0;
+    const int32_t* const kept = split.kept;
+    const int32_t* const released = split.released;
+    const int kept_count = split.kept_count, released_count = split.released_count;
+    const int player = split.player;
+    for (int i = 0; i < released_count; ++i) cb[released[i]] = MAP_FREE;
     const uint32_t start = cluster_key_hash(c->params, player, kept, kept_count) % c->params.slots;
     bool match = false;
     ClusterNode<BoxLimit>* rec = cluster_probe(c->table, c->params.slots, start, c->generation, cb,
@@ -545,6 +694,7 @@ void cluster_set_walls(ClusterInstance<BoxLimit>* c, const int32_t* board) {
     bool same = c->wall_cells == cells;
     for (int i = 0; i < words && same; ++i) same = walls[i] == c->wall_bits[i];
     if (same) return;
+    if (c->memo != nullptr) c->memo->forget();
     for (int s = 0; s < cells; ++s) c->cluster_board[s] = board[s] == MAP_WALL ? MAP_WALL : MAP_FREE;
     for (int i = 0; i < words; ++i) c->wall_bits[i] = walls[i];
     c->wall_cells = cells;
@@ -555,21 +705,35 @@ void cluster_set_walls(ClusterInstance<BoxLimit>* c, const int32_t* board) {
 // Otherwise the cluster board is built from the search board's walls and the
 // search runs with the player at p (player_area as for cluster_search).
 template <int BoxLimit>
+int cluster_collect_on_walls(ClusterInstance<BoxLimit>* c, const uint64_t* area, int p,
+                             const uint64_t* player_area, bool walls_set);
+template <int BoxLimit>
 int cluster_collect(ClusterInstance<BoxLimit>* c, const uint64_t* area, int p,
                     const uint64_t* player_area = nullptr) {
+    return cluster_collect_on_walls(c, area, p, player_area, false);
+}
+
+// cluster_collect, with the cluster board's walls already those of the
+// search board when walls_set is true (a test sets them once for all its
+// areas: the search board does not change while it runs).
+template <int BoxLimit>
+int cluster_collect_on_walls(ClusterInstance<BoxLimit>* c, const uint64_t* area, int p,
+                             const uint64_t* player_area, bool walls_set) {
     using namespace board;
     const Grid& g = *c->grid;
     const int limit = c->params.box_limit < BoxLimit ? c->params.box_limit : BoxLimit;
+    // A box borders the area when it lies in the area grown by one ring (a
+    // box is never in the area itself).
+    uint64_t near[BIT_WORDS];
+    bit_dilate8(area, near, bit_word_count(g.cells), g.width);
     c->cluster_box_count = 0;
     for (int j = 0; j < c->box_count; ++j) {
         const int b = c->boxes[j];
-        bool borders = false;
-        for (int k = 0; k < 8 && !borders; ++k) borders = bit_has(area, b + g.ring_offset[k], g.cells);
-        if (!borders) continue;
+        if (!bit_has(near, b, g.cells)) continue;
         if (c->cluster_box_count == limit) return c->params.crowded_result;
         c->cluster_boxes[c->cluster_box_count++] = b;
     }
-    cluster_set_walls(c, c->search_board);
+    if (!walls_set) cluster_set_walls(c, c->search_board);
     return cluster_search(c, p, player_area);
 }
 
@@ -643,12 +807,14 @@ int cluster_test_areas(ClusterInstance<BoxLimit>* c, int d, int pd, const uint64
     uint64_t area[BIT_WORDS];
     uint64_t seen[BIT_WORDS];
     uint64_t pair[BIT_WORDS];
+    bool walls_set = false;  // the cluster board's walls are the search board's
     for (int i = 0; i < words; ++i) done[i] = player[i];
     for (int k = 0; k < 8; ++k) {
         const int b = d + g.ring_offset[k];
         if (sb[b] != MAP_FREE || bit_has(done, b, cells)) continue;
         bit_fill(free_squares, area, b, words, width);
-        const int r = cluster_collect(c, area, pd, player);
+        const int r = cluster_collect_on_walls(c, area, pd, player, walls_set);
+        walls_set = walls_set || r != c->params.crowded_result;
         if (r == 1) return 1;
         // `done` takes b and what b reaches over free squares not yet done:
         // the area itself unless a caller's region is not a whole area.
@@ -659,11 +825,11 @@ int cluster_test_areas(ClusterInstance<BoxLimit>* c, int d, int pd, const uint64
 
         // Pairs: this area with each closed area next to one of its border boxes.
         for (int i = 0; i < words; ++i) seen[i] = player[i] | area[i];
+        uint64_t near[BIT_WORDS];  // the area grown by one ring: its border boxes lie in it
+        bit_dilate8(area, near, words, width);
         for (int j = 0; j < c->box_count; ++j) {
             const int x = c->boxes[j];
-            bool borders = false;
-            for (int m = 0; m < 8 && !borders; ++m) borders = bit_has(area, x + g.ring_offset[m], cells);
-            if (!borders) continue;
+            if (!bit_has(near, x, cells)) continue;
             for (int m = 0; m < 8; ++m) {
                 const int f = x + g.ring_offset[m];
                 if (sb[f] != MAP_FREE || bit_has(seen, f, cells)) continue;
@@ -672,7 +838,9 @@ int cluster_test_areas(ClusterInstance<BoxLimit>* c, int d, int pd, const uint64
                     seen[i] |= pair[i];
                     pair[i] |= area[i];
                 }
-                if (cluster_collect(c, pair, pd, player) == 1) return 1;
+                const int rp = cluster_collect_on_walls(c, pair, pd, player, walls_set);
+                if (rp == 1) return 1;
+                walls_set = walls_set || rp != c->params.crowded_result;
             }
         }
     }

@@ -126,6 +126,30 @@ inline void bit_flood(const uint64_t* open, uint64_t* reach, int words, int widt
     }
 }
 
+// `out` becomes `set` and every square with one of its eight neighbours in
+// `set` (neighbours by index, as ring_offset steps: -W, -W+1, +1, W+1, W,
+// W-1, -1, -W-1), so that whether square b borders `set` is one bit: b lies
+// in `out` exactly when a ring step from b lands on a square of `set`, or b
+// is in `set` itself. Bits past the last square may be set in `out`.
+inline void bit_dilate8(const uint64_t* set, uint64_t* out, int words, int width) {
+    // The set and its left and right steps, word i at row[i + 1]; a word on
+    // either side holds the steps off the ends (index -1 and one past the
+    // last word), through which a diagonal step may still land on a square.
+    uint64_t row[BIT_WORDS + 2];
+    row[0] = (set[0] & 1u) << 63;
+    for (int i = 0; i < words; ++i) {
+        const uint64_t prev = i > 0 ? set[i - 1] : 0;
+        const uint64_t next = i + 1 < words ? set[i + 1] : 0;
+        row[i + 1] = set[i] | (set[i] << 1) | (prev >> 63) | (set[i] >> 1) | (next << 63);
+    }
+    row[words + 1] = set[words - 1] >> 63;
+    const int back = 64 - width;
+    for (int i = 0; i < words; ++i) {
+        const uint64_t r = row[i + 1];
+        out[i] = r | (r << width) | (row[i] >> back) | (r >> width) | (row[i + 2] << back);
+    }
+}
+
 // Grows `reach`, an area over `open` that is whole but for the square s of
 // `open` next to it, by s and all that s reaches. When every square of `open`
 // next to s lies in `reach` already, s is all it gains and no flood runs.

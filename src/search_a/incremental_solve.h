@@ -260,15 +260,21 @@ class IncrementalSolve : public MacroMoves {
     int32_t one_axis_reach[board::MAX_CELLS];
     int32_t check_seen_sides[board::MAX_CELLS];  // sides already reached in push_reach_guarded
     // push_reach_guarded's walk: place_map's free squares as bits, kept in
-    // step with the squares it lifts and fills, and the player's region of
-    // its last flood over them.
+    // step with the squares it lifts and fills.
     uint64_t walk_free_bits[board::BIT_WORDS];
-    uint64_t walk_region_bits[board::BIT_WORDS];
-    // Floods the walk's player region from `from` into walk_region_bits; its
-    // smallest square (what flood_place_region answers on the same board).
-    int flood_walk_region(int from);
-    // Direction bits of the sides of s whose neighbour lies in walk_region_bits.
-    int32_t side_mask_in_walk_region(int s);
+    // The player's region of each entry of the walk's queue (entry e at
+    // e * bit_word_count(cell_count)), and room for one more: a push from an
+    // entry grows its child's region from the entry's instead of flooding it.
+    uint64_t walk_entry_regions[(analysis::REACH_QUEUE_SIZE + 1) * board::BIT_WORDS];
+    // Direction bits of the sides of s whose neighbour lies in `region`.
+    int32_t side_mask_in_walk_region(const uint64_t* region, int s);
+    // The start of the last walk: the board's free squares and geometry
+    // (cells 0: none yet), the player's region there and its smallest square.
+    uint64_t walk_start_free[board::BIT_WORDS];
+    uint64_t walk_start_region[board::BIT_WORDS];
+    int32_t walk_start_norm = 0;
+    int32_t walk_start_cells = 0;
+    int32_t walk_start_width = 0;
     // Reached every box can reach a goal or be freed, Exhausted open list empty,
     // Limit CHECK_NODE_LIMIT nodes stored, Stopped, or CompanionSolved when a
     // companion step between two nodes solved the level.
@@ -317,6 +323,9 @@ class IncrementalSolve : public MacroMoves {
     // --- Cluster tests of the forward search and the inner check ---
     cluster::ClusterInstance<MAX_CLUSTER_BOXES> forward_cluster;  // forward cluster table
     cluster::ClusterInstance<MAX_CLUSTER_BOXES> inner_cluster;    // check cluster table
+    // The two instances' memos of splits (cluster_split_memo).
+    cluster::ClusterMemo<MAX_CLUSTER_BOXES> forward_memo;
+    cluster::ClusterMemo<MAX_CLUSTER_BOXES> inner_memo;
     // Empties the forward cluster table and its generation counter; at the start
     // of every forward pass.
     void reset_forward_cluster();

@@ -56,14 +56,10 @@ bool IncrementalSolve::frozen_for_good(int d) {
     return dead;
 }
 
-int IncrementalSolve::flood_walk_region(int from) {
-    return bit_fill(walk_free_bits, walk_region_bits, from, bit_word_count(lv.cell_count), lv.grid.width);
-}
-
-int32_t IncrementalSolve::side_mask_in_walk_region(int s) {
+int32_t IncrementalSolve::side_mask_in_walk_region(const uint64_t* region, int s) {
     int32_t sides = 0;
     for (int bit = 1; bit <= 8; bit <<= 1) {
-        if (bit_has(walk_region_bits, s + lv.bit_offset[bit], lv.cell_count)) sides |= bit;
+        if (bit_has(region, s + lv.bit_offset[bit], lv.cell_count)) sides |= bit;
     }
     return sides;
 }
@@ -74,12 +70,33 @@ int IncrementalSolve::push_reach_guarded(int k, int h, int p, int full) {
     // cell_count read once: the stores below would otherwise make the
     // compiler read it again for every square it clears.
     const int cells = lv.cell_count;
+    const int words = bit_word_count(cells);
+    const int width = lv.grid.width;
     std::memset(check_seen_sides, 0, sizeof(int32_t) * static_cast<size_t>(cells));
     // The walk floods over bits of place_map's free squares: no mark table
     // to stamp, and the cluster tests take the same sets as they stand.
-    bits_of_value(place_map, lv.cell_count, MAP_FREE, walk_free_bits);
-    const int pn = flood_walk_region(p);
-    const int32_t s0 = side_mask_in_walk_region(h);
+    bits_of_value(place_map, cells, MAP_FREE, walk_free_bits);
+    uint64_t* const region0 = walk_entry_regions;
+    // The walks of one sweep over the boxes start on the same board from the
+    // same player: the region of the last walk's start is taken again when
+    // the board is the same and p lies in it.
+    bool same = walk_start_cells == cells && walk_start_width == width && bit_has(walk_start_region, p, cells);
+    for (int i = 0; i < words && same; ++i) same = walk_start_free[i] == walk_free_bits[i];
+    int pn;
+    if (same) {
+        for (int i = 0; i < words; ++i) region0[i] = walk_start_region[i];
+        pn = walk_start_norm;
+    } else {
+        pn = bit_fill(walk_free_bits, region0, p, words, width);
+        for (int i = 0; i < words; ++i) {
+            walk_start_free[i] = walk_free_bits[i];
+            walk_start_region[i] = region0[i];
+        }
+        walk_start_norm = pn;
+        walk_start_cells = cells;
+        walk_start_width = width;
+    }
+    const int32_t s0 = side_mask_in_walk_region(region0, h);
     q.square[0] = h;
     q.player_norm[0] = pn;
     q.sides[0] = s0;
@@ -95,6 +112,7 @@ int IncrementalSolve::push_reach_guarded(int k, int h, int p, int full) {
     for (int e = 0; e < rq.length && open < 3; ++e) {
         const int c = q.square[e];
         const int32_t sides = q.sides[e];
+        const uint64_t* const region = walk_entry_regions + static_cast<size_t>(e) * words;
         for (int bit = 1; bit <= 8; bit <<= 1) {
             if ((sides & bit) == 0) continue;
             const int d = c - lv.bit_offset[bit];
@@ -103,10 +121,21 @@ int IncrementalSolve::push_reach_guarded(int k, int h, int p, int full) {
             place_map[d] = MAP_BOX;
             bit_clear(walk_free_bits, d);
             pbox_square[k] = static_cast<int16_t>(d);
-            const int pd = flood_walk_region(c + lv.bit_offset[bit]);
-            const int32_t sd = side_mask_in_walk_region(d);
+            // The region goes where the entry's would: kept when it is one.
+            uint64_t* const child = walk_entry_regions + static_cast<size_t>(rq.length) * words;
+            int pd;
+            if (bit_has(region, d, cells)) {
+                pd = bit_fill(walk_free_bits, child, c + lv.bit_offset[bit], words, width);
+            } else {
+                // The box went onto floor the player could not reach: the
+                // region stays whole and gains the square the box left.
+                for (int i = 0; i < words; ++i) child[i] = region[i];
+                bit_grow_by(walk_free_bits, child, c, words, width);
+                pd = bits_lowest(child, words);
+            }
+            const int32_t sd = side_mask_in_walk_region(child, d);
             check_seen_sides[d] |= sd;
-            if (!frozen_for_good(d) && cluster_check_inner_in_sets(d, pd, walk_free_bits, walk_region_bits) == 0) {
+            if (!frozen_for_good(d) && cluster_check_inner_in_sets(d, pd, walk_free_bits, child) == 0) {
                 const int t = rq.length++;
                 q.square[t] = d;
                 q.player_norm[t] = pd;

@@ -124,6 +124,74 @@ TEST(BitFlood, GrowingAnAreaAfterSquaresOpenEqualsAFreshFill) {
     }
 }
 
+// An area whole but for one square next to it, grown by that square: the
+// same area as a fresh fill, whether the square opens onto floor outside the
+// area (a flood runs) or not (the square alone joins).
+TEST(BitFlood, GrowingByOneSquareEqualsAFreshFill) {
+    std::mt19937 rng(11);
+    static int32_t b[MAX_CELLS];
+    static int32_t mark[MAX_CELLS];
+    const int widths[] = {1, 6, 11, 50};
+    int alone = 0, flooded = 0;
+    for (int width : widths) {
+        set_geometry(lv, width, 2500 / width < 30 ? 2500 / width : 30);
+        const int cells = lv.cell_count;
+        const int words = bit_word_count(cells);
+        for (int trial = 0; trial < 200; ++trial) {
+            draw_board(rng, b, 55 + trial % 4 * 10);
+            std::uniform_int_distribution<int> square(0, cells - 1);
+            const int start = square(rng);
+            const int joined = square(rng);
+            if (b[start] != MAP_FREE || b[joined] != MAP_FREE || joined == start) continue;
+            uint64_t open[BIT_WORDS];
+            uint64_t area[BIT_WORDS];
+            bits_of_value(b, cells, MAP_FREE, open);
+            bit_clear(open, joined);
+            bit_fill(open, area, start, words, width);
+            bool next = false;
+            for (int d = 0; d < 4; ++d) next = next || bit_has(area, joined + lv.dir_offset[d], cells);
+            if (!next) continue;
+            bit_set(open, joined);
+            uint64_t before[BIT_WORDS];
+            for (int i = 0; i < words; ++i) before[i] = area[i];
+            bit_grow_by(open, area, joined, words, width);
+            int gained = 0;
+            for (int s = 0; s < cells; ++s) gained += bit_has(area, s, cells) && !bit_has(before, s, cells);
+            ++(gained == 1 ? alone : flooded);
+            for (int s = 0; s < cells; ++s) mark[s] = 0;
+            reach_fill(lv.grid, b, mark, start);
+            for (int s = 0; s < cells; ++s) ASSERT_EQ(bit_has(area, s, cells), mark[s] != 0) << "width " << width;
+        }
+    }
+    EXPECT_GT(alone, 0);
+    EXPECT_GT(flooded, 0);
+}
+
+// The ring growth holds a square exactly when it is in the set or a ring step
+// from it lands on a square of the set (steps off the board land nowhere).
+TEST(BitFlood, RingGrowthHoldsTheSquaresBorderingTheSet) {
+    std::mt19937 rng(5);
+    const int widths[] = {1, 2, 7, 13, 50};
+    for (int width : widths) {
+        set_geometry(lv, width, 2500 / width < 40 ? 2500 / width : 40);
+        const int cells = lv.cell_count;
+        const int words = bit_word_count(cells);
+        std::uniform_int_distribution<int> pct(0, 99);
+        for (int trial = 0; trial < 20; ++trial) {
+            uint64_t set[BIT_WORDS] = {};
+            for (int s = 0; s < cells; ++s)
+                if (pct(rng) < 3 + trial) bit_set(set, s);
+            uint64_t grown[BIT_WORDS];
+            bit_dilate8(set, grown, words, width);
+            for (int s = 0; s < cells; ++s) {
+                bool borders = bit_has(set, s, cells);
+                for (int k = 0; k < 8; ++k) borders = borders || bit_has(set, s + lv.ring_offset[k], cells);
+                ASSERT_EQ(bit_has(grown, s, cells), borders) << "width " << width << " square " << s;
+            }
+        }
+    }
+}
+
 // Adding an area to a table of marks as reach_fill does: the marks before may
 // be anything (a region that is not a whole area), so the area may meet them.
 TEST(BitFlood, FillIntoMarksAsReachFillOnAMarkedTable) {
