@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "analysis/analysis.h"
+#include "board/bit_flood.h"
 #include "board/board.h"
 #include "board/board_utils.h"
 #include "board/solution.h"
@@ -114,7 +115,13 @@ struct BidirState {
     bool bidir_expanding_backward = false;         // the node being expanded is a backward one
     MoveQueue move_queue;                          // the last walk's accepted states; entry 0 the start
     int32_t move_visited[board::MAX_CELLS];        // side masks with which the box stood on each square
-    int32_t move_region[board::MAX_CELLS];         // the player's region after the last move tried
+    int32_t move_region[board::MAX_CELLS];         // bidir_backward_roots' marks of the regions entered
+    // While walk_box_moves walks a box: bidir_board's free squares as bits,
+    // kept in step with the squares the box takes and leaves, and the
+    // player's region after the last move tried, over them (what `accept`
+    // sees for the move it is asked about).
+    uint64_t move_free_bits[board::BIT_WORDS];
+    uint64_t move_region_bits[board::BIT_WORDS];
     MacroMoves* history = nullptr;                 // the incremental solve's moves; set by the owner
 
     // The hash of the position on bidir_boxes with normalized player square p.
@@ -264,6 +271,9 @@ struct BidirState {
         q.sides[0] = m0;
         q.length = 1;
         bidir_board[s] = MAP_FREE;
+        const int cells = lv.cell_count;
+        const int words = bit_word_count(cells);
+        bits_of_value(bidir_board, cells, MAP_FREE, move_free_bits);
         for (int32_t j = 0; j < q.length; ++j) {
             const int c = q.square[j];
             const int m = q.sides[j];
@@ -276,9 +286,12 @@ struct BidirState {
                 if (bidir_board[t] != MAP_FREE || allowed[t] == 0 || (move_visited[t] & e) != 0) continue;
                 if (Pull && bidir_board[c + 2 * k] != MAP_FREE) continue;
                 bidir_board[t] = MAP_BOX;
+                bit_clear(move_free_bits, t);
                 bidir_boxes[i] = t;
-                const int h = bidir_flood(move_region, Pull ? c + 2 * k : c);
-                const int mt = side_mask(lv, move_region, t);
+                const int h = bit_fill(move_free_bits, move_region_bits, Pull ? c + 2 * k : c, words, lv.grid.width);
+                int mt = 0;
+                for (int e2 = 1; e2 <= 8; e2 <<= 1)
+                    if (bit_has(move_region_bits, t + lv.bit_offset[e2], cells)) mt |= e2;
                 move_visited[t] |= mt;
                 if (accept(c, t, h)) {
                     q.square[q.length] = t;
@@ -287,6 +300,7 @@ struct BidirState {
                     ++q.length;
                 }
                 bidir_board[t] = MAP_FREE;
+                bit_set(move_free_bits, t);
             }
         }
         return true;

@@ -150,6 +150,32 @@ static int run_test(cluster::ClusterInstance<BoxLimit>* c, const int32_t* board,
     return cluster::cluster_test(c, t, h) == 1 ? 1 : 0;
 }
 
+// run_test with the search board's free squares and the player's region
+// (the area of h) as the caller's bit sets.
+template <int BoxLimit>
+static int run_test_in_sets(cluster::ClusterInstance<BoxLimit>* c, const int32_t* board,
+                            const uint64_t* goal_mask, const int32_t* boxes, int box_count, int t, int h,
+                            const uint64_t* free_squares, const uint64_t* region) {
+    c->search_board = board;
+    c->goal_mask = goal_mask;
+    c->boxes = boxes;
+    c->box_count = box_count;
+    const int cells = c->grid->cells;
+    if (!cluster::cluster_area_possible(c, t, [region, cells](int b) { return board::bit_has(region, b, cells); }))
+        return 0;
+    return cluster::cluster_test_areas(c, t, h, free_squares, region) == 1 ? 1 : 0;
+}
+
+int Companion::companion_cluster_test_in_walk(int t, int h) {
+    return run_test_in_sets(&companion_cluster, bidir_board, bidir_goal_mask, bidir_boxes, bidir_box_count, t, h,
+                            move_free_bits, move_region_bits);
+}
+
+int Fallback::fallback_cluster_test_in_walk(int t, int h) {
+    return run_test_in_sets(&fallback_cluster, bidir_board, bidir_goal_mask, bidir_boxes, bidir_box_count, t, h,
+                            move_free_bits, move_region_bits);
+}
+
 int Companion::companion_cluster_test(const int32_t* board, const uint64_t* goal_mask, const int32_t* boxes,
                                       int box_count, int t, int h) {
     return run_test(&companion_cluster, board, goal_mask, boxes, box_count, t, h);

@@ -143,6 +143,9 @@ class Companion : public BidirState {
     // normalized player square h: 1 deadlock, else 0.
     int companion_cluster_test(const int32_t* board, const uint64_t* goal_mask, const int32_t* boxes,
                                int box_count, int t, int h);
+    // The same for the move walk_box_moves asks about (bidir_board, the goal
+    // sets and bidir_boxes), with the walk's free squares and player region.
+    int companion_cluster_test_in_walk(int t, int h);
     // The moves of box i from the node on bidir_board / bidir_boxes, whose
     // player's region is `region`: each new resting square is inserted.
     // GoOn, or the first insert result other than GoOn (Met or Full).

@@ -86,7 +86,7 @@ BidirResult Companion::forward_moves(const int32_t* region, int i) {
     const bool lifted = walk_box_moves<false>(region, i, bidir_goal_mask, [this, i](int c, int t, int h) {
         if (check_frozen_box(lv.grid, bidir_board, t) == 1) return false;
         if (bidir_goal_mask[t] != bidir_goal_mask[c] && !matching_holds(i, bidir_goal_mask[t])) return false;
-        return companion_cluster_test(bidir_board, bidir_goal_mask, bidir_boxes, bidir_box_count, t, h) != 1;
+        return companion_cluster_test_in_walk(t, h) != 1;
     });
     if (!lifted) return BidirResult::GoOn;
     return store_box_moves(i, s, [this, i](int h) { return companion_insert(i, h, TAG_FORWARD, 0); });

@@ -97,6 +97,8 @@ class Fallback : public BidirState {
     // Its cluster test on a board, goal sets and box list, as the companion's.
     int fallback_cluster_test(const int32_t* board, const uint64_t* goal_mask, const int32_t* boxes,
                               int box_count, int t, int h);
+    // The same for the move walk_box_moves asks about, as the companion's.
+    int fallback_cluster_test_in_walk(int t, int h);
     // The moves of box i from the node on bidir_board / bidir_boxes whose
     // player's region is `region`: GoOn, or the first insert result other than GoOn.
     BidirResult fallback_backward_moves(const int32_t* region, int i);

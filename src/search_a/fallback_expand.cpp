@@ -58,7 +58,7 @@ BidirResult Fallback::fallback_forward_moves(const int32_t* region, int i) {
     const int s = bidir_boxes[i];
     const bool lifted = walk_box_moves<false>(region, i, bidir_goal_mask, [this](int, int t, int h) {
         if (frozen_goal_check(t, h) == 1) return false;
-        return fallback_cluster_test(bidir_board, bidir_goal_mask, bidir_boxes, bidir_box_count, t, h) != 1;
+        return fallback_cluster_test_in_walk(t, h) != 1;
     });
     if (!lifted) return BidirResult::GoOn;
     return store_box_moves(i, s, [this, i](int h) { return fallback_insert(i, h, TAG_FORWARD, 0); });

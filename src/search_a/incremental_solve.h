@@ -268,6 +268,12 @@ class IncrementalSolve : public MacroMoves {
     uint64_t walk_entry_regions[(analysis::REACH_QUEUE_SIZE + 1) * board::BIT_WORDS];
     // Direction bits of the sides of s whose neighbour lies in `region`.
     int32_t side_mask_in_walk_region(const uint64_t* region, int s);
+    // A push of the walk from c to d, d in the player's region `region` of
+    // the box on c: true with `child` the region of the box on d when that
+    // follows from `region` without a flood (c opens nothing new, and d's
+    // neighbours in the region stay joined round it); false otherwise, with
+    // `child` left to be filled.
+    bool region_less_box(const uint64_t* region, uint64_t* child, int c, int d, int words);
     // The start of the last walk: the board's free squares and geometry
     // (cells 0: none yet), the player's region there and its smallest square.
     uint64_t walk_start_free[board::BIT_WORDS];

@@ -64,6 +64,42 @@ int32_t IncrementalSolve::side_mask_in_walk_region(const uint64_t* region, int s
     return sides;
 }
 
+bool IncrementalSolve::region_less_box(const uint64_t* region, uint64_t* child, int c, int d, int words) {
+    const int cells = lv.cell_count;
+    // The square the box left joins the region alone unless it opens onto
+    // free floor outside it (d, taken by the box, is no longer free).
+    for (int dir = 0; dir < 4; ++dir) {
+        const int q = c + lv.dir_offset[dir];
+        if (bit_has(walk_free_bits, q, cells) && !bit_has(region, q, cells)) return false;
+    }
+    for (int i = 0; i < words; ++i) child[i] = region[i];
+    bit_set(child, c);
+    // d's side neighbours in the region must stay joined without d: two
+    // sides next to each other round d join through the corner between
+    // them. Ring order: up, up-right, right, down-right, down, down-left,
+    // left, up-left; sides at the even places.
+    bool in[8];
+    for (int r = 0; r < 8; ++r) in[r] = bit_has(child, d + lv.ring_offset[r], cells);
+    int group[4];
+    for (int k = 0; k < 4; ++k) group[k] = k;
+    for (int k = 0; k < 4; ++k) {
+        const int next = (k + 1) & 3;
+        if (in[2 * k] && in[2 * k + 1] && in[2 * next]) {
+            const int from = group[next], to = group[k];
+            for (int m = 0; m < 4; ++m)
+                if (group[m] == from) group[m] = to;
+        }
+    }
+    int first = -1;
+    for (int k = 0; k < 4; ++k) {
+        if (!in[2 * k]) continue;
+        if (first < 0) first = group[k];
+        if (group[k] != first) return false;
+    }
+    bit_clear(child, d);
+    return true;
+}
+
 int IncrementalSolve::push_reach_guarded(int k, int h, int p, int full) {
     if (full == 0 && one_axis_reach[h] == 1) return 0;
     analysis::ReachQueue& q = rq;
@@ -125,7 +161,13 @@ int IncrementalSolve::push_reach_guarded(int k, int h, int p, int full) {
             uint64_t* const child = walk_entry_regions + static_cast<size_t>(rq.length) * words;
             int pd;
             if (bit_has(region, d, cells)) {
-                pd = bit_fill(walk_free_bits, child, c + lv.bit_offset[bit], words, width);
+                // The player could walk round to d: the box there takes d
+                // out of the region, which stays whole when d cuts nothing.
+                if (region_less_box(region, child, c, d, words)) {
+                    pd = bits_lowest(child, words);
+                } else {
+                    pd = bit_fill(walk_free_bits, child, c + lv.bit_offset[bit], words, width);
+                }
             } else {
                 // The box went onto floor the player could not reach: the
                 // region stays whole and gains the square the box left.
