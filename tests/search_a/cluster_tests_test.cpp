@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -499,6 +500,46 @@ TEST(ClusterFills, GrownAreasAnswerAndStoreAsPlainFills) {
         EXPECT_GT(plain.records.size(), 10u) << kNames[which];
         EXPECT_TRUE(grown == plain) << kNames[which];
     }
+}
+
+// The inner check's walk keeps the player's region of a push without a
+// flood when it can: that region is the one a fill finds.
+TEST(InnerWalk, RegionKeptWithoutAFloodIsTheFilledRegion) {
+    std::mt19937 rng(3);
+    int kept = 0, filled = 0;
+    for (const int width : {7, 13, 20}) {
+        set_geometry(lv, width, 12);
+        const int cells = lv.cell_count;
+        const int words = bit_word_count(cells);
+        std::uniform_int_distribution<int> pct(0, 99), square(0, cells - 1), side(0, 3);
+        for (int trial = 0; trial < 3000; ++trial) {
+            uint64_t free_bits[BIT_WORDS] = {};
+            for (int s = 0; s < cells; ++s)
+                if (pct(rng) < 55 + trial % 4 * 10) bit_set(free_bits, s);
+            const int c = square(rng), off = lv.dir_offset[side(rng)];
+            const int d = c - off, o = c + off;
+            if (d < 0 || o < 0 || d >= cells || o >= cells) continue;
+            if (!bit_has(free_bits, c, cells) || !bit_has(free_bits, d, cells) || !bit_has(free_bits, o, cells))
+                continue;
+            uint64_t board_before[BIT_WORDS], region[BIT_WORDS], child[BIT_WORDS], expected[BIT_WORDS];
+            for (int i = 0; i < words; ++i) board_before[i] = free_bits[i];
+            bit_clear(board_before, c);  // the box on c
+            bit_fill(board_before, region, o, words, width);
+            if (!bit_has(region, d, cells)) continue;
+            for (int i = 0; i < words; ++i) incremental().walk_free_bits[i] = free_bits[i];
+            bit_clear(incremental().walk_free_bits, d);  // the box pushed onto d
+            bit_fill(incremental().walk_free_bits, expected, o, words, width);
+            if (!incremental().region_less_box(region, child, c, d, words)) {
+                ++filled;
+                continue;
+            }
+            ++kept;
+            for (int s = 0; s < cells; ++s)
+                ASSERT_EQ(bit_has(child, s, cells), bit_has(expected, s, cells)) << "width " << width << " square " << s;
+        }
+    }
+    EXPECT_GT(kept, 0);
+    EXPECT_GT(filled, 0);
 }
 
 std::string instance_name(const ::testing::TestParamInfo<Instance>& info) {
