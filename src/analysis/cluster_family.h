@@ -211,6 +211,46 @@ struct ClusterParams {
 template <int BoxLimit>
 struct ClusterMemo;
 
+// The player's areas of records a test stored, kept for the search that
+// takes them from their bucket: it need not fill them again. One record per
+// slot (by its address), the later one winning; a slot names its record, the
+// record's test and the cache's life, so a slot of another life or test is
+// never read.
+struct ClusterReachCache {
+    static constexpr uint32_t SLOTS = 1024;  // a power of two; a test stores at most a few hundred
+    const void* rec[SLOTS];                  // the record the slot holds the area of; null: none
+    int32_t generation[SLOTS];               // that record's test
+    uint32_t life[SLOTS];                    // the cache's life when written
+    uint64_t reach[SLOTS][board::BIT_WORDS];
+    // Moves on whenever the table is emptied or the walls are built anew.
+    uint32_t life_now = 0;
+    bool started = false;  // every slot read as empty once
+    static uint32_t slot_of(const void* r) {
+        return static_cast<uint32_t>((reinterpret_cast<uintptr_t>(r) >> 3) * 0x9E3779B1u) >> 22;
+    }
+    void forget() {
+        if (!started || ++life_now == 0) {
+            for (uint32_t i = 0; i < SLOTS; ++i) rec[i] = nullptr;
+            life_now = 1;
+            started = true;
+        }
+    }
+    void keep(const void* r, int32_t g, const uint64_t* area, int words) {
+        if (!started) forget();
+        const uint32_t k = slot_of(r);
+        rec[k] = r;
+        generation[k] = g;
+        life[k] = life_now;
+        for (int i = 0; i < words; ++i) reach[k][i] = area[i];
+    }
+    const uint64_t* find(const void* r, int32_t g) const {
+        if (!started) return nullptr;
+        const uint32_t k = slot_of(r);
+        return rec[k] == r && generation[k] == g && life[k] == life_now ? reach[k] : nullptr;
+    }
+};
+
+
 // One instance: its parameters, the caller's tables, its table of records and
 // its working state. Each search that uses the test holds one.
 template <int BoxLimit>
@@ -250,6 +290,8 @@ struct ClusterInstance {
     // The holder's memo of splits (cluster_split_memo), or none; forgotten
     // whenever the walls are built anew or the table is emptied.
     ClusterMemo<BoxLimit>* memo = nullptr;
+    // The holder's cache of the player's areas of stored records, or none.
+    ClusterReachCache* reach_cache = nullptr;
     // Every fill from its one square, none grown from squares known to lie in
     // the area: the plain test, which the equivalence tests compare with.
     bool plain_fills = false;
@@ -275,6 +317,7 @@ void cluster_reset(ClusterInstance<BoxLimit>* c, ClusterNode<BoxLimit>* table, c
     c->generation_counter = 0;
     c->cluster_found = nullptr;
     if (c->memo != nullptr) c->memo->forget();
+    if (c->reach_cache != nullptr) c->reach_cache->forget();
 }
 
 // Slot of a kept set before reduction.
@@ -321,6 +364,12 @@ struct ClusterSplit {
     int32_t released_count;
     bool off_goal;
     int32_t player;  // set only when off_goal
+    // The player's area of the position with the released boxes off, when
+    // the split was worked out from fills with a normalized key (and a kept
+    // box is off a goal): the area a search that takes the position's
+    // record fills again.
+    bool reach_known;
+    uint64_t reach[board::BIT_WORDS];
 };
 
 // The split of the position on cluster_board / cluster_boxes with the player
@@ -333,8 +382,9 @@ void cluster_split(ClusterInstance<BoxLimit>* c, int p, const uint64_t* inside, 
     const int n = c->cluster_box_count;
     const int words = bit_word_count(g.cells);
     uint64_t open[BIT_WORDS];
-    uint64_t reach[BIT_WORDS];
+    uint64_t* const reach = out->reach;
     uint64_t hidden[BIT_WORDS];  // floor the player cannot reach
+    out->reach_known = false;
     cluster_open_bits(c, open, words);
     if (inside != nullptr && !c->plain_fills) {
         for (int i = 0; i < words; ++i) reach[i] = inside[i];
@@ -400,6 +450,7 @@ void cluster_split(ClusterInstance<BoxLimit>* c, int p, const uint64_t* inside, 
                 }
             }
         }
+        out->reach_known = true;
     }
     out->player = player;
 }
@@ -490,6 +541,7 @@ void cluster_split_memo(ClusterInstance<BoxLimit>* c, int p, const uint64_t* ins
         out->released_count = released_count;
         out->off_goal = e->off_goal != 0;
         out->player = e->player;
+        out->reach_known = false;
         return;
     }
     cluster_split(c, p, inside, joined, out);
@@ -557,6 +609,8 @@ int cluster_store(ClusterInstance<BoxLimit>* c, int p, const uint64_t* inside = 
     if (rec->player == 0) used_slots_note(c->used, static_cast<uint32_t>(rec - c->table));
     cluster_write(rec, kept, kept_count, player, c->generation);
     c->buckets.append(rec);
+    if (c->reach_cache != nullptr && split.reach_known && !c->plain_fills)
+        c->reach_cache->keep(rec, c->generation, split.reach, bit_word_count(g.cells));
     return 2;
 }
 
@@ -635,7 +689,14 @@ int cluster_search_unswept(ClusterInstance<BoxLimit>* c, int p, const uint64_t* 
             cb[c->cluster_boxes[i]] = MAP_BOX;
         }
         cluster_open_bits(c, open, words);
-        bit_fill(open, reach, rec->player, words, grid.width);
+        const uint64_t* known = c->reach_cache != nullptr && !c->plain_fills
+                                    ? c->reach_cache->find(rec, c->generation)
+                                    : nullptr;
+        if (known != nullptr) {
+            for (int i = 0; i < words; ++i) reach[i] = known[i];
+        } else {
+            bit_fill(open, reach, rec->player, words, grid.width);
+        }
 
         for (int i = 0; i < count; ++i) {
             const int e = c->cluster_boxes[i];
@@ -695,6 +756,7 @@ void cluster_set_walls(ClusterInstance<BoxLimit>* c, const int32_t* board) {
     for (int i = 0; i < words && same; ++i) same = walls[i] == c->wall_bits[i];
     if (same) return;
     if (c->memo != nullptr) c->memo->forget();
+    if (c->reach_cache != nullptr) c->reach_cache->forget();
     for (int s = 0; s < cells; ++s) c->cluster_board[s] = board[s] == MAP_WALL ? MAP_WALL : MAP_FREE;
     for (int i = 0; i < words; ++i) c->wall_bits[i] = walls[i];
     c->wall_cells = cells;

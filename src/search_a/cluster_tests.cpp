@@ -68,6 +68,7 @@ static void reset_instance(cluster::ClusterInstance<BoxLimit>* c, const ClusterP
 
 void IncrementalSolve::reset_forward_cluster() {
     forward_cluster.memo = &forward_memo;
+    forward_cluster.reach_cache = &forward_reach_cache;
     reset_instance(&forward_cluster, FORWARD_CLUSTER_PARAMS, &forward_cluster_used,
                    arena.forward_cluster_table(), arena);
 }
@@ -96,6 +97,7 @@ int IncrementalSolve::cluster_check_forward_in_sets(int d, int pd, const uint64_
 
 void IncrementalSolve::reset_inner_cluster() {
     inner_cluster.memo = &inner_memo;
+    inner_cluster.reach_cache = &inner_reach_cache;
     reset_instance(&inner_cluster, INNER_CLUSTER_PARAMS, &check_cluster_used,
                    arena.check_cluster_table(), arena);
 }

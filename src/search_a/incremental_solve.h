@@ -332,6 +332,9 @@ class IncrementalSolve : public MacroMoves {
     // The two instances' memos of splits (cluster_split_memo).
     cluster::ClusterMemo<MAX_CLUSTER_BOXES> forward_memo;
     cluster::ClusterMemo<MAX_CLUSTER_BOXES> inner_memo;
+    // The two instances' caches of stored records' player areas.
+    cluster::ClusterReachCache forward_reach_cache;
+    cluster::ClusterReachCache inner_reach_cache;
     // Empties the forward cluster table and its generation counter; at the start
     // of every forward pass.
     void reset_forward_cluster();
