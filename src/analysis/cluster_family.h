@@ -398,16 +398,17 @@ void cluster_split(ClusterInstance<BoxLimit>* c, int p, const uint64_t* inside, 
     }
     for (int i = 0; i < words; ++i) hidden[i] = open[i] & ~reach[i];
 
-    // A box stays while it borders floor the player cannot reach.
+    // A box stays while it borders floor the player cannot reach: while it
+    // lies in that floor grown by a ring (a box is never floor itself).
+    uint64_t near_hidden[BIT_WORDS];
+    bit_dilate8(hidden, near_hidden, words, g.width);
     int32_t* const kept = out->kept;
     int32_t* const released = out->released;
     int kept_count = 0, released_count = 0;
     bool off_goal = false;
     for (int i = 0; i < n; ++i) {
         const int b = c->cluster_boxes[i];
-        bool borders = false;
-        for (int k = 0; k < 8 && !borders; ++k) borders = bit_has(hidden, b + g.ring_offset[k], g.cells);
-        if (borders) {
+        if (bit_has(near_hidden, b, g.cells)) {
             kept[kept_count++] = b;
             if (g.goal_map[b] == 0) off_goal = true;
         } else {
