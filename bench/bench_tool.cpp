@@ -672,6 +672,7 @@ int run_search_c_on_file(const char* path, int seconds, int weight, const char* 
     c->weight = weight;
     c->tunnel_macros = std::strstr(off, "tunnel") == nullptr;
     c->goal_macros = std::strstr(off, "goal") == nullptr;
+    if (std::strstr(off, "explore") != nullptr) c->explore_every = 0;
     c->prune_shut_goals = std::strstr(off, "shut") == nullptr;
     c->prune_fixed_goals = std::strstr(off, "fixed") == nullptr;
     if (driver::load_input_file(path) != 1) {
@@ -723,7 +724,7 @@ int main(int argc, char** argv) {
         "-b LEVELS [SECONDS]  thread B alone on every level of a file, SECONDS each (default 10)",
         "-a LEVELS [SECONDS]  thread A alone on every level of a file, SECONDS each (default 10)",
         "-c LEVELS [SECONDS [WEIGHT [OFF]]]  search C alone on every level of a file (weight 0: greedy;",
-        "             OFF: rules to leave out, any of tunnel,goal,shut,fixed; - for none)",
+        "             OFF: rules to leave out, any of tunnel,goal,shut,fixed,explore; - for none)",
         "-h, --help   print this help and exit", "--version    print the version line and exit",
         nullptr};
     if (const int request = driver::help_request(argc, argv, nullptr))

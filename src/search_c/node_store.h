@@ -104,6 +104,9 @@ struct NodeStore {
     // The next entry (lowest bucket, last in first): its node and the bucket
     // it was in; false when the list is empty.
     bool pop(uint32_t* node, int32_t* priority);
+    // The same from the lowest filled bucket at or above `bucket` (from the
+    // lowest of all when none is filled there).
+    bool pop_at_or_above(int32_t bucket, uint32_t* node, int32_t* priority);
 
   private:
     void grow_index();

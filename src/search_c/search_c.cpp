@@ -279,13 +279,28 @@ SearchC::Expansion SearchC::expand(uint32_t k) {
 }
 
 ResultC SearchC::search() {
+    // At weight 1 the first solution must be one of the fewest pushes: the
+    // lowest priority is always taken there.
+    const bool explore = explore_every > 0 && weight != 1;
     uint32_t k;
     int32_t popped;
     for (int64_t round = 0;; ++round) {
         // An expansion of a large level takes up to a few hundred microseconds.
         if ((round & 3) == 0 && run::must_stop_at_deadline())
             return run::stop_requested() ? ResultC::Stopped : ResultC::TimeUp;
-        if (!store_.pop(&k, &popped)) return ResultC::Exhausted;
+        bool taken;
+        if (explore && round % explore_every == explore_every - 1 && store_.highest_bucket > store_.lowest_bucket) {
+            // A plateau of the bound holds the search in one region for long:
+            // now and then a node of a drawn priority is taken instead.
+            draw_state_ ^= draw_state_ << 13;
+            draw_state_ ^= draw_state_ >> 7;
+            draw_state_ ^= draw_state_ << 17;
+            const int32_t span = store_.highest_bucket - store_.lowest_bucket + 1;
+            taken = store_.pop_at_or_above(store_.lowest_bucket + static_cast<int32_t>(draw_state_ % span), &k, &popped);
+        } else {
+            taken = store_.pop(&k, &popped);
+        }
+        if (!taken) return ResultC::Exhausted;
         NodeC& node = store_.nodes[k];
         if (node.closed) continue;
         int32_t p = priority(node.pushes, node.bound, node.out_of_order);
@@ -310,6 +325,7 @@ ResultC SearchC::solve(const Level& level) {
     corral_deads = 0;
     frozen_drops = 0;
     shut_drops = 0;
+    draw_state_ = 0x9e3779b97f4a7c15ull;
     fixed_drops = 0;
     tunnel_moves = 0;
     goal_moves = 0;

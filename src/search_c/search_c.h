@@ -24,6 +24,13 @@
 // corrals whose fence boxes can only be pushed into them, and all of those
 // pushes are open to the player now, only those pushes are generated
 // (deadlock.cpp explains why no solution, nor any solution length, is lost).
+// The bound has wide plateaus: a search that has come to the lowest bound
+// it will see for long keeps expanding the region about it. So at weights
+// other than 1, one node in explore_every is taken from a priority drawn
+// between the lowest and the highest waiting (a fixed sequence per solve, so
+// a level is searched the same each time); at 10 s a level that solved one
+// small level more (154 of 155) and lost none.
+//
 // Two kinds of macro move make several pushes of one box in one node
 // (macros.cpp): a box pushed into a corridor goes on to its end, and a box
 // pushed onto a goal area's door goes on to the goal next in packing order.
@@ -57,6 +64,8 @@ const char* result_name(ResultC r);
 // The default weight (see above for why).
 constexpr int32_t DEFAULT_WEIGHT = 5;
 constexpr int32_t DEFAULT_PACKING_WEIGHT = 0;
+// One node in this many is taken from a drawn priority (see above for why).
+constexpr int32_t DEFAULT_EXPLORE_EVERY = 8;
 // Corral sets grow to at most this many corrals, and one expansion examines
 // at most this many sets: a bound on the work, never on what is sound.
 constexpr int CORRAL_SET_LIMIT = 16;
@@ -97,6 +106,7 @@ class SearchC {
     uint32_t node_limit = 0xffffffffu;  // nodes a solve may store (below the arena's room: tools and tests)
     bool tunnel_macros = true;        // a box pushed into a corridor goes on (weight != 1; macros.cpp)
     bool goal_macros = true;          // a box entering a goal area goes on to its next goal (weight != 1)
+    int32_t explore_every = DEFAULT_EXPLORE_EVERY;  // weight != 1: every so many nodes come from a drawn priority (0: never)
 
     // --- Figures of the last solve ---
     int64_t expansions = 0;     // positions expanded
@@ -221,6 +231,7 @@ class SearchC {
     int32_t push_total_ = 0;                   // entries of pushes_
     int32_t last_push_to_ = -1;                // where the last push put its box (-1: the start)
     uint32_t solution_node_ = NO_NODE;         // the solved node of the last solve
+    uint64_t draw_state_ = 0;                  // the drawing of explored priorities (xorshift), reset per solve
 
     // --- Fills ---
     uint32_t reach_[board::MAX_CELLS];  // == reach_gen_: the player's area of the position at hand
