@@ -663,13 +663,18 @@ int run_thread_a_on_file(const char* path, int seconds) {
 // it, with the same deadline per level: one line per level (result, nodes,
 // pushes of the solution and whether its text replays, milliseconds of wall
 // and CPU time) and the number solved. `weight` is the search's weight knob.
-int run_search_c_on_file(const char* path, int seconds, int weight) {
+int run_search_c_on_file(const char* path, int seconds, int weight, const char* off) {
     std::unique_ptr<search_c::SearchC> c = search_c::SearchC::create(size_t{4} << 30);
     if (!c) {
         std::fprintf(stderr, "boxsolver-bench: cannot map search C's memory\n");
         return -1;
     }
     c->weight = weight;
+    c->tunnel_macros = std::strstr(off, "tunnel") == nullptr;
+    c->goal_macros = std::strstr(off, "goal") == nullptr;
+    if (std::strstr(off, "explore") != nullptr) c->explore_every = 0;
+    c->prune_shut_goals = std::strstr(off, "shut") == nullptr;
+    c->prune_fixed_goals = std::strstr(off, "fixed") == nullptr;
     if (driver::load_input_file(path) != 1) {
         std::fprintf(stderr, "boxsolver-bench: cannot read %s\n", path);
         return -1;
@@ -693,10 +698,14 @@ int run_search_c_on_file(const char* path, int seconds, int weight) {
                 if (valid) ++solved; else ++invalid;
                 std::printf(" pushes %d %s", c->solution().push_count(), valid ? "valid" : "INVALID");
             }
-            std::printf(" ms %lld cpu-ms %lld expanded %lld corral-cuts %lld corral-dead %lld frozen %lld\n",
-                        static_cast<long long>(ms), static_cast<long long>(cpu_ms),
-                        static_cast<long long>(c->expansions), static_cast<long long>(c->corral_cuts),
-                        static_cast<long long>(c->corral_deads), static_cast<long long>(c->frozen_drops));
+            std::printf(
+                " ms %lld cpu-ms %lld expanded %lld corral-cuts %lld corral-dead %lld frozen %lld shut %lld fixed %lld tunnel %lld goal %lld\n",
+                static_cast<long long>(ms), static_cast<long long>(cpu_ms), static_cast<long long>(c->expansions),
+                static_cast<long long>(c->corral_cuts), static_cast<long long>(c->corral_deads),
+                static_cast<long long>(c->frozen_drops), static_cast<long long>(c->shut_drops),
+                static_cast<long long>(c->fixed_drops),
+                static_cast<long long>(c->tunnel_moves),
+                static_cast<long long>(c->goal_moves));
         }
         std::fflush(stdout);
         if (driver::next_level_pos < 0) break;
@@ -714,24 +723,26 @@ int main(int argc, char** argv) {
         "-b           thread B's searches only (bidirectional and goal-room), their total last",
         "-b LEVELS [SECONDS]  thread B alone on every level of a file, SECONDS each (default 10)",
         "-a LEVELS [SECONDS]  thread A alone on every level of a file, SECONDS each (default 10)",
-        "-c LEVELS [SECONDS [WEIGHT]]  search C alone on every level of a file (weight 0: greedy)",
+        "-c LEVELS [SECONDS [WEIGHT [OFF]]]  search C alone on every level of a file (weight 0: greedy;",
+        "             OFF: rules to leave out, any of tunnel,goal,shut,fixed,explore; - for none)",
         "-h, --help   print this help and exit", "--version    print the version line and exit",
         nullptr};
     if (const int request = driver::help_request(argc, argv, nullptr))
         return driver::print_help(request, {"boxsolver-bench",
-                                            "boxsolver-bench [-b [LEVELS [SECONDS]] | -a LEVELS [SECONDS] | -c LEVELS [SECONDS [WEIGHT]]]", key_lines});
+                                            "boxsolver-bench [-b [LEVELS [SECONDS]] | -a LEVELS [SECONDS] | -c LEVELS [SECONDS [WEIGHT [OFF]]]]", key_lines});
     // Thread B's part alone lets its speed be timed against builds from before
     // thread A joined the tool; its total is not the signature.
     // Operands: none, or -b, or -b LEVELS [SECONDS], or -a LEVELS [SECONDS].
     if (argc >= 3 && std::strcmp(argv[1], "-c") == 0) {
         const int seconds = argc >= 4 ? std::atoi(argv[3]) : 10;
         const int weight = argc >= 5 ? std::atoi(argv[4]) : search_c::DEFAULT_WEIGHT;
-        if (argc > 5 || seconds <= 0 || weight < 0) {
+        const char* off = argc >= 6 ? argv[5] : "-";
+        if (argc > 6 || seconds <= 0 || weight < 0) {
             std::fprintf(stderr, "boxsolver-bench: unknown operand %s\n", argv[argc - 1]);
             return 2;
         }
         run::stop_flag.store(0);
-        return run_search_c_on_file(argv[2], seconds, weight) < 0 ? 1 : 0;
+        return run_search_c_on_file(argv[2], seconds, weight, off) < 0 ? 1 : 0;
     }
     const bool thread_b_only = argc >= 2 && std::strcmp(argv[1], "-b") == 0;
     const bool thread_a_only = argc >= 3 && std::strcmp(argv[1], "-a") == 0;

@@ -45,6 +45,104 @@ bool SearchC::frozen(int s, bool* off_goal) {
     return result;
 }
 
+// An empty goal that no box can ever be pushed onto: along every direction
+// the square the box would come from, or the player's square behind it, is a
+// wall or a frozen box. Boxes and goals are as many, so the position is dead.
+// Asked only around a box that was just frozen on its goal, the one change
+// that can shut a goal for good.
+bool SearchC::goal_shut(int g) {
+    for (int d = 0; d < 4; ++d) {
+        const int from = g - grid_.dir_offset[d];
+        const int behind = from - grid_.dir_offset[d];
+        if (walls_[from] == MAP_WALL || walls_[behind] == MAP_WALL) continue;
+        bool sub = false;
+        if (board_[from] == MAP_BOX && frozen(from, &sub)) continue;
+        sub = false;
+        if (board_[behind] == MAP_BOX && frozen(behind, &sub)) continue;
+        return false;
+    }
+    return true;
+}
+
+bool SearchC::shuts_a_goal(int t) {
+    for (int d = 0; d < 4; ++d) {
+        for (int x = t + grid_.dir_offset[d], k = 0; k < 2; ++k, x += grid_.dir_offset[d]) {
+            if (walls_[x] == MAP_WALL) break;
+            if (goal_[x] != 0 && board_[x] == MAP_FREE && goal_shut(x)) return true;
+        }
+    }
+    return false;
+}
+
+// Frozen boxes on goals never move again, so they are walls for the rest:
+// walls the bound, over the level's walls alone, does not know. With them,
+// each other box is given the goals it could reach if the player could stand
+// anywhere (a box moves from x to y when y and the square behind x are
+// neither wall nor fixed, nor y dead), which is more than it really reaches;
+// when the boxes cannot each get a goal of their own that way, the position
+// is dead. `moved` is box index i of cur_boxes_, now on t (board_ shows it).
+bool SearchC::fixed_goals_block(int moved, int t) {
+    const int n = box_count_;
+    if (fixed_gen_ > 0xfffffff0u || relax_gen_ > 0xffff0000u) {
+        for (int x = 0; x < grid_.cells; ++x) fixed_[x] = relax_seen_[x] = 0;
+        fixed_gen_ = relax_gen_ = 0;
+    }
+    const uint32_t fixed = ++fixed_gen_;
+    auto square = [&](int b) { return b == moved ? t : static_cast<int>(cur_boxes_[b]); };
+    int loose = 0;
+    for (int b = 0; b < n; ++b) {
+        const int x = square(b);
+        bool off = false;
+        if (goal_[x] != 0 && frozen(x, &off) && !off) fixed_[x] = fixed;
+    }
+    for (int b = 0; b < n; ++b) {
+        const int x = square(b);
+        if (fixed_[x] == fixed) continue;
+        // The goals box b could reach.
+        const uint32_t seen = ++relax_gen_;
+        uint64_t reach = 0;
+        int head = 0, tail = 0;
+        relax_seen_[x] = seen;
+        fill_queue_[tail++] = x;
+        while (head < tail) {
+            const int y = fill_queue_[head++];
+            if (goal_[y] != 0) reach |= uint64_t{1} << goal_index_[y];
+            for (int d = 0; d < 4; ++d) {
+                const int z = y + grid_.dir_offset[d];
+                const int behind = y - grid_.dir_offset[d];
+                if (walls_[z] == MAP_WALL || walls_[behind] == MAP_WALL || fixed_[z] == fixed ||
+                    fixed_[behind] == fixed || relax_seen_[z] == seen || distances_.nearest[z] == NO_DISTANCE)
+                    continue;
+                relax_seen_[z] = seen;
+                fill_queue_[tail++] = z;
+            }
+        }
+        if (reach == 0) return true;
+        loose_reach_[loose++] = reach;
+    }
+    // A box for every loose box: augmenting paths over the goals' bits.
+    for (int g = 0; g < n; ++g) match_of_goal_[g] = -1;
+    for (int b = 0; b < loose; ++b) {
+        uint64_t tried = 0;
+        if (!augment(b, &tried)) return true;
+    }
+    return false;
+}
+
+bool SearchC::augment(int b, uint64_t* tried) {
+    uint64_t open = loose_reach_[b] & ~*tried;
+    while (open != 0) {
+        const int g = __builtin_ctzll(open);
+        open &= open - 1;
+        *tried |= uint64_t{1} << g;
+        if (match_of_goal_[g] < 0 || augment(match_of_goal_[g], tried)) {
+            match_of_goal_[g] = static_cast<int8_t>(b);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool SearchC::list_pushes() {
     push_total_ = 0;
     const int last = last_push_to_ >= 0 && board_[last_push_to_] == MAP_BOX ? box_at_[last_push_to_] : -1;

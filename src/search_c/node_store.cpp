@@ -121,4 +121,15 @@ bool NodeStore::pop(uint32_t* node, int32_t* priority) {
     return true;
 }
 
+bool NodeStore::pop_at_or_above(int32_t bucket, uint32_t* node, int32_t* priority) {
+    int32_t b = bucket > lowest_bucket ? bucket : lowest_bucket;
+    while (b <= highest_bucket && bucket_head[b] == NO_NODE) ++b;
+    if (b > highest_bucket) return pop(node, priority);
+    const uint32_t e = bucket_head[b];
+    bucket_head[b] = entries[e].next;
+    *node = entries[e].node;
+    *priority = b;
+    return true;
+}
+
 }  // namespace search_c

@@ -19,6 +19,11 @@ namespace search_c {
 
 constexpr uint32_t NO_NODE = 0xffffffffu;
 
+// Kinds of the move that made a node.
+constexpr uint8_t MOVE_PUSH = 0;    // one push
+constexpr uint8_t MOVE_TUNNEL = 1;  // pushes on in one direction
+constexpr uint8_t MOVE_GOAL = 2;    // pushes to a goal of an area (found again when the text is written)
+
 // One position. Its boxes are the node's box list (`box_count` squares in
 // ascending order, so that a position has one list whatever the order of its
 // pushes); the player is the smallest square of the player's area.
@@ -28,9 +33,11 @@ struct NodeC {
     uint16_t pushes;    // pushes from the start on the best path known
     uint16_t bound;     // lower bound on the pushes still needed; 0 only when solved
     int16_t player;     // smallest square of the player's area
-    int16_t push_from;  // square the box of the last push left; -1 for the start
-    int16_t push_to;    // square it came to; -1 for the start
-    uint8_t closed;     // 1 once expanded
+    int16_t push_from;  // square the box of the last move left; -1 for the start
+    int16_t push_to;    // square it came to (after all pushes of a macro); -1 for the start
+    uint8_t closed : 1;     // 1 once expanded
+    uint8_t macro : 2;      // the last move: MOVE_PUSH, MOVE_TUNNEL or MOVE_GOAL (macros.cpp)
+    uint8_t first_dir : 2;  // the direction of its first push
     uint8_t out_of_order;  // goals filled before a goal that must be filled earlier (packing.cpp)
 };
 static_assert(sizeof(NodeC) == 20, "the store's per-node bytes (and so its capacity) rest on this size");
@@ -97,6 +104,9 @@ struct NodeStore {
     // The next entry (lowest bucket, last in first): its node and the bucket
     // it was in; false when the list is empty.
     bool pop(uint32_t* node, int32_t* priority);
+    // The same from the lowest filled bucket at or above `bucket` (from the
+    // lowest of all when none is filled there).
+    bool pop_at_or_above(int32_t bucket, uint32_t* node, int32_t* priority);
 
   private:
     void grow_index();

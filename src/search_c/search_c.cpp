@@ -100,16 +100,32 @@ void SearchC::load_position(uint32_t k) {
 
 void SearchC::write_solution(uint32_t k) {
     const int m = store_.nodes[k].pushes;
-    int i = m;
-    for (uint32_t x = k; store_.nodes[x].parent != NO_NODE; x = store_.nodes[x].parent) {
-        --i;
-        chain_from_[i] = store_.nodes[x].push_from;
-        chain_to_[i] = store_.nodes[x].push_to;
+    int count = 0;
+    for (uint32_t x = k; store_.nodes[x].parent != NO_NODE; x = store_.nodes[x].parent) path_nodes_[count++] = x;
+    // Start first: each node's pushes, a goal macro's found again on its
+    // parent's position (the same search there finds as many pushes).
+    int i = 0;
+    for (int q = count - 1; q >= 0; --q) {
+        const NodeC& x = store_.nodes[path_nodes_[q]];
+        const int s = x.push_from, step = grid_.dir_offset[x.first_dir];
+        if (x.macro == MOVE_GOAL) {
+            load_position(x.parent);
+            board_[s] = MAP_FREE;
+            int end = 0, behind = 0;
+            i += goal_macro(s, x.first_dir, x.push_to, &end, &behind, chain_from_ + i, chain_to_ + i);
+            board_[s] = MAP_BOX;
+            continue;
+        }
+        for (int b = s; b != x.push_to; b += step) {
+            chain_from_[i] = b;
+            chain_to_[i] = b + step;
+            ++i;
+        }
     }
     solution_.reset(*level_);
     // One chain of a single push per call: no link is ever followed.
     const int32_t no_link = -1;
-    for (int j = 0; j < m; ++j) solution_.emit_push_chain(0, &no_link, chain_from_ + j, chain_to_ + j);
+    for (int j = 0; j < i; ++j) solution_.emit_push_chain(0, &no_link, chain_from_ + j, chain_to_ + j);
     solution_pushes = m;
 }
 
@@ -135,100 +151,156 @@ SearchC::Expansion SearchC::expand(uint32_t k) {
 
     const int pushes = node.pushes + 1;
     if (pushes > MAX_PUSHES) return Expansion::Done;
+    const bool macros = weight != 1;
     for (int e = 0; e < push_total_; ++e) {
         const int i = pushes_[e].box;
         const int s = cur_boxes_[i];
-        const int t = s + grid_.dir_offset[pushes_[e].dir];
+        const int dir = pushes_[e].dir;
+        const int pushed_to = s + grid_.dir_offset[dir];
+        // The moves of this push (macros.cpp): the push itself, or the
+        // tunnel's pushes in its place; and a goal macro beside it, entered
+        // last so that it is taken first of equal priorities.
         board_[s] = MAP_FREE;
-        board_[t] = MAP_BOX;
-        bool off_goal = false;
-        if (prune_frozen && frozen(t, &off_goal) && off_goal) {
-            ++frozen_drops;
-            board_[t] = MAP_FREE;
-            board_[s] = MAP_BOX;
-            continue;
-        }
-        // The child's bound: only row i changes.
-        std::memcpy(a.u, saved_u_, sizeof(int32_t) * (n + 1));
-        std::memcpy(a.v, saved_v_, sizeof(int32_t) * (n + 1));
-        std::memcpy(a.row_of, saved_row_of_, sizeof(int32_t) * (n + 1));
-        const int player = fill_child(s);
-        std::memcpy(saved_row_, a.cost[i + 1], sizeof(int32_t) * (n + 1));
-        for (int j = 0; j < n; ++j) a.cost[i + 1][j + 1] = box_cost(j, t, child_, child_gen_);
-        const int32_t bound = reassign_row(a, i + 1);
-        std::memcpy(a.cost[i + 1], saved_row_, sizeof(int32_t) * (n + 1));
-        if (bound >= ASSIGN_INFINITY) {
-            board_[t] = MAP_FREE;
-            board_[s] = MAP_BOX;
-            continue;
-        }
-        const int disorder = packing_weight != 0 ? out_of_order_goals() : 0;
-        // The child's list: the parent's with s taken out and t put in order.
-        int w = 0;
-        bool placed = false;
-        for (int j = 0; j < n; ++j) {
-            const int16_t b = cur_boxes_[j];
-            if (b == s) continue;
-            if (!placed && t < b) {
-                child_boxes_[w++] = static_cast<int16_t>(t);
-                placed = true;
-            }
-            child_boxes_[w++] = b;
-        }
-        if (!placed) child_boxes_[w++] = static_cast<int16_t>(t);
-        board_[t] = MAP_FREE;
+        int tunnel_player = s, tunnel_length = 1;
+        if (macros && tunnel_macros) tunnel_length = tunnel_end(s, dir, &tunnel_player);
+        int goal_end = pushed_to, goal_player = s, goal_length = 0;
+        if (macros && goal_macros && tunnel_length == 1 && goal_area_[s] < 0 &&
+            (goal_area_[pushed_to] >= 0 || area_door_[pushed_to] >= 0))
+            goal_length = goal_macro(s, dir, -1, &goal_end, &goal_player, nullptr, nullptr);
         board_[s] = MAP_BOX;
+        for (int variant = 0; variant < (goal_length > 1 ? 2 : 1); ++variant) {
+            // The move ends with the box on t and the player on player_sq.
+            const uint8_t kind = variant == 1 ? MOVE_GOAL : tunnel_length > 1 ? MOVE_TUNNEL : MOVE_PUSH;
+            const int length = variant == 1 ? goal_length : tunnel_length;
+            const int player_sq = variant == 1 ? goal_player : tunnel_player;
+            const int t = variant == 1 ? goal_end : player_sq + grid_.dir_offset[dir];
+            if (pushes - 1 + length > MAX_PUSHES) continue;
+            board_[s] = MAP_FREE;
+            board_[t] = MAP_BOX;
+            bool off_goal = false;
+            const bool stuck = (prune_frozen || prune_shut_goals) && frozen(t, &off_goal);
+            if (stuck && prune_frozen && off_goal) {
+                ++frozen_drops;
+                board_[t] = MAP_FREE;
+                board_[s] = MAP_BOX;
+                continue;
+            }
+            if (stuck && prune_shut_goals && !off_goal && shuts_a_goal(t)) {
+                ++shut_drops;
+                board_[t] = MAP_FREE;
+                board_[s] = MAP_BOX;
+                continue;
+            }
+            if (stuck && prune_fixed_goals && !off_goal && fixed_goals_block(i, t)) {
+                ++fixed_drops;
+                board_[t] = MAP_FREE;
+                board_[s] = MAP_BOX;
+                continue;
+            }
+            // The child's bound: only row i changes.
+            std::memcpy(a.u, saved_u_, sizeof(int32_t) * (n + 1));
+            std::memcpy(a.v, saved_v_, sizeof(int32_t) * (n + 1));
+            std::memcpy(a.row_of, saved_row_of_, sizeof(int32_t) * (n + 1));
+            const int player = fill_child(player_sq);
+            std::memcpy(saved_row_, a.cost[i + 1], sizeof(int32_t) * (n + 1));
+            for (int j = 0; j < n; ++j) a.cost[i + 1][j + 1] = box_cost(j, t, child_, child_gen_);
+            const int32_t bound = reassign_row(a, i + 1);
+            std::memcpy(a.cost[i + 1], saved_row_, sizeof(int32_t) * (n + 1));
+            if (bound >= ASSIGN_INFINITY) {
+                board_[t] = MAP_FREE;
+                board_[s] = MAP_BOX;
+                continue;
+            }
+            const int disorder = packing_weight != 0 ? out_of_order_goals() : 0;
+            // The child's list: the parent's with s taken out and t put in order.
+            int w = 0;
+            bool placed = false;
+            for (int j = 0; j < n; ++j) {
+                const int16_t b = cur_boxes_[j];
+                if (b == s) continue;
+                if (!placed && t < b) {
+                    child_boxes_[w++] = static_cast<int16_t>(t);
+                    placed = true;
+                }
+                child_boxes_[w++] = b;
+            }
+            if (!placed) child_boxes_[w++] = static_cast<int16_t>(t);
+            board_[t] = MAP_FREE;
+            board_[s] = MAP_BOX;
 
-        const uint32_t h = position_hash(key_sum - square_keys[s] + square_keys[t], player);
-        const uint16_t child_bound = static_cast<uint16_t>(bound < 0xfffe ? bound : 0xfffe);
-        uint32_t slot;
-        const uint32_t found = store_.find(h, child_boxes_, player, &slot);
-        if (found != NO_NODE) {
-            // A shorter way to a known position: it takes the new path and
-            // waits again under its lower priority. The bound takes the
-            // nearest side of each box, so one push can lower it by more than
-            // one and a position may be expanded before its shortest path is
-            // known: at weight 1 such a position is opened again, which keeps
-            // the first solution one of the fewest pushes. The other weights
-            // give that up for speed.
-            NodeC& c = store_.nodes[found];
-            if (pushes >= c.pushes || (c.closed && weight != 1)) continue;
-            c.closed = 0;
+            const int child_pushes = pushes - 1 + length;
+            const uint32_t h = position_hash(key_sum - square_keys[s] + square_keys[t], player);
+            const uint16_t child_bound = static_cast<uint16_t>(bound < 0xfffe ? bound : 0xfffe);
+            uint32_t slot;
+            const uint32_t found = store_.find(h, child_boxes_, player, &slot);
+            if (found != NO_NODE) {
+                // A shorter way to a known position: it takes the new path and
+                // waits again under its lower priority. The bound takes the
+                // nearest side of each box, so one push can lower it by more than
+                // one and a position may be expanded before its shortest path is
+                // known: at weight 1 such a position is opened again, which keeps
+                // the first solution one of the fewest pushes. The other weights
+                // give that up for speed.
+                NodeC& c = store_.nodes[found];
+                if (child_pushes >= c.pushes || (c.closed && weight != 1)) continue;
+                c.closed = 0;
+                c.parent = k;
+                c.pushes = static_cast<uint16_t>(child_pushes);
+                c.push_from = static_cast<int16_t>(s);
+                c.push_to = static_cast<int16_t>(t);
+                c.macro = kind;
+                c.first_dir = static_cast<uint8_t>(dir);
+                if (!store_.push(found, priority(child_pushes, c.bound, c.out_of_order))) return Expansion::MemoryFull;
+                continue;
+            }
+            const uint32_t c_index = store_.add(h, child_boxes_, slot);
+            if (c_index == NO_NODE) return Expansion::MemoryFull;
+            NodeC& c = store_.nodes[c_index];
             c.parent = k;
-            c.pushes = static_cast<uint16_t>(pushes);
+            c.pushes = static_cast<uint16_t>(child_pushes);
+            c.bound = child_bound;
+            c.player = static_cast<int16_t>(player);
             c.push_from = static_cast<int16_t>(s);
             c.push_to = static_cast<int16_t>(t);
-            if (!store_.push(found, priority(pushes, c.bound, c.out_of_order))) return Expansion::MemoryFull;
-            continue;
+            c.closed = 0;
+            c.macro = kind;
+            c.first_dir = static_cast<uint8_t>(dir);
+            c.out_of_order = static_cast<uint8_t>(disorder < 255 ? disorder : 255);
+            if (kind == MOVE_TUNNEL) ++tunnel_moves;
+            if (kind == MOVE_GOAL) ++goal_moves;
+            if (child_bound == 0 && weight != 1) {
+                solution_node_ = c_index;
+                return Expansion::Solved;
+            }
+            if (!store_.push(c_index, priority(child_pushes, child_bound, c.out_of_order))) return Expansion::MemoryFull;
         }
-        const uint32_t c_index = store_.add(h, child_boxes_, slot);
-        if (c_index == NO_NODE) return Expansion::MemoryFull;
-        NodeC& c = store_.nodes[c_index];
-        c.parent = k;
-        c.pushes = static_cast<uint16_t>(pushes);
-        c.bound = child_bound;
-        c.player = static_cast<int16_t>(player);
-        c.push_from = static_cast<int16_t>(s);
-        c.push_to = static_cast<int16_t>(t);
-        c.closed = 0;
-        c.out_of_order = static_cast<uint8_t>(disorder < 255 ? disorder : 255);
-        if (child_bound == 0 && weight != 1) {
-            solution_node_ = c_index;
-            return Expansion::Solved;
-        }
-        if (!store_.push(c_index, priority(pushes, child_bound, c.out_of_order))) return Expansion::MemoryFull;
     }
     return Expansion::Done;
 }
 
 ResultC SearchC::search() {
+    // At weight 1 the first solution must be one of the fewest pushes: the
+    // lowest priority is always taken there.
+    const bool explore = explore_every > 0 && weight != 1;
     uint32_t k;
     int32_t popped;
     for (int64_t round = 0;; ++round) {
         // An expansion of a large level takes up to a few hundred microseconds.
         if ((round & 3) == 0 && run::must_stop_at_deadline())
             return run::stop_requested() ? ResultC::Stopped : ResultC::TimeUp;
-        if (!store_.pop(&k, &popped)) return ResultC::Exhausted;
+        bool taken;
+        if (explore && round % explore_every == explore_every - 1 && store_.highest_bucket > store_.lowest_bucket) {
+            // A plateau of the bound holds the search in one region for long:
+            // now and then a node of a drawn priority is taken instead.
+            draw_state_ ^= draw_state_ << 13;
+            draw_state_ ^= draw_state_ >> 7;
+            draw_state_ ^= draw_state_ << 17;
+            const int32_t span = store_.highest_bucket - store_.lowest_bucket + 1;
+            taken = store_.pop_at_or_above(store_.lowest_bucket + static_cast<int32_t>(draw_state_ % span), &k, &popped);
+        } else {
+            taken = store_.pop(&k, &popped);
+        }
+        if (!taken) return ResultC::Exhausted;
         NodeC& node = store_.nodes[k];
         if (node.closed) continue;
         int32_t p = priority(node.pushes, node.bound, node.out_of_order);
@@ -252,6 +324,11 @@ ResultC SearchC::solve(const Level& level) {
     corral_cuts = 0;
     corral_deads = 0;
     frozen_drops = 0;
+    shut_drops = 0;
+    draw_state_ = 0x9e3779b97f4a7c15ull;
+    fixed_drops = 0;
+    tunnel_moves = 0;
+    goal_moves = 0;
     solution_pushes = 0;
     loaded_ = false;
     solution_.reset(level);
@@ -266,6 +343,9 @@ ResultC SearchC::solve(const Level& level) {
     // neighbours on the grid, since the moves step off it without a check.
     const int w = grid_.width, cells = grid_.cells;
     for (int s = 0; s < cells; ++s) {
+        goal_index_[s] = 0;
+        fixed_[s] = 0;
+        relax_seen_[s] = 0;
         walls_[s] = level.search_map[s] == MAP_WALL ? MAP_WALL : MAP_FREE;
         goal_[s] = level.goal_map[s] != 0 ? 1 : 0;
         board_[s] = walls_[s];
@@ -273,6 +353,9 @@ ResultC SearchC::solve(const Level& level) {
         child_[s] = 0;
         corral_[s] = 0;
     }
+    for (int j = 0; j < n; ++j) goal_index_[level.goal_squares[j]] = static_cast<int8_t>(j);
+    fixed_gen_ = 0;
+    relax_gen_ = 0;
     reach_gen_ = 0;
     child_gen_ = 0;
     corral_base_ = 0;
@@ -307,6 +390,7 @@ ResultC SearchC::solve(const Level& level) {
         for (int j = 0; j < n; ++j) a.cost[i + 1][j + 1] = box_cost(j, child_boxes_[i], child_, child_gen_);
     const int32_t bound = assign_all(a);
     find_packing_layers();
+    find_goal_areas();
     const int disorder = packing_weight != 0 ? out_of_order_goals() : 0;
     for (int i = 0; i < n; ++i) board_[child_boxes_[i]] = MAP_FREE;
     if (bound >= ASSIGN_INFINITY) return ResultC::Exhausted;

@@ -24,6 +24,16 @@
 // corrals whose fence boxes can only be pushed into them, and all of those
 // pushes are open to the player now, only those pushes are generated
 // (deadlock.cpp explains why no solution, nor any solution length, is lost).
+// The bound has wide plateaus: a search that has come to the lowest bound
+// it will see for long keeps expanding the region about it. So at weights
+// other than 1, one node in explore_every is taken from a priority drawn
+// between the lowest and the highest waiting (a fixed sequence per solve, so
+// a level is searched the same each time); at 10 s a level that solved one
+// small level more (154 of 155) and lost none.
+//
+// Two kinds of macro move make several pushes of one box in one node
+// (macros.cpp): a box pushed into a corridor goes on to its end, and a box
+// pushed onto a goal area's door goes on to the goal next in packing order.
 // An optional steer (packing.cpp, off by default: it cost more than it gained
 // on the small set) makes goals filled out of packing order dearer.
 //
@@ -54,12 +64,18 @@ const char* result_name(ResultC r);
 // The default weight (see above for why).
 constexpr int32_t DEFAULT_WEIGHT = 5;
 constexpr int32_t DEFAULT_PACKING_WEIGHT = 0;
+// One node in this many is taken from a drawn priority (see above for why).
+constexpr int32_t DEFAULT_EXPLORE_EVERY = 8;
 // Corral sets grow to at most this many corrals, and one expansion examines
 // at most this many sets: a bound on the work, never on what is sound.
 constexpr int CORRAL_SET_LIMIT = 16;
 constexpr int CORRAL_WORK_LIMIT = 48;
 // Solutions longer than a node's push count can hold are not searched for.
 constexpr int32_t MAX_PUSHES = 0xfffe;
+// The most pushes one macro move makes (macros.cpp).
+constexpr int32_t MAX_MACRO_PUSHES = 255;
+// Goal areas of fewer goals get no goal macro (macros.cpp).
+constexpr int32_t GOAL_AREA_MIN_GOALS = 4;
 
 class SearchC {
   public:
@@ -83,15 +99,24 @@ class SearchC {
     // --- Knobs (read at the start of a solve) ---
     int32_t weight = DEFAULT_WEIGHT;  // priority = weight * bound + pushes; 0: the bound alone
     bool prune_frozen = true;         // drop pushes that leave a frozen box off its goal
+    bool prune_shut_goals = true;     // drop pushes whose frozen box shuts an empty goal
+    bool prune_fixed_goals = true;    // drop pushes whose frozen boxes on goals leave a box no goal
     bool prune_corrals = true;        // generate only a corral's pushes when one allows it
     int32_t packing_weight = DEFAULT_PACKING_WEIGHT;  // priority per goal filled out of packing order (weight != 1)
     uint32_t node_limit = 0xffffffffu;  // nodes a solve may store (below the arena's room: tools and tests)
+    bool tunnel_macros = true;        // a box pushed into a corridor goes on (weight != 1; macros.cpp)
+    bool goal_macros = true;          // a box entering a goal area goes on to its next goal (weight != 1)
+    int32_t explore_every = DEFAULT_EXPLORE_EVERY;  // weight != 1: every so many nodes come from a drawn priority (0: never)
 
     // --- Figures of the last solve ---
     int64_t expansions = 0;     // positions expanded
     int64_t corral_cuts = 0;    // expansions whose pushes a corral restricted
     int64_t corral_deads = 0;   // positions a corral proved dead
     int64_t frozen_drops = 0;   // pushes dropped for a frozen box off its goal
+    int64_t shut_drops = 0;     // pushes dropped for a goal they shut for good
+    int64_t fixed_drops = 0;    // pushes dropped since frozen boxes on goals leave a box no goal
+    int64_t tunnel_moves = 0;   // children made by a tunnel macro
+    int64_t goal_moves = 0;     // children made by a goal-area macro
     int32_t solution_pushes = 0;  // pushes of the solution found
 
     static void* operator new(std::size_t bytes);
@@ -132,6 +157,17 @@ class SearchC {
     void find_packing_layers();
     // Goals of the position on board_ filled out of packing order.
     int out_of_order_goals() const;
+    // Numbers the goal areas, their doors and the goals' packing layers (macros.cpp).
+    void find_goal_areas();
+    // The pushes a tunnel macro makes from the push of the box on s in
+    // direction d (1: none beyond it); `player_sq` where the player ends.
+    int tunnel_end(int s, int d, int* player_sq) const;
+    // The pushes of the goal-area macro from the push of the box on s in
+    // direction d (the box lifted off board_), to `goal` or (-1) to the
+    // nearest goal next in packing order; 0 when there is none beyond the
+    // single push. `end`, `player_sq`: where the box and the player end;
+    // `from`, `to` (when not null) receive the pushes.
+    int goal_macro(int s, int d, int goal, int* end, int* player_sq, int32_t* from, int32_t* to);
     // The player's area from `start` on board_, stamped `gen` in `stamps`; its smallest square.
     int fill_area(int start, uint32_t* stamps, uint32_t gen);
     // The player's area from `start` on board_, stamped reach_gen_ in reach_; its smallest square.
@@ -142,6 +178,15 @@ class SearchC {
     void load_position(uint32_t k);
     // 1 when the box on s cannot move any more and it or a box holding it stands off a goal.
     bool frozen(int s, bool* off_goal);
+    // 1 when the empty goal g can never be filled (walls and frozen boxes about it).
+    bool goal_shut(int g);
+    // 1 when an empty goal within two squares of t (a box just frozen on its goal) is shut.
+    bool shuts_a_goal(int t);
+    // 1 when, with the frozen boxes on goals as walls, the other boxes cannot
+    // each reach a goal of their own (box `moved` of cur_boxes_ now on t).
+    bool fixed_goals_block(int moved, int t);
+    // One augmenting path of that matching from loose box b; `tried` the goals seen.
+    bool augment(int b, uint64_t* tried);
     // Fills pushes_ with the pushes of the position on board_ (reach_ filled);
     // when a corral restricts them, only its pushes. False when a corral
     // proves the position dead.
@@ -163,6 +208,16 @@ class SearchC {
     int32_t packing_layer_[board::MAX_BOXES];  // per goal: higher layers are filled earlier
     int32_t packing_work_[board::MAX_CELLS];   // the board of the unpacking
 
+    // --- Goal areas and macros (macros.cpp; set by solve) ---
+    int16_t goal_area_[board::MAX_CELLS];   // goal area of a goal square; -1 elsewhere
+    int16_t area_door_[board::MAX_CELLS];   // goal area a free square off the goals borders; -1 none
+    int32_t area_layer_[board::MAX_CELLS];  // per goal square: packing layer (higher: filled earlier)
+    int32_t area_count_ = 0;                // goal areas of the level
+    uint32_t macro_seen_[board::MAX_CELLS][4];  // == macro_gen_: (box square, push direction) reached
+    uint32_t macro_gen_ = 0;
+    int32_t macro_queue_[4 * board::MAX_CELLS];  // the goal macro's states, square * 4 + direction
+    int32_t macro_prev_[4 * board::MAX_CELLS];   // per state: the state before it (-1: the first push)
+
     // --- The position at hand (expand) ---
     int16_t cur_boxes_[board::MAX_BOXES];    // its box list, ascending
     int16_t child_boxes_[board::MAX_BOXES];  // a child's list
@@ -176,6 +231,7 @@ class SearchC {
     int32_t push_total_ = 0;                   // entries of pushes_
     int32_t last_push_to_ = -1;                // where the last push put its box (-1: the start)
     uint32_t solution_node_ = NO_NODE;         // the solved node of the last solve
+    uint64_t draw_state_ = 0;                  // the drawing of explored priorities (xorshift), reset per solve
 
     // --- Fills ---
     uint32_t reach_[board::MAX_CELLS];  // == reach_gen_: the player's area of the position at hand
@@ -183,6 +239,15 @@ class SearchC {
     uint32_t child_[board::MAX_CELLS];  // == child_gen_: the player's area of a child
     uint32_t child_gen_ = 0;
     int32_t fill_queue_[board::MAX_CELLS];
+
+    // --- Fixed boxes (fixed_goals_block) ---
+    int8_t goal_index_[board::MAX_CELLS];  // on a goal: its index in the level's goal list
+    uint32_t fixed_[board::MAX_CELLS];     // == fixed_gen_: a box frozen on its goal
+    uint32_t fixed_gen_ = 0;
+    uint32_t relax_seen_[board::MAX_CELLS];  // == relax_gen_: reached by the box at hand
+    uint32_t relax_gen_ = 0;
+    uint64_t loose_reach_[board::MAX_BOXES];  // per box not fixed: the goals it could reach (bits)
+    int8_t match_of_goal_[board::MAX_BOXES];  // the loose box matched to a goal; -1 none
 
     // --- Corrals (restrict_to_corral) ---
     uint32_t corral_[board::MAX_CELLS];  // corral_base_ + c: square of corral c; below it: none
@@ -200,6 +265,7 @@ class SearchC {
     // --- Solution ---
     int32_t chain_from_[MAX_PUSHES + 1];  // the pushes, start first: from
     int32_t chain_to_[MAX_PUSHES + 1];    // and to
+    uint32_t path_nodes_[MAX_PUSHES + 1];  // the nodes of the solution, start first
     board::SolutionBuilder solution_;
 };
 

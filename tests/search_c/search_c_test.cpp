@@ -82,6 +82,25 @@ const Fixture kLevels[] = {
                      "# $  $ #\n"
                      "#. @  .#\n"
                      "########\n"},
+    {"goal under three", "#######\n"
+                         "#  @  #\n"
+                         "# $$$ #\n"
+                         "## . ##\n"
+                         " #.#.#\n"
+                         " #####\n"},
+    {"goal row below", "#########\n"
+                       "#   @   #\n"
+                       "# $ $ $ #\n"
+                       "##  #  ##\n"
+                       "#  ...  #\n"
+                       "#########\n"},
+    {"goal room", "#########\n"
+                  "#  @    #\n"
+                  "# $$ $$ #\n"
+                  "#       #\n"
+                  "###  ####\n"
+                  "  #....#\n"
+                  "  ######\n"},
     {"long room", "##########\n"
                   "#.    ## #\n"
                   "# $$   $ #\n"
@@ -113,7 +132,7 @@ class SearchCTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(SearchCTest, PrunedAndFullSearchesFindTheFewestPushes) {
-    int64_t frozen = 0, cuts = 0, deads = 0;
+    int64_t frozen = 0, cuts = 0, deads = 0, fixed = 0;
     int exhausted = 0;
     for (const Fixture& f : kLevels) {
         SCOPED_TRACE(f.name);
@@ -124,6 +143,8 @@ TEST_F(SearchCTest, PrunedAndFullSearchesFindTheFewestPushes) {
             search->weight = 1;
             search->prune_frozen = pruned;
             search->prune_corrals = pruned;
+            search->prune_shut_goals = pruned;
+            search->prune_fixed_goals = pruned;
             const ResultC r = search->solve(driver::level());
             if (fewest < 0) {
                 EXPECT_EQ(r, ResultC::Exhausted);
@@ -138,16 +159,19 @@ TEST_F(SearchCTest, PrunedAndFullSearchesFindTheFewestPushes) {
                 frozen += search->frozen_drops;
                 cuts += search->corral_cuts;
                 deads += search->corral_deads;
+                fixed += search->shut_drops + search->fixed_drops;
             }
         }
     }
     // The table is worth something only when every rule had its say.
     EXPECT_GT(frozen, 0);
     EXPECT_GT(cuts, 0);
+    EXPECT_GT(fixed, 0);
     EXPECT_GT(exhausted, 0);
 }
 
 TEST_F(SearchCTest, EveryWeightSolvesWithATextThatReplays) {
+    int64_t tunnel = 0, goal = 0;
     for (const Fixture& f : kLevels) {
         SCOPED_TRACE(f.name);
         ASSERT_TRUE(prepare(f.text));
@@ -162,12 +186,17 @@ TEST_F(SearchCTest, EveryWeightSolvesWithATextThatReplays) {
             EXPECT_EQ(search->solution().replay_check(), 1);
             EXPECT_EQ(search->solution().push_count(), search->solution_pushes);
             EXPECT_GE(search->solution_pushes, fewest);
+            tunnel += search->tunnel_moves;
+            goal += search->goal_moves;
         }
     }
+    // The macros' texts were among those replayed.
+    EXPECT_GT(tunnel, 0);
+    EXPECT_GT(goal, 0);
 }
 
 TEST_F(SearchCTest, SameLevelSameSearchWhateverCameBefore) {
-    const Fixture& level = kLevels[9];
+    const Fixture& level = kLevels[12];
     const Fixture& other = kLevels[4];
     ASSERT_TRUE(prepare(level.text));
     ASSERT_EQ(search->solve(driver::level()), ResultC::Solved);
@@ -189,7 +218,7 @@ TEST_F(SearchCTest, SameLevelSameSearchWhateverCameBefore) {
 }
 
 TEST_F(SearchCTest, StopDeadlineAndFullStoreEndTheSearch) {
-    const Fixture& level = kLevels[9];
+    const Fixture& level = kLevels[12];
     ASSERT_TRUE(prepare(level.text));
     run::stop_flag.store(2);
     EXPECT_EQ(search->solve(driver::level()), ResultC::Stopped);
