@@ -41,6 +41,7 @@ BidirResult Companion::companion_insert(int moved, int p, uint8_t tag, int32_t h
     if (bidir_node_count >= std::min(companion_node_limit, static_cast<int32_t>(COMPANION_RECORD_LIMIT)))
         return BidirResult::Full;
     ++bidir_node_count;
+    ++companion_nodes_total;
     CompanionNode* const n = companion_nodes.fill(slot);
     companion_found = n;
     for (int i = 0; i < bidir_box_count; ++i) n->box_square[i] = static_cast<int16_t>(bidir_boxes[i]);

@@ -67,6 +67,9 @@ class Companion : public BidirState {
     int32_t companion_mode = COMPANION_IDLE;     // one of the values above; thread A writes it
     int32_t companion_steps = 1;                 // step pairs run per companion_advance (1, 2 or 4)
     int32_t companion_node_limit = COMPANION_NODE_LIMIT;  // nodes it may store; the bench tool lowers it
+    // Nodes stored by every companion run since thread A last cleared it (a
+    // restart clears bidir_node_count, not this); for the bench tool.
+    int64_t companion_nodes_total = 0;
     CompanionNode* companion_expanding = nullptr;  // node being expanded; null while roots are stored
     CompanionNode* companion_found = nullptr;      // node the last insert met or stored
     BidirBuckets<CompanionNode, COMPANION_BUCKETS> companion_forward_open;

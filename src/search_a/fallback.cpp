@@ -46,6 +46,7 @@ BidirResult Fallback::fallback_insert(int moved, int p, uint8_t tag, int32_t his
     if (bidir_node_count >= std::min(fallback_node_limit, static_cast<int32_t>(FALLBACK_RECORD_LIMIT)))
         return BidirResult::Full;
     ++bidir_node_count;
+    ++fallback_nodes_total;
     FallbackNode* const n = fallback_nodes.fill(slot);
     fallback_found = n;
     for (int i = 0; i < bidir_box_count; ++i) n->box_square[i] = static_cast<int16_t>(bidir_boxes[i]);

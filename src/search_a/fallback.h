@@ -43,6 +43,8 @@ class Fallback : public BidirState {
     Fallback(board::Level& level, analysis::ReachQueue& reach, ArenaA& arena);
 
     int32_t fallback_node_limit = FALLBACK_NODE_LIMIT;  // nodes it may store; the bench tool lowers it
+    // Nodes stored by every fallback run since thread A last cleared it; for the bench tool.
+    int64_t fallback_nodes_total = 0;
     FallbackNode* fallback_expanding = nullptr;  // node being expanded; null while roots are stored
     FallbackNode* fallback_found = nullptr;      // node the last insert met or stored
     BidirBuckets<FallbackNode, FALLBACK_BUCKETS> fallback_forward_open;
