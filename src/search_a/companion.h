@@ -47,6 +47,8 @@ struct CompanionNode {
 static_assert(sizeof(CompanionNode) == COMPANION_NODE_SIZE, "the arena carving rests on 64-byte companion nodes");
 static_assert(COMPANION_NODE_LIMIT <= static_cast<int32_t>(COMPANION_RECORD_LIMIT),
               "the records stored up to the node limit fit before the slot map");
+static_assert(COMPANION_SLOTS < (uint32_t{1} << SLOT_MAP_INDEX_BITS) && COMPANION_RECORD_LIMIT <= SLOT_MAP_INDEX_MASK,
+              "slot and record numbers fit in the slot map's index bits");
 
 // The companion's own look at the stop word and the clock, between its steps
 // and before each box of a step. It takes the later of the two deadline rules,

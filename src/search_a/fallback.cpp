@@ -36,8 +36,9 @@ bool Fallback::other_records_present() const {
 BidirResult Fallback::fallback_insert(int moved, int p, uint8_t tag, int32_t history) {
     uint32_t slot = 0;
     ProbeResult result = ProbeResult::New;
-    FallbackNode* const met =
-        bidir_probe<FallbackNode>([this](uint32_t s) { return fallback_nodes.at(s); }, FALLBACK_SLOTS, p, tag, history,
+    const uint32_t mark = bidir_mark(p);
+    FallbackNode* const met = bidir_probe<FallbackNode>(
+        [this, mark](uint32_t s, bool* filled) { return fallback_nodes.find(s, mark, filled); }, FALLBACK_SLOTS, p, tag, history,
                                   fallback_expanding != nullptr, moved, &slot, &result);
     fallback_found = met;
     if (result != ProbeResult::New) return found_result(result);
@@ -47,7 +48,9 @@ BidirResult Fallback::fallback_insert(int moved, int p, uint8_t tag, int32_t his
         return BidirResult::Full;
     ++bidir_node_count;
     ++fallback_nodes_total;
-    FallbackNode* const n = fallback_nodes.fill(slot);
+    FallbackNode* const n = fallback_nodes.fill(slot, mark, [this](const FallbackNode& r) {
+        return position_mark(r.player, r.box_square, bidir_box_count);
+    });
     fallback_found = n;
     for (int i = 0; i < bidir_box_count; ++i) n->box_square[i] = static_cast<int16_t>(bidir_boxes[i]);
     n->player = static_cast<int16_t>(p);

@@ -36,6 +36,8 @@ struct FallbackNode {
 static_assert(sizeof(FallbackNode) == FALLBACK_NODE_SIZE, "the arena carving rests on 152-byte fallback nodes");
 static_assert(FALLBACK_NODE_LIMIT <= static_cast<int32_t>(FALLBACK_RECORD_LIMIT),
               "the records stored up to the node limit fit before the slot map");
+static_assert(FALLBACK_SLOTS < (uint32_t{1} << SLOT_MAP_INDEX_BITS) && FALLBACK_RECORD_LIMIT <= SLOT_MAP_INDEX_MASK,
+              "slot and record numbers fit in the slot map's index bits");
 
 class Fallback : public BidirState {
   public:
