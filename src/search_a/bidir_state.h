@@ -125,8 +125,13 @@ struct BidirState {
     uint64_t move_region_bits[board::BIT_WORDS];
     MacroMoves* history = nullptr;                 // the incremental solve's moves; set by the owner
 
-    // The hash of the position on bidir_boxes with normalized player square p.
-    uint32_t bidir_hash(int p) const { return position_hash(p, bidir_boxes, bidir_box_count); }
+    // The home slot hash of the position on bidir_boxes with normalized
+    // player square p. A strong hash: the sum-product-XOR hash of the small
+    // tables gives whole families of these positions one home, and a probe
+    // then walks a chain of a hundred slots. Which slot a record lands on
+    // does not change what a probe answers: equal positions share a home and
+    // lie along its chain in the order they were stored.
+    uint32_t bidir_hash(int p) const { return key_slot_hash(position_key(p, bidir_boxes, bidir_box_count)); }
 
     // The slot-map mark of the position on bidir_boxes with normalized player square p.
     uint32_t bidir_mark(int p) const { return position_mark(p, bidir_boxes, bidir_box_count); }

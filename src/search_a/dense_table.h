@@ -41,12 +41,11 @@ constexpr int SLOT_MAP_MARK_HALF_BITS = 32 - SLOT_MAP_INDEX_BITS;
 constexpr int SLOT_MAP_MARK_BITS = 2 * SLOT_MAP_MARK_HALF_BITS;
 constexpr uint32_t SLOT_MAP_MARK_MASK = (uint32_t{1} << SLOT_MAP_MARK_BITS) - 1;
 
-// A mark of a two-sided search's position (normalized player square and box
-// squares in any order), independent of the position hash that picks its
-// slot: a sum of well-mixed words, one per square, folded to
-// SLOT_MAP_MARK_BITS. Equal positions get equal marks.
+// A 64-bit key of a two-sided search's position (normalized player square
+// and box squares in any order): a sum of well-mixed words, one per square.
+// Equal positions get equal keys; unequal ones nearly never do.
 template <class Square>
-inline uint32_t position_mark(int player, const Square* boxes, int count) {
+inline uint64_t position_key(int player, const Square* boxes, int count) {
     const auto scramble = [](uint64_t x) {
         x *= 0x9E3779B97F4A7C15ull;
         x ^= x >> 31;
@@ -55,7 +54,19 @@ inline uint32_t position_mark(int player, const Square* boxes, int count) {
     };
     uint64_t sum = scramble(static_cast<uint64_t>(static_cast<uint32_t>(player)) | (uint64_t{1} << 40));
     for (int i = 0; i < count; ++i) sum += scramble(static_cast<uint64_t>(static_cast<uint32_t>(boxes[i])));
-    return static_cast<uint32_t>((sum * 0x94D049BB133111EBull) >> (64 - SLOT_MAP_MARK_BITS));
+    return sum;
+}
+// The home slot hash of a position key (the caller reduces it by its table's
+// slot count) and its slot-map mark, taken from independent bits.
+inline uint32_t key_slot_hash(uint64_t key) {
+    return static_cast<uint32_t>((key * 0xD6E8FEB86659FD93ull) >> 32);
+}
+inline uint32_t key_mark(uint64_t key) {
+    return static_cast<uint32_t>((key * 0x94D049BB133111EBull) >> (64 - SLOT_MAP_MARK_BITS));
+}
+template <class Square>
+inline uint32_t position_mark(int player, const Square* boxes, int count) {
+    return key_mark(position_key(player, boxes, count));
 }
 
 // Entries of a freshly emptied map; it doubles whenever it would be more than
