@@ -94,6 +94,9 @@ inline void release_bytes(unsigned char* begin, size_t bytes) {
     std::memset(reinterpret_cast<void*>(hi), 0, end - hi);
 }
 
+// Binds ahead of the current one whose map entries a growth asks for early.
+constexpr uint32_t GROW_PREFETCH_AHEAD = 16;
+
 // Home entry of a slot in a map of `capacity` entries.
 inline uint32_t slot_map_home(uint32_t slot, uint32_t capacity) {
     const uint32_t mixed = slot * 0x9E3779B1u;
@@ -209,7 +212,17 @@ struct DenseTable {
         std::memset(static_cast<void*>(map()), 0, static_cast<size_t>(wider) * sizeof(SlotMapEntry));
         capacity = wider;
         const Node* const r = records();
-        for (uint32_t i = 0; i < newest; ++i) bind(static_cast<uint32_t>(used->slot[i]), i, mark_of(r[i]));
+        const SlotMapEntry* const m = map();
+        // Each bind lands on a random entry of a map far larger than the
+        // caches; the entries of the binds a little ahead are asked for
+        // early, so that their misses overlap instead of coming one by one.
+        for (uint32_t i = 0; i < newest; ++i) {
+            if (i + GROW_PREFETCH_AHEAD < newest) {
+                const uint32_t ahead = static_cast<uint32_t>(used->slot[i + GROW_PREFETCH_AHEAD]);
+                __builtin_prefetch(&m[slot_map_home(ahead, capacity)], 1);
+            }
+            bind(static_cast<uint32_t>(used->slot[i]), i, mark_of(r[i]));
+        }
         bind(static_cast<uint32_t>(used->slot[newest]), newest, mark);
     }
 };
