@@ -32,9 +32,12 @@ BidirResult Companion::companion_insert(int moved, int p, uint8_t tag, int32_t h
     uint32_t slot = 0;
     ProbeResult result = ProbeResult::New;
     const uint32_t mark = bidir_mark(p);
-    CompanionNode* const met = bidir_probe<CompanionNode>(
-        [this, mark](uint32_t s, bool* filled) { return companion_nodes.find(s, mark, filled); }, COMPANION_SLOTS, p, tag,
-                                   history, companion_expanding != nullptr, moved, &slot, &result);
+    const auto find = [this, mark](uint32_t s, bool* filled) {
+        return companion_nodes.find(s, mark, filled);
+    };
+    CompanionNode* const met =
+        bidir_probe<CompanionNode>(find, COMPANION_SLOTS, p, tag, history,
+                                   companion_expanding != nullptr, moved, &slot, &result);
     companion_found = met;
     if (result != ProbeResult::New) return found_result(result);
     // A limit set at run time never goes past the records the table has

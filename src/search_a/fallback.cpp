@@ -37,8 +37,11 @@ BidirResult Fallback::fallback_insert(int moved, int p, uint8_t tag, int32_t his
     uint32_t slot = 0;
     ProbeResult result = ProbeResult::New;
     const uint32_t mark = bidir_mark(p);
-    FallbackNode* const met = bidir_probe<FallbackNode>(
-        [this, mark](uint32_t s, bool* filled) { return fallback_nodes.find(s, mark, filled); }, FALLBACK_SLOTS, p, tag, history,
+    const auto find = [this, mark](uint32_t s, bool* filled) {
+        return fallback_nodes.find(s, mark, filled);
+    };
+    FallbackNode* const met =
+        bidir_probe<FallbackNode>(find, FALLBACK_SLOTS, p, tag, history,
                                   fallback_expanding != nullptr, moved, &slot, &result);
     fallback_found = met;
     if (result != ProbeResult::New) return found_result(result);
