@@ -581,6 +581,12 @@ int64_t run_cluster_instances() {
 struct AloneRun {
     int result;
     int64_t nodes;
+    // Thread A's other searches: the nodes stored by the inner checks, the
+    // companion and the fallback; all below 0 for thread B, whose line has no
+    // such columns.
+    int64_t check_nodes = -1;
+    int64_t companion_nodes = -1;
+    int64_t fallback_nodes = -1;
 };
 
 // Runs `search` on the prepared level with a deadline `seconds` from now, as
@@ -626,8 +632,15 @@ int run_alone_on_file(const char* path, int seconds, const char* label, Run run)
             const auto [ms, cpu_ms] = timed_level(seconds, [&] { r = run(); });
             total_ms += ms;
             if (r.result == board::STATUS_SOLVED) ++solved;
-            std::printf("result %d nodes %lld ms %lld cpu-ms %lld\n", r.result, static_cast<long long>(r.nodes),
+            std::printf("result %d nodes %lld ms %lld cpu-ms %lld", r.result, static_cast<long long>(r.nodes),
                         static_cast<long long>(ms), static_cast<long long>(cpu_ms));
+            if (r.check_nodes >= 0) {
+                std::printf(" check %lld companion %lld fallback %lld total %lld",
+                            static_cast<long long>(r.check_nodes), static_cast<long long>(r.companion_nodes),
+                            static_cast<long long>(r.fallback_nodes),
+                            static_cast<long long>(r.nodes + r.check_nodes + r.companion_nodes + r.fallback_nodes));
+            }
+            std::printf("\n");
         }
         std::fflush(stdout);
         if (driver::next_level_pos < 0) break;
@@ -650,12 +663,16 @@ int run_thread_b_on_file(const char* path, int seconds) {
 
 // Thread A alone: its incremental solve, the companion and the fallback in
 // turn, on its own copy of the prepared level; the nodes are those the
-// incremental solve stored (forward and placement), as the statistics count them.
+// incremental solve stored (forward and placement), as the statistics count
+// them, then those of the inner checks, the companion and the fallback, and
+// the sum of all, so that a speed-up of any of them shows per CPU second.
 int run_thread_a_on_file(const char* path, int seconds) {
     search_a::ThreadA& a = search_a::thread_a();
     return run_alone_on_file(path, seconds, "a", [&a] {
         const int result = a.solve(driver::level());
-        return AloneRun{result, a.incremental.forward_nodes_total + a.incremental.placement_nodes_total};
+        return AloneRun{result, a.incremental.forward_nodes_total + a.incremental.placement_nodes_total,
+                        a.incremental.check_nodes_total, a.companion.companion_nodes_total,
+                        a.fallback.fallback_nodes_total};
     });
 }
 

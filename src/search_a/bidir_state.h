@@ -14,6 +14,7 @@
 #include "board/board.h"
 #include "board/board_utils.h"
 #include "board/solution.h"
+#include "search_a/dense_table.h"
 #include "search_a/macro_moves.h"
 #include "search_a/node_stores.h"
 #include "search_a/outcomes.h"
@@ -124,12 +125,22 @@ struct BidirState {
     uint64_t move_region_bits[board::BIT_WORDS];
     MacroMoves* history = nullptr;                 // the incremental solve's moves; set by the owner
 
-    // The hash of the position on bidir_boxes with normalized player square p.
-    uint32_t bidir_hash(int p) const { return position_hash(p, bidir_boxes, bidir_box_count); }
+    // The home slot hash of the position on bidir_boxes with normalized
+    // player square p. A strong hash: the sum-product-XOR hash of the small
+    // tables gives whole families of these positions one home, and a probe
+    // then walks a chain of a hundred slots. Which slot a record lands on
+    // does not change what a probe answers: equal positions share a home and
+    // lie along its chain in the order they were stored.
+    uint32_t bidir_hash(int p) const { return key_slot_hash(position_key(p, bidir_boxes, bidir_box_count)); }
+
+    // The slot-map mark of the position on bidir_boxes with normalized player square p.
+    uint32_t bidir_mark(int p) const { return position_mark(p, bidir_boxes, bidir_box_count); }
 
     // Probes for the position on bidir_boxes / bidir_board with player p, tag
-    // `tag`, over a table of `slots` slots whose record at a slot `record_at`
-    // gives (null for an empty slot): returns the record of the same position
+    // `tag`, over a table of `slots` slots; `record_at(slot, &filled)` gives
+    // the record at a slot that may hold the position, else null with
+    // `filled` telling a slot that holds another position (passed by
+    // unread) from an empty one. Returns the record of the same position
     // with *result Known (same side) or Met (the other side: a meeting), or null
     // with *result New and *empty the empty slot where the position belongs, or
     // null with *result Full when the table has no empty slot.
@@ -138,13 +149,14 @@ struct BidirState {
                       int moved, uint32_t* empty, ProbeResult* result) {
         uint32_t slot = bidir_hash(p) % slots;
         for (uint32_t looked = 0; looked < slots; ++looked) {
-            Node* const n = record_at(slot);
-            if (n == nullptr) {
+            bool filled = true;
+            Node* const n = record_at(slot, &filled);
+            if (n == nullptr && !filled) {
                 *empty = slot;
                 *result = ProbeResult::New;
                 return nullptr;
             }
-            if (n->player == p) {
+            if (n != nullptr && n->player == p) {
                 bool same = true;
                 for (int i = 0; i < bidir_box_count; ++i) {
                     if (bidir_board[n->box_square[i]] != board::MAP_BOX) {

@@ -31,9 +31,13 @@ bool Companion::companion_records_present() const {
 BidirResult Companion::companion_insert(int moved, int p, uint8_t tag, int32_t history) {
     uint32_t slot = 0;
     ProbeResult result = ProbeResult::New;
+    const uint32_t mark = bidir_mark(p);
+    const auto find = [this, mark](uint32_t s, bool* filled) {
+        return companion_nodes.find(s, mark, filled);
+    };
     CompanionNode* const met =
-        bidir_probe<CompanionNode>([this](uint32_t s) { return companion_nodes.at(s); }, COMPANION_SLOTS, p, tag,
-                                   history, companion_expanding != nullptr, moved, &slot, &result);
+        bidir_probe<CompanionNode>(find, COMPANION_SLOTS, p, tag, history,
+                                   companion_expanding != nullptr, moved, &slot, &result);
     companion_found = met;
     if (result != ProbeResult::New) return found_result(result);
     // A limit set at run time never goes past the records the table has
@@ -41,7 +45,10 @@ BidirResult Companion::companion_insert(int moved, int p, uint8_t tag, int32_t h
     if (bidir_node_count >= std::min(companion_node_limit, static_cast<int32_t>(COMPANION_RECORD_LIMIT)))
         return BidirResult::Full;
     ++bidir_node_count;
-    CompanionNode* const n = companion_nodes.fill(slot);
+    ++companion_nodes_total;
+    CompanionNode* const n = companion_nodes.fill(slot, mark, [this](const CompanionNode& r) {
+        return position_mark(r.player, r.box_square, bidir_box_count);
+    });
     companion_found = n;
     for (int i = 0; i < bidir_box_count; ++i) n->box_square[i] = static_cast<int16_t>(bidir_boxes[i]);
     n->player = static_cast<int16_t>(p);

@@ -47,6 +47,8 @@ struct CompanionNode {
 static_assert(sizeof(CompanionNode) == COMPANION_NODE_SIZE, "the arena carving rests on 64-byte companion nodes");
 static_assert(COMPANION_NODE_LIMIT <= static_cast<int32_t>(COMPANION_RECORD_LIMIT),
               "the records stored up to the node limit fit before the slot map");
+static_assert(COMPANION_SLOTS < (uint32_t{1} << SLOT_MAP_INDEX_BITS) && COMPANION_RECORD_LIMIT <= SLOT_MAP_INDEX_MASK,
+              "slot and record numbers fit in the slot map's index bits");
 
 // The companion's own look at the stop word and the clock, between its steps
 // and before each box of a step. It takes the later of the two deadline rules,
@@ -67,6 +69,9 @@ class Companion : public BidirState {
     int32_t companion_mode = COMPANION_IDLE;     // one of the values above; thread A writes it
     int32_t companion_steps = 1;                 // step pairs run per companion_advance (1, 2 or 4)
     int32_t companion_node_limit = COMPANION_NODE_LIMIT;  // nodes it may store; the bench tool lowers it
+    // Nodes stored by every companion run since thread A last cleared it (a
+    // restart clears bidir_node_count, not this); for the bench tool.
+    int64_t companion_nodes_total = 0;
     CompanionNode* companion_expanding = nullptr;  // node being expanded; null while roots are stored
     CompanionNode* companion_found = nullptr;      // node the last insert met or stored
     BidirBuckets<CompanionNode, COMPANION_BUCKETS> companion_forward_open;

@@ -20,11 +20,54 @@
 
 namespace search_a {
 
+// Each entry also keeps a mark of its record's position, a few bits the
+// owner derives from the record's key, in the high bits of both fields: a
+// probe that passes many filled slots on its way (the two-sided searches'
+// position hash puts whole families of positions on one home slot) rejects
+// a slot whose mark differs without loading the record, which is nearly
+// always a cache miss.
 struct SlotMapEntry {
-    uint32_t key;     // slot + 1; 0 marks a free entry
-    uint32_t record;  // number of the record bound to the slot
+    uint32_t key;     // low SLOT_MAP_INDEX_BITS: slot + 1, 0 marking a free entry; above: mark bits
+    uint32_t record;  // low SLOT_MAP_INDEX_BITS: number of the record bound to the slot; above: mark bits
 };
 static_assert(sizeof(SlotMapEntry) == 8);
+
+// Bits of an entry's field that hold the slot or the record number; the
+// tables' slots and records stay below 1 << SLOT_MAP_INDEX_BITS.
+constexpr int SLOT_MAP_INDEX_BITS = 25;
+constexpr uint32_t SLOT_MAP_INDEX_MASK = (uint32_t{1} << SLOT_MAP_INDEX_BITS) - 1;
+// A record's mark: the bits left over in the two fields.
+constexpr int SLOT_MAP_MARK_HALF_BITS = 32 - SLOT_MAP_INDEX_BITS;
+constexpr int SLOT_MAP_MARK_BITS = 2 * SLOT_MAP_MARK_HALF_BITS;
+constexpr uint32_t SLOT_MAP_MARK_MASK = (uint32_t{1} << SLOT_MAP_MARK_BITS) - 1;
+
+// A 64-bit key of a two-sided search's position (normalized player square
+// and box squares in any order): a sum of well-mixed words, one per square.
+// Equal positions get equal keys; unequal ones nearly never do.
+template <class Square>
+inline uint64_t position_key(int player, const Square* boxes, int count) {
+    const auto scramble = [](uint64_t x) {
+        x *= 0x9E3779B97F4A7C15ull;
+        x ^= x >> 31;
+        x *= 0xBF58476D1CE4E5B9ull;
+        return x ^ (x >> 29);
+    };
+    uint64_t sum = scramble(static_cast<uint64_t>(static_cast<uint32_t>(player)) | (uint64_t{1} << 40));
+    for (int i = 0; i < count; ++i) sum += scramble(static_cast<uint64_t>(static_cast<uint32_t>(boxes[i])));
+    return sum;
+}
+// The home slot hash of a position key (the caller reduces it by its table's
+// slot count) and its slot-map mark, taken from independent bits.
+inline uint32_t key_slot_hash(uint64_t key) {
+    return static_cast<uint32_t>((key * 0xD6E8FEB86659FD93ull) >> 32);
+}
+inline uint32_t key_mark(uint64_t key) {
+    return static_cast<uint32_t>((key * 0x94D049BB133111EBull) >> (64 - SLOT_MAP_MARK_BITS));
+}
+template <class Square>
+inline uint32_t position_mark(int player, const Square* boxes, int count) {
+    return key_mark(position_key(player, boxes, count));
+}
 
 // Entries of a freshly emptied map; it doubles whenever it would be more than
 // half full, up to the room it was given.
@@ -51,6 +94,9 @@ inline void release_bytes(unsigned char* begin, size_t bytes) {
     std::memset(reinterpret_cast<void*>(hi), 0, end - hi);
 }
 
+// Binds ahead of the current one whose map entries a growth asks for early.
+constexpr uint32_t GROW_PREFETCH_AHEAD = 16;
+
 // Home entry of a slot in a map of `capacity` entries.
 inline uint32_t slot_map_home(uint32_t slot, uint32_t capacity) {
     const uint32_t mixed = slot * 0x9E3779B1u;
@@ -75,22 +121,45 @@ struct DenseTable {
         const SlotMapEntry* const m = map();
         const uint32_t key = slot + 1;
         for (uint32_t e = slot_map_home(slot, capacity);;) {
-            if (m[e].key == key) return records() + m[e].record;
+            if ((m[e].key & SLOT_MAP_INDEX_MASK) == key) return records() + (m[e].record & SLOT_MAP_INDEX_MASK);
             if (m[e].key == 0) return nullptr;
             if (++e == capacity) e = 0;
         }
     }
 
-    // Fills the empty `slot` with the next record and returns it; its bytes
-    // are the caller's to write. The caller keeps the records below
-    // record_limit.
-    Node* fill(uint32_t slot) {
+    // The record stored at `slot` when its mark is `mark`; else null, with
+    // *filled telling whether the slot holds a record (of another mark) or
+    // is empty. The record itself is not read.
+    Node* find(uint32_t slot, uint32_t mark, bool* filled) const {
+        const SlotMapEntry* const m = map();
+        const uint32_t key = slot + 1;
+        for (uint32_t e = slot_map_home(slot, capacity);;) {
+            if ((m[e].key & SLOT_MAP_INDEX_MASK) == key) {
+                *filled = true;
+                if (entry_mark(m[e]) != mark) return nullptr;
+                return records() + (m[e].record & SLOT_MAP_INDEX_MASK);
+            }
+            if (m[e].key == 0) {
+                *filled = false;
+                return nullptr;
+            }
+            if (++e == capacity) e = 0;
+        }
+    }
+
+    // Fills the empty `slot` with the next record, whose mark is `mark`, and
+    // returns it; its bytes are the caller's to write. `mark_of(record)`
+    // gives the mark of a stored record (the map forgets its marks when it
+    // grows and takes them from the records again). The caller keeps the
+    // records below record_limit.
+    template <class MarkOf>
+    Node* fill(uint32_t slot, uint32_t mark, MarkOf mark_of) {
         const uint32_t record = static_cast<uint32_t>(used->count);
         cluster::used_slots_note(used, slot);
         if ((record + 1) * uint64_t{2} > capacity && capacity < map_limit) {
-            grow();
+            grow(record, mark, mark_of);
         } else {
-            bind(slot, record);
+            bind(slot, record, mark);
         }
         return records() + record;
     }
@@ -118,23 +187,43 @@ struct DenseTable {
     }
 
   private:
-    void bind(uint32_t slot, uint32_t record) {
+    static uint32_t entry_mark(const SlotMapEntry& entry) {
+        return (entry.key >> SLOT_MAP_INDEX_BITS) | ((entry.record >> SLOT_MAP_INDEX_BITS) << SLOT_MAP_MARK_HALF_BITS);
+    }
+
+    void bind(uint32_t slot, uint32_t record, uint32_t mark) {
         SlotMapEntry* const m = map();
         uint32_t e = slot_map_home(slot, capacity);
         while (m[e].key != 0) {
             if (++e == capacity) e = 0;
         }
-        m[e].key = slot + 1;
-        m[e].record = record;
+        const uint32_t low = mark & ((uint32_t{1} << SLOT_MAP_MARK_HALF_BITS) - 1);
+        const uint32_t high = (mark >> SLOT_MAP_MARK_HALF_BITS) & ((uint32_t{1} << SLOT_MAP_MARK_HALF_BITS) - 1);
+        m[e].key = (slot + 1) | (low << SLOT_MAP_INDEX_BITS);
+        m[e].record = record | (high << SLOT_MAP_INDEX_BITS);
     }
 
     // Doubles the map (up to its room) and binds every record again, the
-    // newest one included.
-    void grow() {
+    // newest one (`newest`, marked `mark`, its bytes not written yet)
+    // included; the older ones' marks come from their records.
+    template <class MarkOf>
+    void grow(uint32_t newest, uint32_t mark, MarkOf mark_of) {
         const uint32_t wider = capacity > map_limit / 2 ? map_limit : capacity * 2;
         std::memset(static_cast<void*>(map()), 0, static_cast<size_t>(wider) * sizeof(SlotMapEntry));
         capacity = wider;
-        for (int32_t i = 0; i < used->count; ++i) bind(static_cast<uint32_t>(used->slot[i]), static_cast<uint32_t>(i));
+        const Node* const r = records();
+        const SlotMapEntry* const m = map();
+        // Each bind lands on a random entry of a map far larger than the
+        // caches; the entries of the binds a little ahead are asked for
+        // early, so that their misses overlap instead of coming one by one.
+        for (uint32_t i = 0; i < newest; ++i) {
+            if (i + GROW_PREFETCH_AHEAD < newest) {
+                const uint32_t ahead = static_cast<uint32_t>(used->slot[i + GROW_PREFETCH_AHEAD]);
+                __builtin_prefetch(&m[slot_map_home(ahead, capacity)], 1);
+            }
+            bind(static_cast<uint32_t>(used->slot[i]), i, mark_of(r[i]));
+        }
+        bind(static_cast<uint32_t>(used->slot[newest]), newest, mark);
     }
 };
 

@@ -36,8 +36,12 @@ bool Fallback::other_records_present() const {
 BidirResult Fallback::fallback_insert(int moved, int p, uint8_t tag, int32_t history) {
     uint32_t slot = 0;
     ProbeResult result = ProbeResult::New;
+    const uint32_t mark = bidir_mark(p);
+    const auto find = [this, mark](uint32_t s, bool* filled) {
+        return fallback_nodes.find(s, mark, filled);
+    };
     FallbackNode* const met =
-        bidir_probe<FallbackNode>([this](uint32_t s) { return fallback_nodes.at(s); }, FALLBACK_SLOTS, p, tag, history,
+        bidir_probe<FallbackNode>(find, FALLBACK_SLOTS, p, tag, history,
                                   fallback_expanding != nullptr, moved, &slot, &result);
     fallback_found = met;
     if (result != ProbeResult::New) return found_result(result);
@@ -46,7 +50,10 @@ BidirResult Fallback::fallback_insert(int moved, int p, uint8_t tag, int32_t his
     if (bidir_node_count >= std::min(fallback_node_limit, static_cast<int32_t>(FALLBACK_RECORD_LIMIT)))
         return BidirResult::Full;
     ++bidir_node_count;
-    FallbackNode* const n = fallback_nodes.fill(slot);
+    ++fallback_nodes_total;
+    FallbackNode* const n = fallback_nodes.fill(slot, mark, [this](const FallbackNode& r) {
+        return position_mark(r.player, r.box_square, bidir_box_count);
+    });
     fallback_found = n;
     for (int i = 0; i < bidir_box_count; ++i) n->box_square[i] = static_cast<int16_t>(bidir_boxes[i]);
     n->player = static_cast<int16_t>(p);

@@ -36,6 +36,8 @@ struct FallbackNode {
 static_assert(sizeof(FallbackNode) == FALLBACK_NODE_SIZE, "the arena carving rests on 152-byte fallback nodes");
 static_assert(FALLBACK_NODE_LIMIT <= static_cast<int32_t>(FALLBACK_RECORD_LIMIT),
               "the records stored up to the node limit fit before the slot map");
+static_assert(FALLBACK_SLOTS < (uint32_t{1} << SLOT_MAP_INDEX_BITS) && FALLBACK_RECORD_LIMIT <= SLOT_MAP_INDEX_MASK,
+              "slot and record numbers fit in the slot map's index bits");
 
 class Fallback : public BidirState {
   public:
@@ -43,6 +45,8 @@ class Fallback : public BidirState {
     Fallback(board::Level& level, analysis::ReachQueue& reach, ArenaA& arena);
 
     int32_t fallback_node_limit = FALLBACK_NODE_LIMIT;  // nodes it may store; the bench tool lowers it
+    // Nodes stored by every fallback run since thread A last cleared it; for the bench tool.
+    int64_t fallback_nodes_total = 0;
     FallbackNode* fallback_expanding = nullptr;  // node being expanded; null while roots are stored
     FallbackNode* fallback_found = nullptr;      // node the last insert met or stored
     BidirBuckets<FallbackNode, FALLBACK_BUCKETS> fallback_forward_open;

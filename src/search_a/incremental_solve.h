@@ -153,6 +153,7 @@ class IncrementalSolve : public MacroMoves {
     // committed since the counters were last cleared.
     int64_t forward_nodes_total = 0;
     int64_t commits_total = 0;
+    int64_t check_nodes_total = 0;  // nodes the inner checks stored
 
     // --- Placement search: working state ---
     int16_t pbox_square[board::MAX_BOXES];  // square of each box (0: retired goal-box)

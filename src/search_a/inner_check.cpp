@@ -316,6 +316,7 @@ CheckResult IncrementalSolve::store_check(int p) {
                 note_placement_slot(slot);
                 place_open.append(node, score);
                 ++place_node_count;
+                ++check_nodes_total;
             }
         }
     }

@@ -15,6 +15,8 @@
 // (dense_table.h): they probe the same slots, but a small search touches few
 // pages.
 
+#include <sys/mman.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -184,6 +186,17 @@ T* start_records(unsigned char* base, size_t count) {
     return std::launder(reinterpret_cast<T*>(base));
 }
 
+// The part of arena A asked to be backed by large pages: the companion's
+// records and slot map, which also hold the fallback's slot map and cluster
+// table. The two-sided searches look up millions of records and map entries
+// there at random, and with small pages nearly every look-up also misses the
+// address translation. Their records and maps fill from their starts, so
+// large pages cost little memory they would not use. The plain tables below
+// (forward, placement, inner check, cluster tables) are touched sparsely and
+// stay on small pages.
+constexpr size_t LARGE_PAGES_BEGIN = (COMPANION_TABLE_OFFSET + 4095) / 4096 * 4096;
+constexpr size_t LARGE_PAGES_END = COMPANION_CLUSTER_OFFSET / 4096 * 4096;
+
 // --- Thread A's arena ---
 // The bytes thread A's node tables lie in, at the offsets above, and the count
 // of their zeroings. Each thread A holds one; the process's thread A is given
@@ -197,6 +210,8 @@ struct ArenaA {
     void use(unsigned char* bytes) {
         base = bytes;
         ++epoch;
+        // Only a hint: where the system has no large pages, nothing changes.
+        if (base != nullptr) madvise(at(LARGE_PAGES_BEGIN), LARGE_PAGES_END - LARGE_PAGES_BEGIN, MADV_HUGEPAGE);
     }
     // Returns every page to the system (a private anonymous mapping reads as
     // zero afterwards), so the cost follows what was touched; every used-slot

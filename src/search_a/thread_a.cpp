@@ -234,6 +234,9 @@ int ThreadA::solve(const board::Level& prepared) {
     solve.placement_nodes_total = 0;
     solve.placement_searches_total = 0;
     solve.commits_total = 0;
+    solve.check_nodes_total = 0;
+    companion.companion_nodes_total = 0;
+    fallback.fallback_nodes_total = 0;
     companion.companion_mode = COMPANION_IDLE;
 
     const SolveResult r = solve.incremental_solve();

@@ -181,7 +181,7 @@ TEST_F(Companion, ABackwardRootPassesByTheStartRootOnly) {
         ASSERT_EQ(root.tag, 0);
         uint32_t empty = 0;
         ProbeResult result = ProbeResult::New;
-        companion().bidir_probe<CompanionNode>([&](uint32_t) { return &root; }, 1, player, TAG_BACKWARD, 0, false, -1,
+        companion().bidir_probe<CompanionNode>([&](uint32_t, bool*) { return &root; }, 1, player, TAG_BACKWARD, 0, false, -1,
                                    &empty, &result);
         EXPECT_EQ(result, c.expected);
         EXPECT_EQ(root.tag, c.expected == ProbeResult::Met ? TAG_BACKWARD : 0);

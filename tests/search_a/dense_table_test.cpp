@@ -2,7 +2,8 @@
 // probes and inserts it must name the same empty and filled slots, with the
 // records that were stored there, through every growth of its slot map, after
 // emptying (small and large, where its pages go back) and after the arena was
-// zeroed.
+// zeroed; and its marked lookup must answer as the plain lookup followed by a
+// comparison of the records' marks.
 
 #include "search_a/dense_table.h"
 
@@ -32,6 +33,12 @@ constexpr size_t RECORDS_OFFSET = 1000;  // not on a page boundary, as the compa
 constexpr size_t MAP_OFFSET = (RECORDS_OFFSET + RECORD_LIMIT * sizeof(TestNode) + 4095) / 4096 * 4096;
 constexpr uint32_t MAP_LIMIT = 150001;  // no power of two: the last growth stops at the room
 
+// Marks of the drawn keys: four values, so that many keys share one, spread
+// over both halves of an entry's mark bits.
+uint32_t mark_of_key(uint64_t key) {
+    return static_cast<uint32_t>((key >> 8) % 4) * (SLOT_MAP_MARK_MASK / 3);
+}
+
 int32_t used_slots[RECORD_LIMIT];
 UsedSlots used = {used_slots, 0, nullptr, 0};
 
@@ -59,9 +66,15 @@ class DenseTableTest : public ::testing::Test {
             uint32_t slot = static_cast<uint32_t>(key % 7919);  // crowded homes: long probes
             for (;;) {
                 TestNode* const n = table.at(slot);
+                bool filled = false;
+                const TestNode* const marked = table.find(slot, mark_of_key(key), &filled);
+                EXPECT_EQ(filled, plain[slot] != 0) << "slot " << slot;
+                const bool same_mark = plain[slot] != 0 && mark_of_key(plain[slot]) == mark_of_key(key);
+                EXPECT_EQ(marked, same_mark ? n : nullptr) << "slot " << slot;
                 if (plain[slot] == 0) {
                     EXPECT_EQ(n, nullptr) << "slot " << slot;
-                    TestNode* const fresh = table.fill(slot);
+                    TestNode* const fresh =
+                        table.fill(slot, mark_of_key(key), [](const TestNode& r) { return mark_of_key(r.key); });
                     EXPECT_EQ(fresh, table.records() + used.count - 1);
                     fresh->key = key;
                     plain[slot] = key;
@@ -89,6 +102,10 @@ class DenseTableTest : public ::testing::Test {
             } else {
                 ASSERT_NE(n, nullptr) << "slot " << s;
                 ASSERT_EQ(n->key, plain[s]) << "slot " << s;
+                bool filled = false;
+                ASSERT_EQ(table.find(s, mark_of_key(plain[s]), &filled), n) << "slot " << s;
+                ASSERT_EQ(table.find(s, (mark_of_key(plain[s]) + 1) & SLOT_MAP_MARK_MASK, &filled), nullptr);
+                ASSERT_TRUE(filled) << "slot " << s;
             }
         }
     }
