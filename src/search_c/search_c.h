@@ -24,6 +24,16 @@
 // corrals whose fence boxes can only be pushed into them, and all of those
 // pushes are open to the player now, only those pushes are generated
 // (deadlock.cpp explains why no solution, nor any solution length, is lost).
+// A push that closes floor off from the player next to the pushed box is
+// handed to the cluster deadlock test (cluster.cpp): the boxes about that
+// floor, searched alone, and when they can never be cleared while one stands
+// off a goal the position is not generated. Without it the search came to
+// its lowest bound early and then stayed there on positions whose bound was
+// low but whose boxes blocked each other about a closed area; with it, at
+// 10 s a level alone, it solved every small level (155, one more) and 3 of
+// the 23 hard levels the program's threads miss (2 before); at 5 s a level
+// it solved 41 of the 90 classic levels, 11 before, and lost none.
+//
 // The bound has wide plateaus: a search that has come to the lowest bound
 // it will see for long keeps expanding the region about it. So at weights
 // other than 1, one node in explore_every is taken from a priority drawn
