@@ -94,6 +94,7 @@ constexpr int C_CLUSTER_BOXES = 12;
 constexpr uint32_t C_CLUSTER_SLOTS = 99991u;
 constexpr int32_t C_CLUSTER_BUDGET = 83400;
 constexpr int32_t C_CLUSTER_STORES = 10000;
+static_assert(sizeof(cluster::ClusterNode<C_CLUSTER_BOXES>) == 40, "the table takes 99,991 records of 40 bytes (4 MB)");
 
 class SearchC {
   public:
