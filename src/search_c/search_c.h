@@ -32,7 +32,7 @@
 // low but whose boxes blocked each other about a closed area; with it, at
 // 10 s a level alone, it solved every small level (155, one more) and 3 of
 // the 23 hard levels the program's threads miss (2 before); at 5 s a level
-// it solved 41 of the 90 classic levels, 11 before, and lost none.
+// it solved 42 of the 90 classic levels, 11 before, and lost none.
 //
 // The bound has wide plateaus: a search that has come to the lowest bound
 // it will see for long keeps expanding the region about it. So at weights
@@ -89,11 +89,14 @@ constexpr int32_t MAX_MACRO_PUSHES = 255;
 constexpr int32_t GOAL_AREA_MIN_GOALS = 4;
 // The cluster test's limits (cluster.cpp): boxes one cluster may hold, the
 // slots of its table, the records all tests since the table was emptied may
-// leave and the records one test may store.
+// leave and the records one test may store. Why 1000 a test: at 5 s a level
+// alone it solved one classic level more than 10000 (42 of 90) and lost
+// none there, on the small set or on the hard levels; a cluster that needs
+// more is mostly one the search would not have reached in time anyway.
 constexpr int C_CLUSTER_BOXES = 12;
 constexpr uint32_t C_CLUSTER_SLOTS = 99991u;
 constexpr int32_t C_CLUSTER_BUDGET = 83400;
-constexpr int32_t C_CLUSTER_STORES = 10000;
+constexpr int32_t C_CLUSTER_STORES = 1000;
 static_assert(sizeof(cluster::ClusterNode<C_CLUSTER_BOXES>) == 40, "the table takes 99,991 records of 40 bytes (4 MB)");
 
 class SearchC {
