@@ -692,6 +692,7 @@ int run_search_c_on_file(const char* path, int seconds, int weight, const char* 
     if (std::strstr(off, "explore") != nullptr) c->explore_every = 0;
     c->prune_shut_goals = std::strstr(off, "shut") == nullptr;
     c->prune_fixed_goals = std::strstr(off, "fixed") == nullptr;
+    c->prune_clusters = std::strstr(off, "cluster") == nullptr;
     if (driver::load_input_file(path) != 1) {
         std::fprintf(stderr, "boxsolver-bench: cannot read %s\n", path);
         return -1;
@@ -716,13 +717,14 @@ int run_search_c_on_file(const char* path, int seconds, int weight, const char* 
                 std::printf(" pushes %d %s", c->solution().push_count(), valid ? "valid" : "INVALID");
             }
             std::printf(
-                " ms %lld cpu-ms %lld expanded %lld corral-cuts %lld corral-dead %lld frozen %lld shut %lld fixed %lld tunnel %lld goal %lld\n",
+                " ms %lld cpu-ms %lld expanded %lld corral-cuts %lld corral-dead %lld frozen %lld shut %lld fixed %lld tunnel %lld goal %lld cluster %lld/%lld\n",
                 static_cast<long long>(ms), static_cast<long long>(cpu_ms), static_cast<long long>(c->expansions),
                 static_cast<long long>(c->corral_cuts), static_cast<long long>(c->corral_deads),
                 static_cast<long long>(c->frozen_drops), static_cast<long long>(c->shut_drops),
                 static_cast<long long>(c->fixed_drops),
                 static_cast<long long>(c->tunnel_moves),
-                static_cast<long long>(c->goal_moves));
+                static_cast<long long>(c->goal_moves),
+                static_cast<long long>(c->cluster_drops), static_cast<long long>(c->cluster_tests));
         }
         std::fflush(stdout);
         if (driver::next_level_pos < 0) break;
@@ -741,7 +743,7 @@ int main(int argc, char** argv) {
         "-b LEVELS [SECONDS]  thread B alone on every level of a file, SECONDS each (default 10)",
         "-a LEVELS [SECONDS]  thread A alone on every level of a file, SECONDS each (default 10)",
         "-c LEVELS [SECONDS [WEIGHT [OFF]]]  search C alone on every level of a file (weight 0: greedy;",
-        "             OFF: rules to leave out, any of tunnel,goal,shut,fixed,explore; - for none)",
+        "             OFF: rules to leave out, any of tunnel,goal,shut,fixed,explore,cluster; - for none)",
         "-h, --help   print this help and exit", "--version    print the version line and exit",
         nullptr};
     if (const int request = driver::help_request(argc, argv, nullptr))

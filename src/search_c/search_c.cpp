@@ -253,6 +253,18 @@ SearchC::Expansion SearchC::expand(uint32_t k) {
                 if (!store_.push(found, priority(child_pushes, c.bound, c.out_of_order))) return Expansion::MemoryFull;
                 continue;
             }
+            // A new position only: one stored before passed the test then.
+            if (prune_clusters) {
+                board_[s] = MAP_FREE;
+                board_[t] = MAP_BOX;
+                const bool dead = cluster_dead(t, player_sq);
+                board_[t] = MAP_FREE;
+                board_[s] = MAP_BOX;
+                if (dead) {
+                    ++cluster_drops;
+                    continue;
+                }
+            }
             const uint32_t c_index = store_.add(h, child_boxes_, slot);
             if (c_index == NO_NODE) return Expansion::MemoryFull;
             NodeC& c = store_.nodes[c_index];
@@ -329,6 +341,9 @@ ResultC SearchC::solve(const Level& level) {
     fixed_drops = 0;
     tunnel_moves = 0;
     goal_moves = 0;
+    cluster_tests = 0;
+    cluster_drops = 0;
+    cluster_resets = 0;
     solution_pushes = 0;
     loaded_ = false;
     solution_.reset(level);
@@ -389,6 +404,7 @@ ResultC SearchC::solve(const Level& level) {
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) a.cost[i + 1][j + 1] = box_cost(j, child_boxes_[i], child_, child_gen_);
     const int32_t bound = assign_all(a);
+    reset_cluster();
     find_packing_layers();
     find_goal_areas();
     const int disorder = packing_weight != 0 ? out_of_order_goals() : 0;

@@ -24,6 +24,16 @@
 // corrals whose fence boxes can only be pushed into them, and all of those
 // pushes are open to the player now, only those pushes are generated
 // (deadlock.cpp explains why no solution, nor any solution length, is lost).
+// A push that closes floor off from the player next to the pushed box is
+// handed to the cluster deadlock test (cluster.cpp): the boxes about that
+// floor, searched alone, and when they can never be cleared while one stands
+// off a goal the position is not generated. Without it the search came to
+// its lowest bound early and then stayed there on positions whose bound was
+// low but whose boxes blocked each other about a closed area; with it, at
+// 10 s a level alone, it solved every small level (155, one more) and 3 of
+// the 23 hard levels the program's threads miss (2 before); at 5 s a level
+// it solved 42 of the 90 classic levels, 11 before, and lost none.
+//
 // The bound has wide plateaus: a search that has come to the lowest bound
 // it will see for long keeps expanding the region about it. So at weights
 // other than 1, one node in explore_every is taken from a priority drawn
@@ -44,6 +54,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "analysis/cluster_family.h"
 #include "board/board.h"
 #include "board/solution.h"
 #include "search_c/lower_bound.h"
@@ -76,6 +87,17 @@ constexpr int32_t MAX_PUSHES = 0xfffe;
 constexpr int32_t MAX_MACRO_PUSHES = 255;
 // Goal areas of fewer goals get no goal macro (macros.cpp).
 constexpr int32_t GOAL_AREA_MIN_GOALS = 4;
+// The cluster test's limits (cluster.cpp): boxes one cluster may hold, the
+// slots of its table, the records all tests since the table was emptied may
+// leave and the records one test may store. Why 1000 a test: at 5 s a level
+// alone it solved one classic level more than 10000 (42 of 90) and lost
+// none there, on the small set or on the hard levels; a cluster that needs
+// more is mostly one the search would not have reached in time anyway.
+constexpr int C_CLUSTER_BOXES = 12;
+constexpr uint32_t C_CLUSTER_SLOTS = 99991u;
+constexpr int32_t C_CLUSTER_BUDGET = 83400;
+constexpr int32_t C_CLUSTER_STORES = 1000;
+static_assert(sizeof(cluster::ClusterNode<C_CLUSTER_BOXES>) == 40, "the table takes 99,991 records of 40 bytes (4 MB)");
 
 class SearchC {
   public:
@@ -107,6 +129,7 @@ class SearchC {
     bool tunnel_macros = true;        // a box pushed into a corridor goes on (weight != 1; macros.cpp)
     bool goal_macros = true;          // a box entering a goal area goes on to its next goal (weight != 1)
     int32_t explore_every = DEFAULT_EXPLORE_EVERY;  // weight != 1: every so many nodes come from a drawn priority (0: never)
+    bool prune_clusters = true;       // drop pushes after which boxes about a closed area can never all be cleared
 
     // --- Figures of the last solve ---
     int64_t expansions = 0;     // positions expanded
@@ -117,6 +140,9 @@ class SearchC {
     int64_t fixed_drops = 0;    // pushes dropped since frozen boxes on goals leave a box no goal
     int64_t tunnel_moves = 0;   // children made by a tunnel macro
     int64_t goal_moves = 0;     // children made by a goal-area macro
+    int64_t cluster_tests = 0;  // pushes the cluster test examined (a closed area next to the pushed box)
+    int64_t cluster_drops = 0;  // pushes dropped since the test proved a cluster dead
+    int64_t cluster_resets = 0; // times the cluster table was emptied within a solve, its budget spent
     int32_t solution_pushes = 0;  // pushes of the solution found
 
     static void* operator new(std::size_t bytes);
@@ -192,6 +218,13 @@ class SearchC {
     // proves the position dead.
     bool list_pushes();
     bool restrict_to_corral();
+    // Empties the cluster table (the slots used since the last emptying).
+    void reset_cluster();
+    // 1 when, after a push that put a box on t and left the player on
+    // player_sq (the child on board_, its area stamped child_gen_ in child_,
+    // its boxes child_boxes_), the boxes about a closed area next to t can
+    // never be cleared while one of them stands off a goal.
+    bool cluster_dead(int t, int player_sq);
     Expansion expand(uint32_t k);
     void write_solution(uint32_t k);
     ResultC search();
@@ -258,6 +291,19 @@ class SearchC {
     uint32_t set_stamp_ = 0;
     int32_t set_members_[4 * board::MAX_BOXES];   // the corrals of the set at hand
     int32_t best_members_[4 * board::MAX_BOXES];  // those of the set with the fewest pushes
+
+    // --- The cluster test (cluster.cpp) ---
+    // The instance: its rules, the table's address and its working board;
+    // search_board is board_, boxes is cluster_box_list_.
+    cluster::ClusterInstance<C_CLUSTER_BOXES> cluster_;
+    // Its table, part of the object: claimed when the object is made, zero
+    // until touched; a verdict stays for the level, so a cluster met again
+    // is answered from it.
+    cluster::ClusterNode<C_CLUSTER_BOXES> cluster_table_[C_CLUSTER_SLOTS];
+    int32_t cluster_used_slots_[C_CLUSTER_SLOTS];  // slots written since the table was emptied
+    cluster::UsedSlots cluster_used_;              // their list, so emptying costs what was used
+    cluster::ClusterReachCache cluster_reach_;     // the player's areas of records a test stored
+    int32_t cluster_box_list_[board::MAX_BOXES];   // the child's boxes as the test reads them
 
     // --- The store ---
     NodeStore store_;

@@ -132,7 +132,7 @@ class SearchCTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(SearchCTest, PrunedAndFullSearchesFindTheFewestPushes) {
-    int64_t frozen = 0, cuts = 0, deads = 0, fixed = 0;
+    int64_t frozen = 0, cuts = 0, deads = 0, fixed = 0, clusters = 0;
     int exhausted = 0;
     for (const Fixture& f : kLevels) {
         SCOPED_TRACE(f.name);
@@ -145,6 +145,7 @@ TEST_F(SearchCTest, PrunedAndFullSearchesFindTheFewestPushes) {
             search->prune_corrals = pruned;
             search->prune_shut_goals = pruned;
             search->prune_fixed_goals = pruned;
+            search->prune_clusters = pruned;
             const ResultC r = search->solve(driver::level());
             if (fewest < 0) {
                 EXPECT_EQ(r, ResultC::Exhausted);
@@ -160,6 +161,7 @@ TEST_F(SearchCTest, PrunedAndFullSearchesFindTheFewestPushes) {
                 cuts += search->corral_cuts;
                 deads += search->corral_deads;
                 fixed += search->shut_drops + search->fixed_drops;
+                clusters += search->cluster_drops;
             }
         }
     }
@@ -167,6 +169,7 @@ TEST_F(SearchCTest, PrunedAndFullSearchesFindTheFewestPushes) {
     EXPECT_GT(frozen, 0);
     EXPECT_GT(cuts, 0);
     EXPECT_GT(fixed, 0);
+    EXPECT_GT(clusters, 0);
     EXPECT_GT(exhausted, 0);
 }
 
