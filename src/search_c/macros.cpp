@@ -68,51 +68,9 @@ void SearchC::find_goal_areas() {
     // The packing layers: a box on every goal, then rounds in which the
     // player, coming from any square that is neither a goal nor a door, pulls
     // off every box it can get beside with a free square behind it.
-    const int n = box_count_;
-    const int32_t* goals = level_->goal_squares;
-    for (int s = 0; s < cells; ++s) packing_work_[s] = walls_[s];
-    int32_t removed_in[MAX_BOXES];
-    for (int j = 0; j < n; ++j) {
-        packing_work_[goals[j]] = MAP_BOX;
-        removed_in[j] = -1;
-    }
-    int removed = 0, round = 0;
-    while (removed < n) {
-        const uint32_t gen = ++child_gen_;
-        int head = 0, tail = 0;
-        for (int s = 0; s < cells; ++s) {
-            if (packing_work_[s] != MAP_FREE || goal_[s] != 0 || area_door_[s] >= 0) continue;
-            child_[s] = gen;
-            fill_queue_[tail++] = s;
-        }
-        while (head < tail) {
-            const int s = fill_queue_[head++];
-            for (int d = 0; d < 4; ++d) {
-                const int x = s + grid_.dir_offset[d];
-                if (packing_work_[x] != MAP_FREE || child_[x] == gen) continue;
-                child_[x] = gen;
-                fill_queue_[tail++] = x;
-            }
-        }
-        int freed = 0;
-        for (int j = 0; j < n; ++j) {
-            if (removed_in[j] >= 0) continue;
-            for (int d = 0; d < 4; ++d) {
-                const int p = goals[j] + grid_.dir_offset[d];
-                if (child_[p] != gen || packing_work_[p + grid_.dir_offset[d]] != MAP_FREE) continue;
-                removed_in[j] = round;
-                ++freed;
-                break;
-            }
-        }
-        if (freed == 0) break;
-        for (int j = 0; j < n; ++j)
-            if (removed_in[j] == round) packing_work_[goals[j]] = MAP_FREE;
-        removed += freed;
-        ++round;
-    }
-    // Boxes never pulled off are filled first of all.
-    for (int j = 0; j < n; ++j) area_layer_[goals[j]] = removed_in[j] >= 0 ? removed_in[j] : round;
+    int32_t layer[MAX_BOXES];
+    unpack_goals(PullFrom::OutsideGoalAreas, false, layer);
+    for (int j = 0; j < box_count_; ++j) area_layer_[level_->goal_squares[j]] = layer[j];
 }
 
 int SearchC::tunnel_end(int s, int d, int* player_sq) const {

@@ -15,24 +15,34 @@ namespace search_c {
 
 using namespace board;
 
-void SearchC::find_packing_layers() {
+void SearchC::unpack_goals(PullFrom from, bool widen, int32_t* layer) {
     const int n = box_count_;
+    const int cells = grid_.cells;
     const int32_t* goals = level_->goal_squares;
-    for (int s = 0; s < grid_.cells; ++s) packing_work_[s] = walls_[s];
+    for (int s = 0; s < cells; ++s) packing_work_[s] = walls_[s];
     for (int j = 0; j < n; ++j) {
         packing_work_[goals[j]] = MAP_BOX;
-        packing_layer_[j] = -1;
+        layer[j] = -1;
     }
-    int removed = 0, layer = 0;
-    bool everywhere = false;  // the player may stand on any free square
+    int removed = 0, round = 0;
     while (removed < n) {
-        // The player's squares: from where it starts, or (when that frees no
-        // box) every free square.
+        // The player's squares this round.
         const uint32_t gen = ++child_gen_;
         int head = 0, tail = 0;
-        for (int s = 0; s < grid_.cells; ++s) {
-            const bool seed = everywhere ? packing_work_[s] == MAP_FREE : s == level_->start_player_norm;
-            if (!seed || packing_work_[s] != MAP_FREE) continue;
+        for (int s = 0; s < cells; ++s) {
+            if (packing_work_[s] != MAP_FREE) continue;
+            bool seed = true;
+            switch (from) {
+                case PullFrom::Start:
+                    seed = s == level_->start_player_norm;
+                    break;
+                case PullFrom::AnyFreeSquare:
+                    break;
+                case PullFrom::OutsideGoalAreas:
+                    seed = goal_[s] == 0 && area_door_[s] < 0;
+                    break;
+            }
+            if (!seed) continue;
             child_[s] = gen;
             fill_queue_[tail++] = s;
         }
@@ -47,30 +57,36 @@ void SearchC::find_packing_layers() {
         }
         int freed = 0;
         for (int j = 0; j < n; ++j) {
-            if (packing_layer_[j] >= 0) continue;
+            if (layer[j] >= 0) continue;
             for (int d = 0; d < 4; ++d) {
                 const int p = goals[j] + grid_.dir_offset[d];
                 const int beyond = p + grid_.dir_offset[d];
-                if (child_[p] != gen || packing_work_[p] != MAP_FREE || beyond < 0 || beyond >= grid_.cells ||
+                if (child_[p] != gen || packing_work_[p] != MAP_FREE || beyond < 0 || beyond >= cells ||
                     packing_work_[beyond] != MAP_FREE)
                     continue;
-                packing_layer_[j] = layer;
+                layer[j] = round;
                 ++freed;
                 break;
             }
         }
         if (freed == 0) {
-            if (everywhere) break;
-            everywhere = true;
+            if (!widen || from == PullFrom::AnyFreeSquare) break;
+            from = PullFrom::AnyFreeSquare;
             continue;
         }
         for (int j = 0; j < n; ++j)
-            if (packing_layer_[j] == layer) packing_work_[goals[j]] = MAP_FREE;
+            if (layer[j] == round) packing_work_[goals[j]] = MAP_FREE;
         removed += freed;
-        ++layer;
+        ++round;
     }
+    // Boxes never pulled off are filled first of all.
     for (int j = 0; j < n; ++j)
-        if (packing_layer_[j] < 0) packing_layer_[j] = layer;
+        if (layer[j] < 0) layer[j] = round;
+}
+
+void SearchC::find_packing_layers() {
+    // From where the player starts; when that frees no box, from every free square.
+    unpack_goals(PullFrom::Start, true, packing_layer_);
 }
 
 int SearchC::out_of_order_goals() const {

@@ -179,6 +179,15 @@ class SearchC {
         }
         return best == NO_DISTANCE ? any : best;
     }
+    // Where the player may stand while it unpacks the goals.
+    enum class PullFrom { Start, AnyFreeSquare, OutsideGoalAreas };
+    // Unpacks a position with a box on every goal (packing.cpp): in rounds,
+    // the player, flooding from the squares `from` names, pulls off every box
+    // it can stand beside with a free square behind it. layer[j] is the round
+    // goal j's box came off (0 first, so filled last); boxes never pulled get
+    // the round count. With `widen`, a round that frees nothing from `from`
+    // is tried again from every free square.
+    void unpack_goals(PullFrom from, bool widen, int32_t* layer);
     // Gives each goal its packing layer (packing.cpp).
     void find_packing_layers();
     // Goals of the position on board_ filled out of packing order.
