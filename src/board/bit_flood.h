@@ -33,6 +33,15 @@ inline bool bit_has(const uint64_t* set, int s, int cells) {
     return (set[s >> 6] >> (s & 63)) & 1u;
 }
 inline void bit_set(uint64_t* set, int s) { set[s >> 6] |= uint64_t{1} << (s & 63); }
+
+// The sides of the square s (direction bits 1, 2, 4, 8) whose neighbour lies
+// in `region`: the push sides the player can take on a box there.
+inline int32_t bit_side_mask(const Level& lv, const uint64_t* region, int s) {
+    int32_t sides = 0;
+    for (int bit = 1; bit <= 8; bit <<= 1)
+        if (bit_has(region, s + lv.bit_offset[bit], lv.cell_count)) sides |= bit;
+    return sides;
+}
 inline void bit_clear(uint64_t* set, int s) { set[s >> 6] &= ~(uint64_t{1} << (s & 63)); }
 
 // Bit k: whether b[k] equals `value`, for the 16 squares from b.

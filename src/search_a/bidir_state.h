@@ -301,9 +301,7 @@ struct BidirState {
                 bit_clear(move_free_bits, t);
                 bidir_boxes[i] = t;
                 const int h = bit_fill(move_free_bits, move_region_bits, Pull ? c + 2 * k : c, words, lv.grid.width);
-                int mt = 0;
-                for (int e2 = 1; e2 <= 8; e2 <<= 1)
-                    if (bit_has(move_region_bits, t + lv.bit_offset[e2], cells)) mt |= e2;
+                const int mt = bit_side_mask(lv, move_region_bits, t);
                 move_visited[t] |= mt;
                 if (accept(c, t, h)) {
                     q.square[q.length] = t;

@@ -267,8 +267,6 @@ class IncrementalSolve : public MacroMoves {
     // e * bit_word_count(cell_count)), and room for one more: a push from an
     // entry grows its child's region from the entry's instead of flooding it.
     uint64_t walk_entry_regions[(analysis::REACH_QUEUE_SIZE + 1) * board::BIT_WORDS];
-    // Direction bits of the sides of s whose neighbour lies in `region`.
-    int32_t side_mask_in_walk_region(const uint64_t* region, int s);
     // A push of the walk from c to d, d in the player's region `region` of
     // the box on c: true with `child` the region of the box on d when that
     // follows from `region` without a flood (c opens nothing new, and d's

@@ -56,14 +56,6 @@ bool IncrementalSolve::frozen_for_good(int d) {
     return dead;
 }
 
-int32_t IncrementalSolve::side_mask_in_walk_region(const uint64_t* region, int s) {
-    int32_t sides = 0;
-    for (int bit = 1; bit <= 8; bit <<= 1) {
-        if (bit_has(region, s + lv.bit_offset[bit], lv.cell_count)) sides |= bit;
-    }
-    return sides;
-}
-
 bool IncrementalSolve::region_less_box(const uint64_t* region, uint64_t* child, int c, int d, int words) {
     const int cells = lv.cell_count;
     // The square the box left joins the region alone unless it opens onto
@@ -132,7 +124,7 @@ int IncrementalSolve::push_reach_guarded(int k, int h, int p, int full) {
         walk_start_cells = cells;
         walk_start_width = width;
     }
-    const int32_t s0 = side_mask_in_walk_region(region0, h);
+    const int32_t s0 = bit_side_mask(lv, region0, h);
     q.square[0] = h;
     q.player_norm[0] = pn;
     q.sides[0] = s0;
@@ -175,7 +167,7 @@ int IncrementalSolve::push_reach_guarded(int k, int h, int p, int full) {
                 bit_grow_by(walk_free_bits, child, c, words, width);
                 pd = bits_lowest(child, words);
             }
-            const int32_t sd = side_mask_in_walk_region(child, d);
+            const int32_t sd = bit_side_mask(lv, child, d);
             check_seen_sides[d] |= sd;
             if (!frozen_for_good(d) && cluster_check_inner_in_sets(d, pd, walk_free_bits, child) == 0) {
                 const int t = rq.length++;
