@@ -179,20 +179,17 @@ SearchC::Expansion SearchC::expand(uint32_t k) {
             board_[t] = MAP_BOX;
             bool off_goal = false;
             const bool stuck = (prune_frozen || prune_shut_goals) && frozen(t, &off_goal);
-            if (stuck && prune_frozen && off_goal) {
-                ++frozen_drops;
-                board_[t] = MAP_FREE;
-                board_[s] = MAP_BOX;
-                continue;
-            }
-            if (stuck && prune_shut_goals && !off_goal && shuts_a_goal(t)) {
-                ++shut_drops;
-                board_[t] = MAP_FREE;
-                board_[s] = MAP_BOX;
-                continue;
-            }
-            if (stuck && prune_fixed_goals && !off_goal && fixed_goals_block(i, t)) {
-                ++fixed_drops;
+            // A box frozen off its goal; or frozen on it, shutting an empty
+            // goal or leaving another box no goal of its own.
+            int64_t* dropped = nullptr;
+            if (stuck && prune_frozen && off_goal)
+                dropped = &frozen_drops;
+            else if (stuck && prune_shut_goals && !off_goal && shuts_a_goal(t))
+                dropped = &shut_drops;
+            else if (stuck && prune_fixed_goals && !off_goal && fixed_goals_block(i, t))
+                dropped = &fixed_drops;
+            if (dropped != nullptr) {
+                ++*dropped;
                 board_[t] = MAP_FREE;
                 board_[s] = MAP_BOX;
                 continue;
