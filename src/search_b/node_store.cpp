@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 
+#include "run/control.h"
 #include "search_b/thread_b.h"
 
 namespace search_b {
@@ -71,14 +72,39 @@ static inline uint32_t make_entry(uint32_t hash, int32_t node) {
 }
 
 // The index grows in place at the end of the region: the larger index covers the
-// smaller one, is cleared and rebuilt from the nodes themselves.
+// smaller one, is cleared and rebuilt from the nodes themselves. The nodes go in
+// in their own order, as they went into the smaller index, so every chain holds
+// its entries in the same order; each node's hash is taken a few nodes ahead of
+// its insertion so that its slot is fetched while earlier ones are written.
+//
+// The last growth rebuilds from 8.4 million nodes and took over a second, with
+// no look at the clock: levels ran more than a second past their limit. So the
+// rebuild looks at the stop word and the later deadline rule every 2^18 nodes;
+// when either says stop, the nodes not yet entered stay out of the index. That
+// only makes later probes miss them (a node stored twice, a meeting not seen),
+// never find a wrong one, and every search over this store stops at its next
+// look at the clock, which the same rule (or the earlier one) now answers.
 void ThreadB::grow_index() {
     index_slots *= 4;
     node_index = index_base(index_slots);
     std::memset(node_index, 0, sizeof(uint32_t) * index_slots);
     const uint32_t mask = index_slots - 1;
-    for (int32_t i = 0; i < nodes_used; ++i) {
-        const uint32_t h = hash_of_node(&node_table[i]);
+    constexpr int32_t AHEAD = 16;
+    constexpr int32_t POLL_EVERY = 1 << 18;
+    uint32_t ahead[AHEAD];
+    const int32_t count = nodes_used;
+    for (int32_t i = 0; i < count && i < AHEAD; ++i) {
+        ahead[i] = hash_of_node(&node_table[i]);
+        __builtin_prefetch(&node_index[ahead[i] & mask], 1);
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        if ((i & (POLL_EVERY - 1)) == POLL_EVERY - 1 && run::must_stop_after_deadline()) return;
+        const uint32_t h = ahead[i % AHEAD];
+        if (i + AHEAD < count) {
+            const uint32_t next = hash_of_node(&node_table[i + AHEAD]);
+            ahead[i % AHEAD] = next;
+            __builtin_prefetch(&node_index[next & mask], 1);
+        }
         uint32_t slot = h & mask;
         while (node_index[slot] != 0) slot = (slot + 1) & mask;
         node_index[slot] = make_entry(h, i);
