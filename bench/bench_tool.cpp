@@ -678,7 +678,7 @@ int run_thread_a_on_file(const char* path, int seconds) {
 
 // Search C alone on every level of a file, prepared as the program prepares
 // it, with the same deadline per level: one line per level (result, nodes,
-// pushes of the solution and whether its text replays, milliseconds of wall
+// pushes of the solution, whether its text replays and a hash of it, milliseconds of wall
 // and CPU time) and the number solved. `weight` is the search's weight knob;
 // `node_limit` caps the nodes a solve may store, so that two builds can be
 // compared on exactly the same part of a search whatever their speed (a level
@@ -718,7 +718,12 @@ int run_search_c_on_file(const char* path, int seconds, int weight, const char* 
             if (r == search_c::ResultC::Solved) {
                 const bool valid = c->solution().replay_check() == 1;
                 if (valid) ++solved; else ++invalid;
-                std::printf(" pushes %d %s", c->solution().push_count(), valid ? "valid" : "INVALID");
+                // A hash of the text (FNV-1a) tells two builds' solutions apart.
+                uint32_t text_hash = 2166136261u;
+                for (int32_t x = 0; x < c->solution().solution_length; ++x)
+                    text_hash = (text_hash ^ static_cast<unsigned char>(c->solution().solution_text[x])) * 16777619u;
+                std::printf(" pushes %d %s text %08x", c->solution().push_count(), valid ? "valid" : "INVALID",
+                            text_hash);
             }
             std::printf(
                 " ms %lld cpu-ms %lld expanded %lld corral-cuts %lld corral-dead %lld frozen %lld shut %lld fixed %lld tunnel %lld goal %lld cluster %lld/%lld\n",
