@@ -175,40 +175,18 @@ SearchC::Expansion SearchC::expand(uint32_t k) {
             const int player_sq = variant == 1 ? goal_player : tunnel_player;
             const int t = variant == 1 ? goal_end : player_sq + grid_.dir_offset[dir];
             if (pushes - 1 + length > MAX_PUSHES) continue;
+            const int child_pushes = pushes - 1 + length;
             board_[s] = MAP_FREE;
             board_[t] = MAP_BOX;
-            bool off_goal = false;
-            const bool stuck = (prune_frozen || prune_shut_goals) && frozen(t, &off_goal);
-            // A box frozen off its goal; or frozen on it, shutting an empty
-            // goal or leaving another box no goal of its own.
-            int64_t* dropped = nullptr;
-            if (stuck && prune_frozen && off_goal)
-                dropped = &frozen_drops;
-            else if (stuck && prune_shut_goals && !off_goal && shuts_a_goal(t))
-                dropped = &shut_drops;
-            else if (stuck && prune_fixed_goals && !off_goal && fixed_goals_block(i, t))
-                dropped = &fixed_drops;
-            if (dropped != nullptr) {
-                ++*dropped;
+            auto undo = [&] {
                 board_[t] = MAP_FREE;
                 board_[s] = MAP_BOX;
-                continue;
-            }
-            // The child's bound: only row i changes.
-            std::memcpy(a.u, saved_u_, sizeof(int32_t) * (n + 1));
-            std::memcpy(a.v, saved_v_, sizeof(int32_t) * (n + 1));
-            std::memcpy(a.row_of, saved_row_of_, sizeof(int32_t) * (n + 1));
+            };
+            // The child is looked up first: most pushes lead to positions
+            // already stored, and one that does not give a known position a
+            // shorter path needs neither the checks below nor a bound. The
+            // lookup needs only the child's box list and the player's area.
             const int player = fill_child(player_sq);
-            std::memcpy(saved_row_, a.cost[i + 1], sizeof(int32_t) * (n + 1));
-            for (int j = 0; j < n; ++j) a.cost[i + 1][j + 1] = box_cost(j, t, child_, child_gen_);
-            const int32_t bound = reassign_row(a, i + 1);
-            std::memcpy(a.cost[i + 1], saved_row_, sizeof(int32_t) * (n + 1));
-            if (bound >= ASSIGN_INFINITY) {
-                board_[t] = MAP_FREE;
-                board_[s] = MAP_BOX;
-                continue;
-            }
-            const int disorder = packing_weight != 0 ? out_of_order_goals() : 0;
             // The child's list: the parent's with s taken out and t put in order.
             int w = 0;
             bool placed = false;
@@ -222,12 +200,7 @@ SearchC::Expansion SearchC::expand(uint32_t k) {
                 child_boxes_[w++] = b;
             }
             if (!placed) child_boxes_[w++] = static_cast<int16_t>(t);
-            board_[t] = MAP_FREE;
-            board_[s] = MAP_BOX;
-
-            const int child_pushes = pushes - 1 + length;
             const uint32_t h = position_hash(key_sum - square_keys[s] + square_keys[t], player);
-            const uint16_t child_bound = static_cast<uint16_t>(bound < 0xfffe ? bound : 0xfffe);
             uint32_t slot;
             const uint32_t found = store_.find(h, child_boxes_, player, &slot);
             if (found != NO_NODE) {
@@ -238,8 +211,35 @@ SearchC::Expansion SearchC::expand(uint32_t k) {
                 // known: at weight 1 such a position is opened again, which keeps
                 // the first solution one of the fewest pushes. The other weights
                 // give that up for speed.
+                const NodeC& c = store_.nodes[found];
+                if (child_pushes >= c.pushes || (c.closed && weight != 1)) {
+                    undo();
+                    continue;
+                }
+            }
+            bool off_goal = false;
+            const bool stuck = (prune_frozen || prune_shut_goals) && frozen(t, &off_goal);
+            // A box frozen off its goal; or frozen on it, shutting an empty
+            // goal or leaving another box no goal of its own. These read the
+            // moved box, so a known position reached by another push is
+            // tested again before it takes the new path.
+            int64_t* dropped = nullptr;
+            if (stuck && prune_frozen && off_goal)
+                dropped = &frozen_drops;
+            else if (stuck && prune_shut_goals && !off_goal && shuts_a_goal(t))
+                dropped = &shut_drops;
+            else if (stuck && prune_fixed_goals && !off_goal && fixed_goals_block(i, t))
+                dropped = &fixed_drops;
+            if (dropped != nullptr) {
+                ++*dropped;
+                undo();
+                continue;
+            }
+            if (found != NO_NODE) {
+                // A stored position's boxes can all be given goals (its bound
+                // was finite, and whether it is depends on the boxes alone).
+                undo();
                 NodeC& c = store_.nodes[found];
-                if (child_pushes >= c.pushes || (c.closed && weight != 1)) continue;
                 c.closed = 0;
                 c.parent = k;
                 c.pushes = static_cast<uint16_t>(child_pushes);
@@ -250,6 +250,21 @@ SearchC::Expansion SearchC::expand(uint32_t k) {
                 if (!store_.push(found, priority(child_pushes, c.bound, c.out_of_order))) return Expansion::MemoryFull;
                 continue;
             }
+            // The child's bound: only row i changes.
+            std::memcpy(a.u, saved_u_, sizeof(int32_t) * (n + 1));
+            std::memcpy(a.v, saved_v_, sizeof(int32_t) * (n + 1));
+            std::memcpy(a.row_of, saved_row_of_, sizeof(int32_t) * (n + 1));
+            std::memcpy(saved_row_, a.cost[i + 1], sizeof(int32_t) * (n + 1));
+            for (int j = 0; j < n; ++j) a.cost[i + 1][j + 1] = box_cost(j, t, child_, child_gen_);
+            const int32_t bound = reassign_row(a, i + 1);
+            std::memcpy(a.cost[i + 1], saved_row_, sizeof(int32_t) * (n + 1));
+            if (bound >= ASSIGN_INFINITY) {
+                undo();
+                continue;
+            }
+            const int disorder = packing_weight != 0 ? out_of_order_goals() : 0;
+            undo();
+            const uint16_t child_bound = static_cast<uint16_t>(bound < 0xfffe ? bound : 0xfffe);
             // A new position only: one stored before passed the test then.
             if (prune_clusters) {
                 board_[s] = MAP_FREE;
