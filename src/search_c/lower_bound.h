@@ -56,10 +56,14 @@ struct Assignment {
     int32_t u[board::MAX_BOXES + 1];                     // row potentials
     int32_t v[board::MAX_BOXES + 1];                     // column potentials
     int32_t row_of[board::MAX_BOXES + 1];                // [column]: its row; 0 none
-    // Working tables of one augmentation.
+    // Working tables of one augmentation: per column the column before it on
+    // the shortest path and its distance; the columns not yet reached, and
+    // those reached in order.
     int32_t way[board::MAX_BOXES + 1];
     int32_t min_slack[board::MAX_BOXES + 1];
-    uint8_t used[board::MAX_BOXES + 1];
+    int32_t open[board::MAX_BOXES];
+    int32_t reached[board::MAX_BOXES + 1];
+    int32_t pending[board::MAX_BOXES];  // rows the start of a solve left unmatched
 };
 
 // Solves the assignment of `a.cost` from nothing; returns its total cost
