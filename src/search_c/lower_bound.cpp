@@ -187,6 +187,55 @@ int32_t assign_all(Assignment& a) {
     return assignment_total(a);
 }
 
+int32_t assign_from(Assignment& a, const int32_t* hint) {
+    const int n = a.n;
+    // Any column potentials are a start: each row's potential is then the
+    // largest its reduced costs allow. Shifted so that the highest is zero
+    // and held above a floor, so that potentials carried from solve to solve
+    // never grow without end (an optimal dual's columns lie within one
+    // impossible cost of each other, so the floor seldom binds).
+    int32_t top = a.v[1];
+    for (int j = 2; j <= n; ++j)
+        if (a.v[j] > top) top = a.v[j];
+    for (int j = 1; j <= n; ++j) {
+        const int32_t v = a.v[j] - top;
+        a.v[j] = v < -2 * ASSIGN_INFINITY ? -2 * ASSIGN_INFINITY : v;
+        a.row_of[j] = 0;
+    }
+    a.u[0] = 0;
+    a.v[0] = 0;
+    a.row_of[0] = 0;
+    uint8_t* const taken = a.taken;
+    for (int i = 1; i <= n; ++i) {
+        const int32_t* const row = a.cost[i];
+        int32_t lowest = row[1] - a.v[1];
+        for (int j = 2; j <= n; ++j)
+            if (row[j] - a.v[j] < lowest) lowest = row[j] - a.v[j];
+        a.u[i] = lowest;
+        taken[i] = 0;
+    }
+    // The hinted pairs where they are tight, then any tight column left.
+    for (int j = 1; j <= n; ++j) {
+        const int r = hint[j];
+        if (r <= 0 || taken[r] || a.cost[r][j] - a.u[r] - a.v[j] != 0) continue;
+        a.row_of[j] = r;
+        taken[r] = 1;
+    }
+    int unmatched = 0;
+    for (int i = 1; i <= n; ++i) {
+        if (taken[i]) continue;
+        const int32_t* const row = a.cost[i];
+        int j = 1;
+        while (j <= n && (a.row_of[j] != 0 || row[j] - a.u[i] - a.v[j] != 0)) ++j;
+        if (j <= n)
+            a.row_of[j] = i;
+        else
+            a.pending[unmatched++] = i;
+    }
+    for (int k = 0; k < unmatched; ++k) augment(a, a.pending[k]);
+    return assignment_total(a);
+}
+
 int32_t reassign_row(Assignment& a, int i) {
     for (int j = 1; j <= a.n; ++j) {
         if (a.row_of[j] == i) {

@@ -64,11 +64,18 @@ struct Assignment {
     int32_t open[board::MAX_BOXES];
     int32_t reached[board::MAX_BOXES + 1];
     int32_t pending[board::MAX_BOXES];  // rows the start of a solve left unmatched
+    uint8_t taken[board::MAX_BOXES + 1];  // [row]: matched by the start of assign_from
 };
 
 // Solves the assignment of `a.cost` from nothing; returns its total cost
 // (ASSIGN_INFINITY or more when some row can be given only impossible columns).
 int32_t assign_all(Assignment& a);
+// The same from the column potentials a.v holds (any values) and, for each
+// column j, a row hint[j] (0: none) it is paired with first where their edge
+// is tight: from the potentials and pairs of a similar matrix solved before,
+// few rows are left for augmenting paths. The total is the same as
+// assign_all's, whatever the start (the optimum's cost is unique).
+int32_t assign_from(Assignment& a, const int32_t* hint);
 // With `a` solved and row i's costs since replaced, finds the new optimum:
 // row i gives up its column and takes part again through one augmenting path.
 int32_t reassign_row(Assignment& a, int i);

@@ -144,7 +144,16 @@ SearchC::Expansion SearchC::expand(uint32_t k) {
         key_sum += square_keys[cur_boxes_[i]];
         for (int j = 0; j < n; ++j) a.cost[i + 1][j + 1] = box_cost(j, cur_boxes_[i], reach_, reach_gen_);
     }
-    assign_all(a);
+    // Started from the last expansion's optimum (mostly this position's
+    // parent, or a sibling): its column potentials, and each goal paired
+    // with the box on the square it was given then, where that still holds.
+    for (int j = 1; j <= n; ++j) {
+        a.v[j] = saved_v_[j];
+        const int sq = matched_square_[j - 1];
+        hint_[j] = sq >= 0 && board_[sq] == MAP_BOX ? box_at_[sq] + 1 : 0;
+    }
+    assign_from(a, hint_);
+    for (int j = 1; j <= n; ++j) matched_square_[j - 1] = cur_boxes_[a.row_of[j] - 1];
     std::memcpy(saved_u_, a.u, sizeof(int32_t) * (n + 1));
     std::memcpy(saved_v_, a.v, sizeof(int32_t) * (n + 1));
     std::memcpy(saved_row_of_, a.row_of, sizeof(int32_t) * (n + 1));
@@ -381,6 +390,8 @@ ResultC SearchC::solve(const Level& level) {
         corral_[s] = 0;
     }
     for (int j = 0; j < n; ++j) goal_index_[level.goal_squares[j]] = static_cast<int8_t>(j);
+    for (int j = 0; j <= n; ++j) saved_v_[j] = 0;
+    for (int j = 0; j < n; ++j) matched_square_[j] = -1;
     fixed_gen_ = 0;
     relax_gen_ = 0;
     reach_gen_ = 0;

@@ -62,7 +62,8 @@ TEST(Assignment, SolvedAndReassignedMatchEveryPermutation) {
 // The Hungarian method as plainly as it can be written: zero potentials,
 // one augmenting path per row, every potential updated at each step. The
 // search's solve starts from the columns' cheapest costs and updates the
-// potentials once per path; the totals must agree exactly (the bound stored,
+// potentials once per path, or from the potentials and pairs of a former
+// solve; the totals must agree exactly (the bound stored,
 // and whether a position is dead, rest on them).
 int32_t plain_hungarian(const Assignment& a) {
     const int n = a.n;
@@ -134,13 +135,25 @@ TEST(Assignment, TotalsMatchThePlainMethodExactly) {
             };
             for (int i = 1; i <= a.n; ++i)
                 for (int j = 1; j <= a.n; ++j) a.cost[i][j] = draw();
-            ASSERT_EQ(assign_all(a), plain_hungarian(a)) << "n " << c.n << " round " << round;
+            const int32_t plain = plain_hungarian(a);
+            // From any column potentials and pairs (as from a former solve).
+            std::vector<int32_t> hint(static_cast<size_t>(a.n + 1), 0);
+            for (int j = 1; j <= a.n; ++j) {
+                a.v[j] = static_cast<int32_t>(random() % 4000) - 2000 + (random() % 9 == 0 ? ASSIGN_INFINITY : 0);
+                hint[static_cast<size_t>(j)] = static_cast<int32_t>(random() % static_cast<unsigned>(a.n + 1));
+            }
+            ASSERT_EQ(assign_from(a, hint.data()), plain) << "n " << c.n << " round " << round;
+            ASSERT_EQ(assign_all(a), plain) << "n " << c.n << " round " << round;
             // Rows changed one after another, as the pushes of a box change its row.
             for (int change = 0; change < 4; ++change) {
                 const int i = 1 + static_cast<int>(random() % static_cast<unsigned>(a.n));
                 for (int j = 1; j <= a.n; ++j) a.cost[i][j] = draw();
                 ASSERT_EQ(reassign_row(a, i), plain_hungarian(a)) << "n " << c.n << " round " << round;
             }
+            // Solved again from the potentials and pairs the changes left.
+            for (int j = 1; j <= a.n; ++j) hint[static_cast<size_t>(j)] = a.row_of[j];
+            for (int j = 1; j <= a.n; ++j) a.cost[1][j] = draw();
+            ASSERT_EQ(assign_from(a, hint.data()), plain_hungarian(a)) << "n " << c.n << " round " << round;
         }
     }
 }
