@@ -3,6 +3,8 @@
 
 #include "search_c/search_c.h"
 
+#include <cstring>
+
 namespace search_c {
 
 using namespace board;
@@ -81,6 +83,38 @@ bool SearchC::shuts_a_goal(int t) {
 // neither wall nor fixed, nor y dead), which is more than it really reaches;
 // when the boxes cannot each get a goal of their own that way, the position
 // is dead. `moved` is box index i of cur_boxes_, now on t (board_ shows it).
+int SearchC::fixed_reach_entry(const int16_t* fixed_list, int count) {
+    uint64_t key = 0;
+    for (int k = 0; k < count; ++k) key += (uint64_t{square_keys[fixed_list[k]]} << 16) + static_cast<uint64_t>(fixed_list[k]);
+    for (int e = 0; e < FIXED_CACHE_ENTRIES; ++e) {
+        if (fixed_cache_count_[e] != count || fixed_cache_key_[e] != key) continue;
+        if (std::memcmp(fixed_cache_squares_[e], fixed_list, sizeof(int16_t) * static_cast<size_t>(count)) == 0) return e;
+    }
+    // A new set takes the slot used longest ago; its squares' goals are found as they are asked for.
+    const int e = fixed_cache_next_;
+    fixed_cache_next_ = (e + 1) % FIXED_CACHE_ENTRIES;
+    if (fixed_cache_gen_ > 0xfffffff0u) {
+        for (int f = 0; f < FIXED_CACHE_ENTRIES; ++f)
+            for (int x = 0; x < MAX_CELLS; ++x) fixed_cache_stamp_[f][x] = 0;
+        fixed_cache_gen_ = 0;
+        for (int f = 0; f < FIXED_CACHE_ENTRIES; ++f) fixed_cache_entry_gen_[f] = ++fixed_cache_gen_;
+    }
+    fixed_cache_entry_gen_[e] = ++fixed_cache_gen_;
+    fixed_cache_count_[e] = count;
+    fixed_cache_key_[e] = key;
+    std::memcpy(fixed_cache_squares_[e], fixed_list, sizeof(int16_t) * static_cast<size_t>(count));
+    return e;
+}
+
+void SearchC::reset_fixed_cache() {
+    for (int e = 0; e < FIXED_CACHE_ENTRIES; ++e) {
+        fixed_cache_count_[e] = -1;
+        // The stamps an entry wrote for a former level never match again.
+        fixed_cache_entry_gen_[e] = ++fixed_cache_gen_;
+    }
+    fixed_cache_next_ = 0;
+}
+
 bool SearchC::fixed_goals_block(int moved, int t) {
     const int n = box_count_;
     if (fixed_gen_ > 0xfffffff0u || relax_gen_ > 0xffff0000u) {
@@ -89,15 +123,34 @@ bool SearchC::fixed_goals_block(int moved, int t) {
     }
     const uint32_t fixed = ++fixed_gen_;
     auto square = [&](int b) { return b == moved ? t : static_cast<int>(cur_boxes_[b]); };
-    int loose = 0;
+    int loose = 0, fixed_count = 0;
     for (int b = 0; b < n; ++b) {
         const int x = square(b);
         bool off = false;
-        if (goal_[x] != 0 && frozen(x, &off) && !off) fixed_[x] = fixed;
+        if (goal_[x] != 0 && frozen(x, &off) && !off) {
+            fixed_[x] = fixed;
+            // In ascending order, the list of the fixed set's cache key.
+            int k = fixed_count++;
+            for (; k > 0 && fixed_list_[k - 1] > x; --k) fixed_list_[k] = fixed_list_[k - 1];
+            fixed_list_[k] = static_cast<int16_t>(x);
+        }
     }
+    // A box's goals depend on its square and the fixed set alone (walls and
+    // dead squares are the level's), and the search meets a few fixed sets
+    // over and over: the goals found from a square are kept per set.
+    const bool keep = cache_fixed_reach;
+    const int entry = keep ? fixed_reach_entry(fixed_list_, fixed_count) : 0;
+    const uint32_t entry_gen = fixed_cache_entry_gen_[entry];
+    uint32_t* const cached_at = fixed_cache_stamp_[entry];
+    uint64_t* const cached = fixed_cache_reach_[entry];
     for (int b = 0; b < n; ++b) {
         const int x = square(b);
         if (fixed_[x] == fixed) continue;
+        if (keep && cached_at[x] == entry_gen) {
+            if (cached[x] == 0) return true;
+            loose_reach_[loose++] = cached[x];
+            continue;
+        }
         // The goals box b could reach.
         const uint32_t seen = ++relax_gen_;
         uint64_t reach = 0;
@@ -116,6 +169,10 @@ bool SearchC::fixed_goals_block(int moved, int t) {
                 relax_seen_[z] = seen;
                 fill_queue_[tail++] = z;
             }
+        }
+        if (keep) {
+            cached_at[x] = entry_gen;
+            cached[x] = reach;
         }
         if (reach == 0) return true;
         loose_reach_[loose++] = reach;

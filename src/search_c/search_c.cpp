@@ -394,6 +394,7 @@ ResultC SearchC::solve(const Level& level) {
     for (int j = 0; j < n; ++j) matched_square_[j] = -1;
     fixed_gen_ = 0;
     relax_gen_ = 0;
+    reset_fixed_cache();
     reach_gen_ = 0;
     child_gen_ = 0;
     corral_base_ = 0;

@@ -93,6 +93,10 @@ constexpr int32_t GOAL_AREA_MIN_GOALS = 4;
 // alone it solved one classic level more than 10000 (42 of 90) and lost
 // none there, on the small set or on the hard levels; a cluster that needs
 // more is mostly one the search would not have reached in time anyway.
+// Fixed sets whose boxes' goals fixed_goals_block keeps: a bound on memory
+// (about 30 KB each), never on what is found (at 16, nine calls in ten on
+// the hard levels found their set kept).
+constexpr int FIXED_CACHE_ENTRIES = 16;
 constexpr int C_CLUSTER_BOXES = 12;
 constexpr uint32_t C_CLUSTER_SLOTS = 99991u;
 constexpr int32_t C_CLUSTER_BUDGET = 83400;
@@ -130,6 +134,7 @@ class SearchC {
     bool goal_macros = true;          // a box entering a goal area goes on to its next goal (weight != 1)
     int32_t explore_every = DEFAULT_EXPLORE_EVERY;  // weight != 1: every so many nodes come from a drawn priority (0: never)
     bool prune_clusters = true;       // drop pushes after which boxes about a closed area can never all be cleared
+    bool cache_fixed_reach = true;    // keep the goals a box reaches per fixed set (tests: off is the plain test)
 
     // --- Figures of the last solve ---
     int64_t expansions = 0;     // positions expanded
@@ -220,6 +225,11 @@ class SearchC {
     // 1 when, with the frozen boxes on goals as walls, the other boxes cannot
     // each reach a goal of their own (box `moved` of cur_boxes_ now on t).
     bool fixed_goals_block(int moved, int t);
+    // The cache entry of the fixed set `fixed_list` (ascending), taken anew
+    // when the set is not kept.
+    int fixed_reach_entry(const int16_t* fixed_list, int count);
+    // Empties every entry (a new level).
+    void reset_fixed_cache();
     // One augmenting path of that matching from loose box b; `tried` the goals seen.
     bool augment(int b, uint64_t* tried);
     // Fills pushes_ with the pushes of the position on board_ (reach_ filled);
@@ -292,6 +302,17 @@ class SearchC {
     uint32_t relax_gen_ = 0;
     uint64_t loose_reach_[board::MAX_BOXES];  // per box not fixed: the goals it could reach (bits)
     int8_t match_of_goal_[board::MAX_BOXES];  // the loose box matched to a goal; -1 none
+    int16_t fixed_list_[board::MAX_BOXES];    // the fixed boxes' squares, ascending
+    // The goals a box could reach from each square, kept per fixed set (the
+    // search meets few sets over and over), emptied at each solve.
+    int16_t fixed_cache_squares_[FIXED_CACHE_ENTRIES][board::MAX_BOXES];  // each entry's fixed set, ascending
+    int32_t fixed_cache_count_[FIXED_CACHE_ENTRIES];       // its size; -1: the entry is empty
+    uint64_t fixed_cache_key_[FIXED_CACHE_ENTRIES];        // a sum over its squares, compared first
+    uint32_t fixed_cache_entry_gen_[FIXED_CACHE_ENTRIES];  // the stamp its squares' goals carry
+    uint32_t fixed_cache_stamp_[FIXED_CACHE_ENTRIES][board::MAX_CELLS];  // == the entry's stamp: square known
+    uint64_t fixed_cache_reach_[FIXED_CACHE_ENTRIES][board::MAX_CELLS];  // the goals a box there could reach (bits)
+    uint32_t fixed_cache_gen_ = 0;   // the last stamp given
+    int32_t fixed_cache_next_ = 0;   // the entry a new set takes
 
     // --- Corrals (restrict_to_corral) ---
     uint32_t corral_[board::MAX_CELLS];  // corral_base_ + c: square of corral c; below it: none

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "../support/run_window.h"
 #include "board/parser.h"
@@ -234,4 +237,50 @@ TEST_F(SearchCTest, StopDeadlineAndFullStoreEndTheSearch) {
     search->node_limit = static_cast<uint32_t>(needed / 2);
     EXPECT_EQ(search->solve(driver::level()), ResultC::MemoryFull);
     EXPECT_EQ(search->nodes(), needed / 2);
+}
+
+TEST_F(SearchCTest, KeptGoalsOfFixedSetsSearchAsTheTestDoneAnew) {
+    // The fixed-goal test answers from the goals it kept per fixed set, or
+    // finds them anew: the same search either way. The hand-drawn levels at
+    // weight 1 and 5, and the many-box level, whose fixed sets outnumber the
+    // entries kept, under a node limit.
+    std::ifstream in(BX_SOURCE_DIR "/tests/fixtures/levels/many_boxes.txt");
+    std::stringstream many;
+    many << in.rdbuf();
+    struct Run {
+        const char* text;
+        int32_t weight;
+        uint32_t node_limit;
+    };
+    std::vector<Run> runs;
+    for (const Fixture& f : kLevels)
+        for (const int32_t weight : {1, 5}) runs.push_back({f.text, weight, 0xffffffffu});
+    // Its first level: from the first wall line to the blank line after it.
+    const std::string all = many.str();
+    const size_t from = all.find("\n#") + 1;
+    const std::string first_many = all.substr(from, all.find("\n\n", from) + 1 - from);
+    runs.push_back({first_many.c_str(), 5, 30000});
+    int64_t fixed = 0;
+    for (const Run& run : runs) {
+        ASSERT_TRUE(prepare(run.text)) << run.text;
+        int64_t figures[2][4];
+        std::string texts[2];
+        for (const bool keep : {true, false}) {
+            search->weight = run.weight;
+            search->node_limit = run.node_limit;
+            search->cache_fixed_reach = keep;
+            const ResultC r = search->solve(driver::level());
+            figures[keep][0] = static_cast<int64_t>(r);
+            figures[keep][1] = search->nodes();
+            figures[keep][2] = search->expansions;
+            figures[keep][3] = search->fixed_drops;
+            texts[keep] = r == ResultC::Solved ? search->solution().solution_text : "";
+        }
+        search->cache_fixed_reach = true;
+        search->node_limit = 0xffffffffu;
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(figures[1][k], figures[0][k]) << "figure " << k << "\n" << run.text;
+        EXPECT_EQ(texts[1], texts[0]) << run.text;
+        fixed += figures[1][3];
+    }
+    EXPECT_GT(fixed, 0);  // the test dropped pushes on the way
 }
