@@ -77,6 +77,28 @@ int SearchC::fill_area(int start, uint32_t* stamps, uint32_t gen) {
     return smallest;
 }
 
+void SearchC::fill_until(int start, const int* targets, int count) {
+    const uint32_t gen = ++child_gen_;
+    int head = 0, tail = 0, left = count;
+    auto reached = [&](int s) {
+        for (int k = 0; k < count; ++k) left -= targets[k] == s;
+        return left == 0;
+    };
+    child_[start] = gen;
+    fill_queue_[tail++] = start;
+    if (reached(start)) return;
+    while (head < tail) {
+        const int s = fill_queue_[head++];
+        for (int d = 0; d < 4; ++d) {
+            const int n = s + grid_.dir_offset[d];
+            if (board_[n] != MAP_FREE || child_[n] == gen) continue;
+            child_[n] = gen;
+            fill_queue_[tail++] = n;
+            if (reached(n)) return;
+        }
+    }
+}
+
 int SearchC::fill_reach(int start) {
     return fill_area(start, reach_, ++reach_gen_);
 }

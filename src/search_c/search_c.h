@@ -214,6 +214,11 @@ class SearchC {
     int fill_reach(int start);
     // The same into the child fill's own stamps, for a pushed position.
     int fill_child(int start);
+    // Stamps (child_gen_ anew in child_) the player's area from `start` on
+    // board_ only until the distinct squares targets[0 .. count - 1] are all
+    // in it, or the whole area when some are not: of the other squares only
+    // those it stamped are known.
+    void fill_until(int start, const int* targets, int count);
     // Puts node k's boxes on board_ (taking the last node's off) and into cur_boxes_.
     void load_position(uint32_t k);
     // 1 when the box on s cannot move any more and it or a box holding it stands off a goal.
