@@ -164,7 +164,8 @@ SearchC::Expansion SearchC::expand(uint32_t k) {
     uint32_t key_sum = 0;
     for (int i = 0; i < n; ++i) {
         key_sum += square_keys[cur_boxes_[i]];
-        for (int j = 0; j < n; ++j) a.cost[i + 1][j + 1] = box_cost(j, cur_boxes_[i], reach_, reach_gen_);
+        const int sides = reached_sides(cur_boxes_[i], reach_, reach_gen_);
+        for (int j = 0; j < n; ++j) a.cost[i + 1][j + 1] = box_cost_from(j, cur_boxes_[i], sides);
     }
     // Started from the last expansion's optimum (mostly this position's
     // parent, or a sibling): its column potentials, and each goal paired
@@ -286,7 +287,8 @@ SearchC::Expansion SearchC::expand(uint32_t k) {
             std::memcpy(a.v, saved_v_, sizeof(int32_t) * (n + 1));
             std::memcpy(a.row_of, saved_row_of_, sizeof(int32_t) * (n + 1));
             std::memcpy(saved_row_, a.cost[i + 1], sizeof(int32_t) * (n + 1));
-            for (int j = 0; j < n; ++j) a.cost[i + 1][j + 1] = box_cost(j, t, child_, child_gen_);
+            const int sides = reached_sides(t, child_, child_gen_);
+            for (int j = 0; j < n; ++j) a.cost[i + 1][j + 1] = box_cost_from(j, t, sides);
             const int32_t bound = reassign_row(a, i + 1);
             std::memcpy(a.cost[i + 1], saved_row_, sizeof(int32_t) * (n + 1));
             if (bound >= ASSIGN_INFINITY) {

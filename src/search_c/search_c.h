@@ -174,14 +174,24 @@ class SearchC {
     // sees a box that must be pushed from a side the player cannot get to,
     // and the nearest side's where none of them leads to the goal.
     int32_t box_cost(int j, int s, const uint32_t* area, uint32_t gen) const {
+        return box_cost_from(j, s, reached_sides(s, area, gen));
+    }
+    // The sides of the box on s (bit d: direction d) in the area stamped `gen`.
+    int reached_sides(int s, const uint32_t* area, uint32_t gen) const {
+        int sides = 0;
+        for (int d = 0; d < 4; ++d) sides |= (area[s + grid_.dir_offset[d]] == gen) << d;
+        return sides;
+    }
+    // box_cost with the sides the player reaches given (reached_sides), so
+    // that a box's row looks at its neighbours once.
+    int32_t box_cost_from(int j, int s, int sides) const {
         const uint16_t any = distances_.to_goal[j][s];
         if (any == NO_DISTANCE) return ASSIGN_INFINITY;
         if (weight == 1) return any;
         uint16_t best = NO_DISTANCE;
-        for (int d = 0; d < 4; ++d) {
-            const uint16_t v = distances_.side_to_goal[j][s][d];
-            if (v < best && area[s + grid_.dir_offset[d]] == gen) best = v;
-        }
+        const uint16_t* const side = distances_.side_to_goal[j][s];
+        for (int d = 0; d < 4; ++d)
+            if ((sides >> d & 1) != 0 && side[d] < best) best = side[d];
         return best == NO_DISTANCE ? any : best;
     }
     // Where the player may stand while it unpacks the goals.
