@@ -263,9 +263,11 @@ bool SearchC::restrict_to_corral() {
                         fill_queue_[tail++] = z;
                     }
                 }
+                fence_mask_[count] = 0;
                 corral_goals_[count++] = goals;
             }
             const int c = static_cast<int>(corral_[x] - base);
+            fence_mask_[c] |= uint64_t{1} << i;
             bool known = false;
             for (int e = 0; e < d; ++e) known = known || fence_of_[i][e] == c;
             if (!known) fence_of_[i][d] = static_cast<int16_t>(c);
@@ -278,13 +280,25 @@ bool SearchC::restrict_to_corral() {
     // (P) only through a square or box of another corral is blocked once
     // that corral joins the set (the argument above holds for any set of
     // whole corrals), so the set takes it in and is examined again.
-    auto member = [&](int c) { return set_mark_[c] == set_stamp_; };
-    auto fenced = [&](int box) {
-        for (int e = 0; e < 4; ++e)
-            if (fence_of_[box][e] >= 0 && member(fence_of_[box][e])) return true;
-        return false;
+    // The set at hand as bits by corral number, and the boxes beside its
+    // corrals as bits by index, so that its fence is walked in index order
+    // without a look at every box.
+    uint64_t members[4 * MAX_BOXES / 64];
+    uint64_t fence = 0;
+    auto member = [&](int c) { return ((members[c >> 6] >> (c & 63)) & 1u) != 0; };
+    auto clear_members = [&] {
+        for (uint64_t& w : members) w = 0;
     };
-    auto in_set = [&](int x) { return board_[x] == MAP_FREE && corral_[x] >= base && member(static_cast<int>(corral_[x] - base)); };
+    auto add_member = [&](int c) {
+        members[c >> 6] |= uint64_t{1} << (c & 63);
+        fence |= fence_mask_[c];
+    };
+    auto fenced = [&](int box) { return ((fence >> box) & 1u) != 0; };
+    auto corral_of = [&](int x) { return board_[x] == MAP_FREE && corral_[x] >= base ? static_cast<int>(corral_[x] - base) : -1; };
+    auto in_set = [&](int x) {
+        const int c = corral_of(x);
+        return c >= 0 && member(c);
+    };
     // The corral a square belongs to (free) or touches (a box outside the set's fence); -1 none.
     auto corral_at = [&](int x) {
         if (board_[x] == MAP_FREE) return reach_[x] == gen || corral_[x] < base ? -1 : static_cast<int>(corral_[x] - base);
@@ -293,11 +307,34 @@ bool SearchC::restrict_to_corral() {
             if (fence_of_[box_at_[x]][e] >= 0 && !member(fence_of_[box_at_[x]][e])) return static_cast<int>(fence_of_[box_at_[x]][e]);
         return -1;
     };
+    // What a fence box's pushes meet that no set changes, read once: the
+    // sets below look at them again and again.
+    uint64_t any_fence = 0;
+    for (int c = 0; c < count; ++c) any_fence |= fence_mask_[c];
+    for (uint64_t left = any_fence; left != 0; left &= left - 1) {
+        const int i = __builtin_ctzll(left);
+        const int s = cur_boxes_[i];
+        for (int d = 0; d < 4; ++d) {
+            const int t = s + grid_.dir_offset[d];
+            const int p = s - grid_.dir_offset[d];
+            FenceSide& f = fence_sides_[i][d];
+            f.t_corral = static_cast<int16_t>(corral_of(t));
+            f.p_corral = static_cast<int16_t>(corral_of(p));
+            f.t_box = static_cast<int8_t>(board_[t] == MAP_BOX ? box_at_[t] : -1);
+            f.p_box = static_cast<int8_t>(board_[p] == MAP_BOX ? box_at_[p] : -1);
+            f.p_wall = walls_[p] == MAP_WALL;
+            f.p_reached = reach_[p] == gen;
+            f.t_wall = walls_[t] == MAP_WALL;
+            f.t_live = distances_.nearest[t] != NO_DISTANCE;
+            f.t_free = board_[t] == MAP_FREE;
+        }
+    }
     int best_pushes = 1 << 30, best_size = 0;
     int work = 0;
     for (int first = 0; first < count && work < CORRAL_WORK_LIMIT; ++first) {
-        ++set_stamp_;
-        set_mark_[first] = set_stamp_;
+        clear_members();
+        fence = 0;
+        add_member(first);
         set_members_[0] = first;
         int size = 1;
         for (;;) {
@@ -305,28 +342,27 @@ bool SearchC::restrict_to_corral() {
             bool holds = true, unfinished = false;
             int grow = -1, pushes = 0;
             for (int m = 0; m < size; ++m) unfinished = unfinished || corral_goals_[set_members_[m]] > 0;
-            for (int i = 0; i < box_count_ && holds && grow < 0; ++i) {
-                if (!fenced(i)) continue;
+            for (uint64_t left = fence; left != 0 && holds && grow < 0; left &= left - 1) {
+                const int i = __builtin_ctzll(left);
                 const int s = cur_boxes_[i];
                 unfinished = unfinished || goal_[s] == 0;
                 for (int d = 0; d < 4; ++d) {
-                    const int t = s + grid_.dir_offset[d];
-                    const int p = s - grid_.dir_offset[d];
+                    const FenceSide& f = fence_sides_[i][d];
                     const bool p_blocked =
-                        walls_[p] == MAP_WALL || in_set(p) || (board_[p] == MAP_BOX && fenced(box_at_[p]));
-                    if (in_set(t)) {
+                        f.p_wall || (f.p_corral >= 0 && member(f.p_corral)) || (f.p_box >= 0 && fenced(f.p_box));
+                    if (f.t_corral >= 0 && member(f.t_corral)) {
                         if (p_blocked) continue;
-                        if (reach_[p] == gen) {
-                            if (distances_.nearest[t] != NO_DISTANCE) ++pushes;
+                        if (f.p_reached) {
+                            if (f.t_live) ++pushes;
                             continue;
                         }
-                        grow = corral_at(p);
+                        grow = corral_at(s - grid_.dir_offset[d]);
                     } else {
-                        if (walls_[t] == MAP_WALL || p_blocked) continue;
-                        if (board_[t] == MAP_BOX && fenced(box_at_[t])) continue;
-                        if (board_[t] == MAP_FREE && distances_.nearest[t] == NO_DISTANCE) continue;
-                        grow = corral_at(t);
-                        if (grow < 0) grow = corral_at(p);
+                        if (f.t_wall || p_blocked) continue;
+                        if (f.t_box >= 0 && fenced(f.t_box)) continue;
+                        if (f.t_free && !f.t_live) continue;
+                        grow = corral_at(s + grid_.dir_offset[d]);
+                        if (grow < 0) grow = corral_at(s - grid_.dir_offset[d]);
                     }
                     if (grow < 0) holds = false;
                     break;
@@ -335,7 +371,7 @@ bool SearchC::restrict_to_corral() {
             if (!holds) break;
             if (grow >= 0) {
                 if (size >= CORRAL_SET_LIMIT) break;
-                set_mark_[grow] = set_stamp_;
+                add_member(grow);
                 set_members_[size++] = grow;
                 continue;
             }
@@ -352,8 +388,9 @@ bool SearchC::restrict_to_corral() {
         ++corral_deads;
         return false;
     }
-    ++set_stamp_;
-    for (int m = 0; m < best_size; ++m) set_mark_[best_members_[m]] = set_stamp_;
+    clear_members();
+    fence = 0;
+    for (int m = 0; m < best_size; ++m) add_member(best_members_[m]);
     int kept = 0;
     for (int e = 0; e < push_total_; ++e) {
         const int i = pushes_[e].box;

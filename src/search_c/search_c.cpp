@@ -422,8 +422,6 @@ ResultC SearchC::solve(const Level& level) {
     reach_gen_ = 0;
     child_gen_ = 0;
     corral_base_ = 0;
-    set_stamp_ = 0;
-    for (int c = 0; c < 4 * MAX_BOXES; ++c) set_mark_[c] = 0;
     for (int s = 0; s < cells; ++s) {
         if (walls_[s] == MAP_WALL) continue;
         const int row = s / w, col = s % w;

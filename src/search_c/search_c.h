@@ -334,8 +334,16 @@ class SearchC {
     uint32_t corral_base_ = 0;
     int16_t fence_of_[board::MAX_BOXES][4];  // the corrals (numbers) each box touches; -1 none
     int32_t corral_goals_[4 * board::MAX_BOXES];  // goals inside each corral
-    uint32_t set_mark_[4 * board::MAX_BOXES];     // == set_stamp_: corral in the set at hand
-    uint32_t set_stamp_ = 0;
+    uint64_t fence_mask_[4 * board::MAX_BOXES];   // the boxes beside each corral (bits by index)
+    // What the push of a fence box in one direction meets, as far as no set
+    // of corrals changes it: t the square it goes to, p the player's.
+    struct FenceSide {
+        int16_t t_corral, p_corral;  // the corral of a free square there that the player cannot reach; -1 none
+        int8_t t_box, p_box;         // the box there (index into cur_boxes_); -1 none
+        bool p_wall, p_reached;      // p a wall; p in the player's area
+        bool t_wall, t_live, t_free; // t a wall; not a dead square; free
+    };
+    FenceSide fence_sides_[board::MAX_BOXES][4];  // per fence box and direction, for the call at hand
     int32_t set_members_[4 * board::MAX_BOXES];   // the corrals of the set at hand
     int32_t best_members_[4 * board::MAX_BOXES];  // those of the set with the fewest pushes
 
