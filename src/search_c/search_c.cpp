@@ -99,6 +99,44 @@ void SearchC::fill_until(int start, const int* targets, int count) {
     }
 }
 
+bool SearchC::area_after_push(int s, int t, int d, int parent_player, int* player) const {
+    const uint32_t gen = reach_gen_;
+    // Across the push, s may open onto floor the player did not reach.
+    for (const int e : {(d + 1) & 3, (d + 3) & 3}) {
+        const int q = s + grid_.dir_offset[e];
+        if (board_[q] == MAP_FREE && reach_[q] != gen) return false;
+    }
+    if (reach_[t] == gen) {
+        if (t == parent_player) return false;  // the smallest square is lost: unknown without a fill
+        // Square t leaves the area whole when its free neighbours (s among
+        // them) are joined around it: then a way through t goes round it.
+        // Its eight neighbours clockwise, the even ones beside it: at most
+        // one run of free ones may hold neighbours beside it.
+        bool free[8];
+        int closed = -1;
+        for (int k = 0; k < 8; ++k) {
+            free[k] = board_[t + grid_.ring_offset[k]] == MAP_FREE;
+            if (!free[k]) closed = k;
+        }
+        if (closed >= 0) {
+            int runs = 0;
+            bool beside = false;
+            for (int m = 1; m <= 8; ++m) {
+                const int k = (closed + m) & 7;
+                if (free[k]) {
+                    beside = beside || (k & 1) == 0;
+                    continue;
+                }
+                runs += beside;
+                beside = false;
+            }
+            if (runs > 1) return false;
+        }
+    }
+    *player = s < parent_player ? s : parent_player;
+    return true;
+}
+
 int SearchC::fill_reach(int start) {
     return fill_area(start, reach_, ++reach_gen_);
 }
@@ -153,6 +191,7 @@ void SearchC::write_solution(uint32_t k) {
 
 SearchC::Expansion SearchC::expand(uint32_t k) {
     NodeC& node = store_.nodes[k];
+    const int parent_player = node.player;
     load_position(k);
     fill_reach(node.player);
     last_push_to_ = node.push_to;
@@ -218,7 +257,20 @@ SearchC::Expansion SearchC::expand(uint32_t k) {
             // already stored, and one that does not give a known position a
             // shorter path needs neither the checks below nor a bound. The
             // lookup needs only the child's box list and the player's area.
-            const int player = fill_child(player_sq);
+            // The child's area: the parent's with s in and t out where a
+            // single push changes nothing else (the stamps of reach_ changed
+            // for as long as this child is at hand), else filled anew.
+            ReachPatch patch;
+            int player;
+            if (length == 1 && area_from_parent && area_after_push(s, t, dir, parent_player, &player)) {
+                patch.set(reach_, s, t, reach_gen_);
+                child_area_ = reach_;
+                child_area_gen_ = reach_gen_;
+            } else {
+                player = fill_child(player_sq);
+                child_area_ = child_;
+                child_area_gen_ = child_gen_;
+            }
             // The child's list: the parent's with s taken out and t put in order.
             int w = 0;
             bool placed = false;
@@ -287,7 +339,7 @@ SearchC::Expansion SearchC::expand(uint32_t k) {
             std::memcpy(a.v, saved_v_, sizeof(int32_t) * (n + 1));
             std::memcpy(a.row_of, saved_row_of_, sizeof(int32_t) * (n + 1));
             std::memcpy(saved_row_, a.cost[i + 1], sizeof(int32_t) * (n + 1));
-            const int sides = reached_sides(t, child_, child_gen_);
+            const int sides = reached_sides(t, child_area_, child_area_gen_);
             for (int j = 0; j < n; ++j) a.cost[i + 1][j + 1] = box_cost_from(j, t, sides);
             const int32_t bound = reassign_row(a, i + 1);
             std::memcpy(a.cost[i + 1], saved_row_, sizeof(int32_t) * (n + 1));

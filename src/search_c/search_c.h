@@ -135,6 +135,7 @@ class SearchC {
     int32_t explore_every = DEFAULT_EXPLORE_EVERY;  // weight != 1: every so many nodes come from a drawn priority (0: never)
     bool prune_clusters = true;       // drop pushes after which boxes about a closed area can never all be cleared
     bool cache_fixed_reach = true;    // keep the goals a box reaches per fixed set (tests: off is the plain test)
+    bool area_from_parent = true;     // a child's area from the parent's where a push changes only s and t (tests: off fills each)
 
     // --- Figures of the last solve ---
     int64_t expansions = 0;     // positions expanded
@@ -224,6 +225,32 @@ class SearchC {
     int fill_reach(int start);
     // The same into the child fill's own stamps, for a pushed position.
     int fill_child(int start);
+    // For the single push of the box on s to t (direction d; the child on
+    // board_) from the position at hand (its area in reach_, smallest square
+    // parent_player): true when the child's area is the parent's with s in
+    // and t out, and then its smallest square in `player`.
+    bool area_after_push(int s, int t, int d, int parent_player, int* player) const;
+    // The stamps of reach_ changed to a child's area (s in, t out), put back
+    // when it goes out of scope, so that a child leaves by any path.
+    struct ReachPatch {
+        uint32_t* stamps = nullptr;
+        int s = 0, t = 0;
+        uint32_t old_s = 0, old_t = 0;
+        void set(uint32_t* area, int in, int out, uint32_t gen) {
+            stamps = area;
+            s = in;
+            t = out;
+            old_s = area[in];
+            old_t = area[out];
+            area[in] = gen;
+            area[out] = 0;  // stamps count from 1
+        }
+        ~ReachPatch() {
+            if (stamps == nullptr) return;
+            stamps[t] = old_t;
+            stamps[s] = old_s;
+        }
+    };
     // Stamps (child_gen_ anew in child_) the player's area from `start` on
     // board_ only until the distinct squares targets[0 .. count - 1] are all
     // in it, or the whole area when some are not: of the other squares only
@@ -255,7 +282,7 @@ class SearchC {
     // Empties the cluster table (the slots used since the last emptying).
     void reset_cluster();
     // 1 when, after a push that put a box on t and left the player on
-    // player_sq (the child on board_, its area stamped child_gen_ in child_,
+    // player_sq (the child on board_, its area stamped child_area_gen_ in child_area_,
     // its boxes child_boxes_), the boxes about a closed area next to t can
     // never be cleared while one of them stands off a goal.
     bool cluster_dead(int t, int player_sq);
@@ -307,6 +334,8 @@ class SearchC {
     uint32_t reach_gen_ = 0;
     uint32_t child_[board::MAX_CELLS];  // == child_gen_: the player's area of a child
     uint32_t child_gen_ = 0;
+    const uint32_t* child_area_ = child_;  // the child at hand's area: child_, or reach_ changed by a ReachPatch
+    uint32_t child_area_gen_ = 0;          // its stamp
     int32_t fill_queue_[board::MAX_CELLS];
 
     // --- Fixed boxes (fixed_goals_block) ---
