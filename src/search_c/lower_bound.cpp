@@ -236,6 +236,14 @@ int32_t assign_from(Assignment& a, const int32_t* hint) {
     return assignment_total(a);
 }
 
+int32_t kept_column_total(const int32_t* v, int n, int column, const int32_t* old_row, const int32_t* new_row,
+                          int32_t total) {
+    const int32_t kept = new_row[column] - v[column];
+    for (int j = 1; j <= n; ++j)
+        if (new_row[j] - v[j] < kept) return -1;
+    return total - old_row[column] + new_row[column];
+}
+
 int32_t reassign_row(Assignment& a, int i) {
     for (int j = 1; j <= a.n; ++j) {
         if (a.row_of[j] == i) {

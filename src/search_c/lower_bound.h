@@ -79,6 +79,14 @@ int32_t assign_from(Assignment& a, const int32_t* hint);
 // With `a` solved and row i's costs since replaced, finds the new optimum:
 // row i gives up its column and takes part again through one augmenting path.
 int32_t reassign_row(Assignment& a, int i);
+// For a solved assignment of n rows (column potentials v[1..n], optimum
+// `total`) whose row paired with `column` changes its costs from old_row to
+// new_row (both [1..n]): when that column is still one of the row's least
+// reduced costs, the old pairs stay optimal (the row's potential drops to
+// it, every other potential holds) and the new optimum is returned; -1 when
+// it is not, and one augmenting path must find it (reassign_row).
+int32_t kept_column_total(const int32_t* v, int n, int column, const int32_t* old_row, const int32_t* new_row,
+                          int32_t total);
 // The cost of the current assignment.
 int32_t assignment_total(const Assignment& a);
 

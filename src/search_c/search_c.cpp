@@ -214,8 +214,11 @@ SearchC::Expansion SearchC::expand(uint32_t k) {
         const int sq = matched_square_[j - 1];
         hint_[j] = sq >= 0 && board_[sq] == MAP_BOX ? box_at_[sq] + 1 : 0;
     }
-    assign_from(a, hint_);
-    for (int j = 1; j <= n; ++j) matched_square_[j - 1] = cur_boxes_[a.row_of[j] - 1];
+    const int32_t total = assign_from(a, hint_);
+    for (int j = 1; j <= n; ++j) {
+        matched_square_[j - 1] = cur_boxes_[a.row_of[j] - 1];
+        column_of_[a.row_of[j]] = j;
+    }
     std::memcpy(saved_u_, a.u, sizeof(int32_t) * (n + 1));
     std::memcpy(saved_v_, a.v, sizeof(int32_t) * (n + 1));
     std::memcpy(saved_row_of_, a.row_of, sizeof(int32_t) * (n + 1));
@@ -334,15 +337,22 @@ SearchC::Expansion SearchC::expand(uint32_t k) {
                 if (!store_.push(found, priority(child_pushes, c.bound, c.out_of_order))) return Expansion::MemoryFull;
                 continue;
             }
-            // The child's bound: only row i changes.
-            std::memcpy(a.u, saved_u_, sizeof(int32_t) * (n + 1));
-            std::memcpy(a.v, saved_v_, sizeof(int32_t) * (n + 1));
-            std::memcpy(a.row_of, saved_row_of_, sizeof(int32_t) * (n + 1));
-            std::memcpy(saved_row_, a.cost[i + 1], sizeof(int32_t) * (n + 1));
+            // The child's bound: only row i changes. When its goal keeps
+            // the row's least reduced cost, the parent's potentials (row i's
+            // lowered to it) still prove the parent's pairs optimal, and the
+            // total changes by row i's cost alone; else one augmenting path.
             const int sides = reached_sides(t, child_area_, child_area_gen_);
-            for (int j = 0; j < n; ++j) a.cost[i + 1][j + 1] = box_cost_from(j, t, sides);
-            const int32_t bound = reassign_row(a, i + 1);
-            std::memcpy(a.cost[i + 1], saved_row_, sizeof(int32_t) * (n + 1));
+            for (int j = 1; j <= n; ++j) child_row_[j] = box_cost_from(j - 1, t, sides);
+            int32_t bound = kept_column_total(saved_v_, n, column_of_[i + 1], a.cost[i + 1], child_row_, total);
+            if (bound < 0) {
+                std::memcpy(a.u, saved_u_, sizeof(int32_t) * (n + 1));
+                std::memcpy(a.v, saved_v_, sizeof(int32_t) * (n + 1));
+                std::memcpy(a.row_of, saved_row_of_, sizeof(int32_t) * (n + 1));
+                std::memcpy(saved_row_, a.cost[i + 1], sizeof(int32_t) * (n + 1));
+                std::memcpy(a.cost[i + 1] + 1, child_row_ + 1, sizeof(int32_t) * n);
+                bound = reassign_row(a, i + 1);
+                std::memcpy(a.cost[i + 1], saved_row_, sizeof(int32_t) * (n + 1));
+            }
             if (bound >= ASSIGN_INFINITY) {
                 undo();
                 continue;

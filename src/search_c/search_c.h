@@ -321,6 +321,8 @@ class SearchC {
     int32_t saved_v_[board::MAX_BOXES + 1];  // restored before each child's row change
     int32_t saved_row_of_[board::MAX_BOXES + 1];
     int32_t saved_row_[board::MAX_BOXES + 1];  // the row a child replaces
+    int32_t child_row_[board::MAX_BOXES + 1];  // a child's costs of the row it changes
+    int32_t column_of_[board::MAX_BOXES + 1];  // per row: its column in the position's optimum
     int16_t matched_square_[board::MAX_BOXES]; // per goal: the box square the last expansion's optimum gave it (-1 none)
     int32_t hint_[board::MAX_BOXES + 1];       // per column: the row of that square now (0 none), the solve's first pairs
     Push pushes_[4 * board::MAX_BOXES];        // the pushes to generate

@@ -125,6 +125,7 @@ TEST(Assignment, TotalsMatchThePlainMethodExactly) {
                           {40, 2, 0},  {40, 200, 8}, {40, 6, 2},  {64, 10000, 20}, {64, 5, 0}};
     std::mt19937 random(42);
     static Assignment a;  // large: off the stack
+    int kept_answers = 0;
     for (const Case& c : cases) {
         for (int round = 0; round < 40; ++round) {
             a.n = c.n;
@@ -144,11 +145,30 @@ TEST(Assignment, TotalsMatchThePlainMethodExactly) {
             }
             ASSERT_EQ(assign_from(a, hint.data()), plain) << "n " << c.n << " round " << round;
             ASSERT_EQ(assign_all(a), plain) << "n " << c.n << " round " << round;
-            // Rows changed one after another, as the pushes of a box change its row.
+            // Rows changed one after another, as the pushes of a box change
+            // its row: where the row's column stays one of its cheapest, the
+            // total comes without a path (the new row mostly the old one
+            // with small changes, so that it often does).
             for (int change = 0; change < 4; ++change) {
                 const int i = 1 + static_cast<int>(random() % static_cast<unsigned>(a.n));
-                for (int j = 1; j <= a.n; ++j) a.cost[i][j] = draw();
-                ASSERT_EQ(reassign_row(a, i), plain_hungarian(a)) << "n " << c.n << " round " << round;
+                int32_t old_row[board::MAX_BOXES + 1], new_row[board::MAX_BOXES + 1];
+                int column = 0;
+                for (int j = 1; j <= a.n; ++j) {
+                    old_row[j] = a.cost[i][j];
+                    if (a.row_of[j] == i) column = j;
+                    const int32_t step = static_cast<int32_t>(random() % 3) - 1;
+                    new_row[j] = random() % 4 == 0 ? draw() : std::max(0, a.cost[i][j] + step);
+                }
+                const int32_t total = assignment_total(a);
+                std::vector<int32_t> v(a.v, a.v + a.n + 1);
+                for (int j = 1; j <= a.n; ++j) a.cost[i][j] = new_row[j];
+                const int32_t plain = plain_hungarian(a);
+                const int32_t kept = kept_column_total(v.data(), a.n, column, old_row, new_row, total);
+                if (kept >= 0) {
+                    ASSERT_EQ(kept, plain) << "n " << c.n << " round " << round;
+                    ++kept_answers;
+                }
+                ASSERT_EQ(reassign_row(a, i), plain) << "n " << c.n << " round " << round;
             }
             // Solved again from the potentials and pairs the changes left.
             for (int j = 1; j <= a.n; ++j) hint[static_cast<size_t>(j)] = a.row_of[j];
@@ -156,6 +176,7 @@ TEST(Assignment, TotalsMatchThePlainMethodExactly) {
             ASSERT_EQ(assign_from(a, hint.data()), plain_hungarian(a)) << "n " << c.n << " round " << round;
         }
     }
+    EXPECT_GT(kept_answers, 100);  // the answer without a path was checked often
 }
 
 TEST(PushDistances, BoundOfRandomBoardsMatchesLoneBoxSearches) {
