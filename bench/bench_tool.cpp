@@ -678,15 +678,19 @@ int run_thread_a_on_file(const char* path, int seconds) {
 
 // Search C alone on every level of a file, prepared as the program prepares
 // it, with the same deadline per level: one line per level (result, nodes,
-// pushes of the solution and whether its text replays, milliseconds of wall
-// and CPU time) and the number solved. `weight` is the search's weight knob.
-int run_search_c_on_file(const char* path, int seconds, int weight, const char* off) {
+// pushes of the solution, whether its text replays and a hash of it, milliseconds of wall
+// and CPU time) and the number solved. `weight` is the search's weight knob;
+// `node_limit` caps the nodes a solve may store, so that two builds can be
+// compared on exactly the same part of a search whatever their speed (a level
+// that reaches it ends memory-full).
+int run_search_c_on_file(const char* path, int seconds, int weight, const char* off, uint32_t node_limit) {
     std::unique_ptr<search_c::SearchC> c = search_c::SearchC::create(size_t{4} << 30);
     if (!c) {
         std::fprintf(stderr, "boxsolver-bench: cannot map search C's memory\n");
         return -1;
     }
     c->weight = weight;
+    c->node_limit = node_limit;
     c->tunnel_macros = std::strstr(off, "tunnel") == nullptr;
     c->goal_macros = std::strstr(off, "goal") == nullptr;
     if (std::strstr(off, "explore") != nullptr) c->explore_every = 0;
@@ -714,7 +718,12 @@ int run_search_c_on_file(const char* path, int seconds, int weight, const char* 
             if (r == search_c::ResultC::Solved) {
                 const bool valid = c->solution().replay_check() == 1;
                 if (valid) ++solved; else ++invalid;
-                std::printf(" pushes %d %s", c->solution().push_count(), valid ? "valid" : "INVALID");
+                // A hash of the text (FNV-1a) tells two builds' solutions apart.
+                uint32_t text_hash = 2166136261u;
+                for (int32_t x = 0; x < c->solution().solution_length; ++x)
+                    text_hash = (text_hash ^ static_cast<unsigned char>(c->solution().solution_text[x])) * 16777619u;
+                std::printf(" pushes %d %s text %08x", c->solution().push_count(), valid ? "valid" : "INVALID",
+                            text_hash);
             }
             std::printf(
                 " ms %lld cpu-ms %lld expanded %lld corral-cuts %lld corral-dead %lld frozen %lld shut %lld fixed %lld tunnel %lld goal %lld cluster %lld/%lld\n",
@@ -742,13 +751,14 @@ int main(int argc, char** argv) {
         "-b           thread B's searches only (bidirectional and goal-room), their total last",
         "-b LEVELS [SECONDS]  thread B alone on every level of a file, SECONDS each (default 10)",
         "-a LEVELS [SECONDS]  thread A alone on every level of a file, SECONDS each (default 10)",
-        "-c LEVELS [SECONDS [WEIGHT [OFF]]]  search C alone on every level of a file (weight 0: greedy;",
-        "             OFF: rules to leave out, any of tunnel,goal,shut,fixed,explore,cluster; - for none)",
+        "-c LEVELS [SECONDS [WEIGHT [OFF [NODES]]]]  search C alone on every level of a file (weight 0: greedy;",
+        "             OFF: rules to leave out, any of tunnel,goal,shut,fixed,explore,cluster; - for none;",
+        "             NODES: stop a level at that many stored nodes, reported as memory-full)",
         "-h, --help   print this help and exit", "--version    print the version line and exit",
         nullptr};
     if (const int request = driver::help_request(argc, argv, nullptr))
         return driver::print_help(request, {"boxsolver-bench",
-                                            "boxsolver-bench [-b [LEVELS [SECONDS]] | -a LEVELS [SECONDS] | -c LEVELS [SECONDS [WEIGHT [OFF]]]]", key_lines});
+                                            "boxsolver-bench [-b [LEVELS [SECONDS]] | -a LEVELS [SECONDS] | -c LEVELS [SECONDS [WEIGHT [OFF [NODES]]]]]", key_lines});
     // Thread B's part alone lets its speed be timed against builds from before
     // thread A joined the tool; its total is not the signature.
     // Operands: none, or -b, or -b LEVELS [SECONDS], or -a LEVELS [SECONDS].
@@ -756,12 +766,13 @@ int main(int argc, char** argv) {
         const int seconds = argc >= 4 ? std::atoi(argv[3]) : 10;
         const int weight = argc >= 5 ? std::atoi(argv[4]) : search_c::DEFAULT_WEIGHT;
         const char* off = argc >= 6 ? argv[5] : "-";
-        if (argc > 6 || seconds <= 0 || weight < 0) {
+        const long long nodes = argc >= 7 ? std::atoll(argv[6]) : 0xffffffffll;
+        if (argc > 7 || seconds <= 0 || weight < 0 || nodes <= 0 || nodes > 0xffffffffll) {
             std::fprintf(stderr, "boxsolver-bench: unknown operand %s\n", argv[argc - 1]);
             return 2;
         }
         run::stop_flag.store(0);
-        return run_search_c_on_file(argv[2], seconds, weight, off) < 0 ? 1 : 0;
+        return run_search_c_on_file(argv[2], seconds, weight, off, static_cast<uint32_t>(nodes)) < 0 ? 1 : 0;
     }
     const bool thread_b_only = argc >= 2 && std::strcmp(argv[1], "-b") == 0;
     const bool thread_a_only = argc >= 3 && std::strcmp(argv[1], "-a") == 0;

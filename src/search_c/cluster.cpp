@@ -57,7 +57,7 @@ bool SearchC::cluster_dead(int t, int player_sq) {
     bool closed = false;
     for (int k = 0; k < 8 && !closed; ++k) {
         const int q = t + grid_.ring_offset[k];
-        closed = board_[q] == MAP_FREE && child_[q] != child_gen_;
+        closed = board_[q] == MAP_FREE && child_area_[q] != child_area_gen_;
     }
     if (!closed) return false;
     // The family's records count from the generation number: once its tests

@@ -3,6 +3,8 @@
 
 #include "search_c/search_c.h"
 
+#include <cstring>
+
 namespace search_c {
 
 using namespace board;
@@ -81,6 +83,38 @@ bool SearchC::shuts_a_goal(int t) {
 // neither wall nor fixed, nor y dead), which is more than it really reaches;
 // when the boxes cannot each get a goal of their own that way, the position
 // is dead. `moved` is box index i of cur_boxes_, now on t (board_ shows it).
+int SearchC::fixed_reach_entry(const int16_t* fixed_list, int count) {
+    uint64_t key = 0;
+    for (int k = 0; k < count; ++k) key += (uint64_t{square_keys[fixed_list[k]]} << 16) + static_cast<uint64_t>(fixed_list[k]);
+    for (int e = 0; e < FIXED_CACHE_ENTRIES; ++e) {
+        if (fixed_cache_count_[e] != count || fixed_cache_key_[e] != key) continue;
+        if (std::memcmp(fixed_cache_squares_[e], fixed_list, sizeof(int16_t) * static_cast<size_t>(count)) == 0) return e;
+    }
+    // A new set takes the slot used longest ago; its squares' goals are found as they are asked for.
+    const int e = fixed_cache_next_;
+    fixed_cache_next_ = (e + 1) % FIXED_CACHE_ENTRIES;
+    if (fixed_cache_gen_ > 0xfffffff0u) {
+        for (int f = 0; f < FIXED_CACHE_ENTRIES; ++f)
+            for (int x = 0; x < MAX_CELLS; ++x) fixed_cache_stamp_[f][x] = 0;
+        fixed_cache_gen_ = 0;
+        for (int f = 0; f < FIXED_CACHE_ENTRIES; ++f) fixed_cache_entry_gen_[f] = ++fixed_cache_gen_;
+    }
+    fixed_cache_entry_gen_[e] = ++fixed_cache_gen_;
+    fixed_cache_count_[e] = count;
+    fixed_cache_key_[e] = key;
+    std::memcpy(fixed_cache_squares_[e], fixed_list, sizeof(int16_t) * static_cast<size_t>(count));
+    return e;
+}
+
+void SearchC::reset_fixed_cache() {
+    for (int e = 0; e < FIXED_CACHE_ENTRIES; ++e) {
+        fixed_cache_count_[e] = -1;
+        // The stamps an entry wrote for a former level never match again.
+        fixed_cache_entry_gen_[e] = ++fixed_cache_gen_;
+    }
+    fixed_cache_next_ = 0;
+}
+
 bool SearchC::fixed_goals_block(int moved, int t) {
     const int n = box_count_;
     if (fixed_gen_ > 0xfffffff0u || relax_gen_ > 0xffff0000u) {
@@ -89,15 +123,34 @@ bool SearchC::fixed_goals_block(int moved, int t) {
     }
     const uint32_t fixed = ++fixed_gen_;
     auto square = [&](int b) { return b == moved ? t : static_cast<int>(cur_boxes_[b]); };
-    int loose = 0;
+    int loose = 0, fixed_count = 0;
     for (int b = 0; b < n; ++b) {
         const int x = square(b);
         bool off = false;
-        if (goal_[x] != 0 && frozen(x, &off) && !off) fixed_[x] = fixed;
+        if (goal_[x] != 0 && frozen(x, &off) && !off) {
+            fixed_[x] = fixed;
+            // In ascending order, the list of the fixed set's cache key.
+            int k = fixed_count++;
+            for (; k > 0 && fixed_list_[k - 1] > x; --k) fixed_list_[k] = fixed_list_[k - 1];
+            fixed_list_[k] = static_cast<int16_t>(x);
+        }
     }
+    // A box's goals depend on its square and the fixed set alone (walls and
+    // dead squares are the level's), and the search meets a few fixed sets
+    // over and over: the goals found from a square are kept per set.
+    const bool keep = cache_fixed_reach;
+    const int entry = keep ? fixed_reach_entry(fixed_list_, fixed_count) : 0;
+    const uint32_t entry_gen = fixed_cache_entry_gen_[entry];
+    uint32_t* const cached_at = fixed_cache_stamp_[entry];
+    uint64_t* const cached = fixed_cache_reach_[entry];
     for (int b = 0; b < n; ++b) {
         const int x = square(b);
         if (fixed_[x] == fixed) continue;
+        if (keep && cached_at[x] == entry_gen) {
+            if (cached[x] == 0) return true;
+            loose_reach_[loose++] = cached[x];
+            continue;
+        }
         // The goals box b could reach.
         const uint32_t seen = ++relax_gen_;
         uint64_t reach = 0;
@@ -116,6 +169,10 @@ bool SearchC::fixed_goals_block(int moved, int t) {
                 relax_seen_[z] = seen;
                 fill_queue_[tail++] = z;
             }
+        }
+        if (keep) {
+            cached_at[x] = entry_gen;
+            cached[x] = reach;
         }
         if (reach == 0) return true;
         loose_reach_[loose++] = reach;
@@ -206,9 +263,11 @@ bool SearchC::restrict_to_corral() {
                         fill_queue_[tail++] = z;
                     }
                 }
+                fence_mask_[count] = 0;
                 corral_goals_[count++] = goals;
             }
             const int c = static_cast<int>(corral_[x] - base);
+            fence_mask_[c] |= uint64_t{1} << i;
             bool known = false;
             for (int e = 0; e < d; ++e) known = known || fence_of_[i][e] == c;
             if (!known) fence_of_[i][d] = static_cast<int16_t>(c);
@@ -221,13 +280,25 @@ bool SearchC::restrict_to_corral() {
     // (P) only through a square or box of another corral is blocked once
     // that corral joins the set (the argument above holds for any set of
     // whole corrals), so the set takes it in and is examined again.
-    auto member = [&](int c) { return set_mark_[c] == set_stamp_; };
-    auto fenced = [&](int box) {
-        for (int e = 0; e < 4; ++e)
-            if (fence_of_[box][e] >= 0 && member(fence_of_[box][e])) return true;
-        return false;
+    // The set at hand as bits by corral number, and the boxes beside its
+    // corrals as bits by index, so that its fence is walked in index order
+    // without a look at every box.
+    uint64_t members[4 * MAX_BOXES / 64];
+    uint64_t fence = 0;
+    auto member = [&](int c) { return ((members[c >> 6] >> (c & 63)) & 1u) != 0; };
+    auto clear_members = [&] {
+        for (uint64_t& w : members) w = 0;
     };
-    auto in_set = [&](int x) { return board_[x] == MAP_FREE && corral_[x] >= base && member(static_cast<int>(corral_[x] - base)); };
+    auto add_member = [&](int c) {
+        members[c >> 6] |= uint64_t{1} << (c & 63);
+        fence |= fence_mask_[c];
+    };
+    auto fenced = [&](int box) { return ((fence >> box) & 1u) != 0; };
+    auto corral_of = [&](int x) { return board_[x] == MAP_FREE && corral_[x] >= base ? static_cast<int>(corral_[x] - base) : -1; };
+    auto in_set = [&](int x) {
+        const int c = corral_of(x);
+        return c >= 0 && member(c);
+    };
     // The corral a square belongs to (free) or touches (a box outside the set's fence); -1 none.
     auto corral_at = [&](int x) {
         if (board_[x] == MAP_FREE) return reach_[x] == gen || corral_[x] < base ? -1 : static_cast<int>(corral_[x] - base);
@@ -236,11 +307,34 @@ bool SearchC::restrict_to_corral() {
             if (fence_of_[box_at_[x]][e] >= 0 && !member(fence_of_[box_at_[x]][e])) return static_cast<int>(fence_of_[box_at_[x]][e]);
         return -1;
     };
+    // What a fence box's pushes meet that no set changes, read once: the
+    // sets below look at them again and again.
+    uint64_t any_fence = 0;
+    for (int c = 0; c < count; ++c) any_fence |= fence_mask_[c];
+    for (uint64_t left = any_fence; left != 0; left &= left - 1) {
+        const int i = __builtin_ctzll(left);
+        const int s = cur_boxes_[i];
+        for (int d = 0; d < 4; ++d) {
+            const int t = s + grid_.dir_offset[d];
+            const int p = s - grid_.dir_offset[d];
+            FenceSide& f = fence_sides_[i][d];
+            f.t_corral = static_cast<int16_t>(corral_of(t));
+            f.p_corral = static_cast<int16_t>(corral_of(p));
+            f.t_box = static_cast<int8_t>(board_[t] == MAP_BOX ? box_at_[t] : -1);
+            f.p_box = static_cast<int8_t>(board_[p] == MAP_BOX ? box_at_[p] : -1);
+            f.p_wall = walls_[p] == MAP_WALL;
+            f.p_reached = reach_[p] == gen;
+            f.t_wall = walls_[t] == MAP_WALL;
+            f.t_live = distances_.nearest[t] != NO_DISTANCE;
+            f.t_free = board_[t] == MAP_FREE;
+        }
+    }
     int best_pushes = 1 << 30, best_size = 0;
     int work = 0;
     for (int first = 0; first < count && work < CORRAL_WORK_LIMIT; ++first) {
-        ++set_stamp_;
-        set_mark_[first] = set_stamp_;
+        clear_members();
+        fence = 0;
+        add_member(first);
         set_members_[0] = first;
         int size = 1;
         for (;;) {
@@ -248,28 +342,27 @@ bool SearchC::restrict_to_corral() {
             bool holds = true, unfinished = false;
             int grow = -1, pushes = 0;
             for (int m = 0; m < size; ++m) unfinished = unfinished || corral_goals_[set_members_[m]] > 0;
-            for (int i = 0; i < box_count_ && holds && grow < 0; ++i) {
-                if (!fenced(i)) continue;
+            for (uint64_t left = fence; left != 0 && holds && grow < 0; left &= left - 1) {
+                const int i = __builtin_ctzll(left);
                 const int s = cur_boxes_[i];
                 unfinished = unfinished || goal_[s] == 0;
                 for (int d = 0; d < 4; ++d) {
-                    const int t = s + grid_.dir_offset[d];
-                    const int p = s - grid_.dir_offset[d];
+                    const FenceSide& f = fence_sides_[i][d];
                     const bool p_blocked =
-                        walls_[p] == MAP_WALL || in_set(p) || (board_[p] == MAP_BOX && fenced(box_at_[p]));
-                    if (in_set(t)) {
+                        f.p_wall || (f.p_corral >= 0 && member(f.p_corral)) || (f.p_box >= 0 && fenced(f.p_box));
+                    if (f.t_corral >= 0 && member(f.t_corral)) {
                         if (p_blocked) continue;
-                        if (reach_[p] == gen) {
-                            if (distances_.nearest[t] != NO_DISTANCE) ++pushes;
+                        if (f.p_reached) {
+                            if (f.t_live) ++pushes;
                             continue;
                         }
-                        grow = corral_at(p);
+                        grow = corral_at(s - grid_.dir_offset[d]);
                     } else {
-                        if (walls_[t] == MAP_WALL || p_blocked) continue;
-                        if (board_[t] == MAP_BOX && fenced(box_at_[t])) continue;
-                        if (board_[t] == MAP_FREE && distances_.nearest[t] == NO_DISTANCE) continue;
-                        grow = corral_at(t);
-                        if (grow < 0) grow = corral_at(p);
+                        if (f.t_wall || p_blocked) continue;
+                        if (f.t_box >= 0 && fenced(f.t_box)) continue;
+                        if (f.t_free && !f.t_live) continue;
+                        grow = corral_at(s + grid_.dir_offset[d]);
+                        if (grow < 0) grow = corral_at(s - grid_.dir_offset[d]);
                     }
                     if (grow < 0) holds = false;
                     break;
@@ -278,7 +371,7 @@ bool SearchC::restrict_to_corral() {
             if (!holds) break;
             if (grow >= 0) {
                 if (size >= CORRAL_SET_LIMIT) break;
-                set_mark_[grow] = set_stamp_;
+                add_member(grow);
                 set_members_[size++] = grow;
                 continue;
             }
@@ -295,8 +388,9 @@ bool SearchC::restrict_to_corral() {
         ++corral_deads;
         return false;
     }
-    ++set_stamp_;
-    for (int m = 0; m < best_size; ++m) set_mark_[best_members_[m]] = set_stamp_;
+    clear_members();
+    fence = 0;
+    for (int m = 0; m < best_size; ++m) add_member(best_members_[m]);
     int kept = 0;
     for (int e = 0; e < push_total_; ++e) {
         const int i = pushes_[e].box;

@@ -91,42 +91,57 @@ bool compute_push_distances(PushDistances& pd, const Grid& g, const int32_t* wal
 namespace {
 
 // One augmenting path for row i (the shortest, in reduced costs): every
-// potential stays feasible and the path's edges become the matching's.
+// potential stays feasible and the path's edges become the matching's. A
+// Dijkstra over the columns: min_slack[j] is the shortest distance found to
+// column j so far, and only the columns not yet reached are scanned (their
+// list `open`, kept by swapping the one reached to the end). The potentials
+// change once, at the end: each column reached at distance d, and its row,
+// move by the sink's distance less d, which is what the method's step by
+// step updates add up to.
 void augment(Assignment& a, int i) {
     const int n = a.n;
-    a.row_of[0] = i;
-    int j0 = 0;
-    for (int j = 0; j <= n; ++j) {
+    int32_t* const open = a.open;
+    int32_t* const reached = a.reached;
+    for (int j = 1; j <= n; ++j) {
         a.min_slack[j] = INT32_MAX;
-        a.used[j] = 0;
+        open[j - 1] = j;
     }
-    do {
-        a.used[j0] = 1;
+    a.row_of[0] = i;
+    int left = n, count = 0;
+    int j0 = 0;
+    int32_t dist = 0;  // distance of column j0
+    a.min_slack[0] = 0;
+    for (;;) {
+        reached[count++] = j0;
         const int i0 = a.row_of[j0];
-        int32_t delta = INT32_MAX;
-        int j1 = 0;
-        for (int j = 1; j <= n; ++j) {
-            if (a.used[j]) continue;
-            const int32_t slack = a.cost[i0][j] - a.u[i0] - a.v[j];
-            if (slack < a.min_slack[j]) {
-                a.min_slack[j] = slack;
+        const int32_t* const row = a.cost[i0];
+        const int32_t base = dist - a.u[i0];
+        int32_t best = INT32_MAX;
+        int at = 0;
+        for (int k = 0; k < left; ++k) {
+            const int j = open[k];
+            const int32_t d = row[j] - a.v[j] + base;
+            if (d < a.min_slack[j]) {
+                a.min_slack[j] = d;
                 a.way[j] = j0;
             }
-            if (a.min_slack[j] < delta) {
-                delta = a.min_slack[j];
-                j1 = j;
+            if (a.min_slack[j] < best) {
+                best = a.min_slack[j];
+                at = k;
             }
         }
-        for (int j = 0; j <= n; ++j) {
-            if (a.used[j]) {
-                a.u[a.row_of[j]] += delta;
-                a.v[j] -= delta;
-            } else {
-                a.min_slack[j] -= delta;
-            }
-        }
+        const int j1 = open[at];
+        open[at] = open[--left];
+        dist = best;
         j0 = j1;
-    } while (a.row_of[j0] != 0);
+        if (a.row_of[j0] == 0) break;
+    }
+    for (int k = 0; k < count; ++k) {
+        const int j = reached[k];
+        const int32_t shift = dist - a.min_slack[j];
+        a.u[a.row_of[j]] += shift;
+        a.v[j] -= shift;
+    }
     do {
         const int j1 = a.way[j0];
         a.row_of[j0] = a.row_of[j1];
@@ -143,14 +158,90 @@ int32_t assignment_total(const Assignment& a) {
 }
 
 int32_t assign_all(Assignment& a) {
-    for (int j = 0; j <= a.n; ++j) {
-        a.u[j] = 0;
-        a.v[j] = 0;
+    const int n = a.n;
+    // A start that leaves few rows to augment: each column's potential is its
+    // cheapest cost (feasible with rows at zero, and every column's cheapest
+    // edge tight), and each row takes a tight column no other row took. Any
+    // optimal start gives the same total: the optimum's cost is unique.
+    a.u[0] = 0;
+    a.v[0] = 0;
+    a.row_of[0] = 0;
+    for (int j = 1; j <= n; ++j) {
+        int32_t lowest = a.cost[1][j];
+        for (int i = 2; i <= n; ++i)
+            if (a.cost[i][j] < lowest) lowest = a.cost[i][j];
+        a.v[j] = lowest;
         a.row_of[j] = 0;
     }
-    // Costs are never negative, so zero potentials are feasible to start with.
-    for (int i = 1; i <= a.n; ++i) augment(a, i);
+    int unmatched = 0;
+    for (int i = 1; i <= n; ++i) {
+        a.u[i] = 0;
+        int j = 1;
+        while (j <= n && (a.row_of[j] != 0 || a.cost[i][j] != a.v[j])) ++j;
+        if (j <= n)
+            a.row_of[j] = i;
+        else
+            a.pending[unmatched++] = i;
+    }
+    for (int k = 0; k < unmatched; ++k) augment(a, a.pending[k]);
     return assignment_total(a);
+}
+
+int32_t assign_from(Assignment& a, const int32_t* hint) {
+    const int n = a.n;
+    // Any column potentials are a start: each row's potential is then the
+    // largest its reduced costs allow. Shifted so that the highest is zero
+    // and held above a floor, so that potentials carried from solve to solve
+    // never grow without end (an optimal dual's columns lie within one
+    // impossible cost of each other, so the floor seldom binds).
+    int32_t top = a.v[1];
+    for (int j = 2; j <= n; ++j)
+        if (a.v[j] > top) top = a.v[j];
+    for (int j = 1; j <= n; ++j) {
+        const int32_t v = a.v[j] - top;
+        a.v[j] = v < -2 * ASSIGN_INFINITY ? -2 * ASSIGN_INFINITY : v;
+        a.row_of[j] = 0;
+    }
+    a.u[0] = 0;
+    a.v[0] = 0;
+    a.row_of[0] = 0;
+    uint8_t* const taken = a.taken;
+    for (int i = 1; i <= n; ++i) {
+        const int32_t* const row = a.cost[i];
+        int32_t lowest = row[1] - a.v[1];
+        for (int j = 2; j <= n; ++j)
+            if (row[j] - a.v[j] < lowest) lowest = row[j] - a.v[j];
+        a.u[i] = lowest;
+        taken[i] = 0;
+    }
+    // The hinted pairs where they are tight, then any tight column left.
+    for (int j = 1; j <= n; ++j) {
+        const int r = hint[j];
+        if (r <= 0 || taken[r] || a.cost[r][j] - a.u[r] - a.v[j] != 0) continue;
+        a.row_of[j] = r;
+        taken[r] = 1;
+    }
+    int unmatched = 0;
+    for (int i = 1; i <= n; ++i) {
+        if (taken[i]) continue;
+        const int32_t* const row = a.cost[i];
+        int j = 1;
+        while (j <= n && (a.row_of[j] != 0 || row[j] - a.u[i] - a.v[j] != 0)) ++j;
+        if (j <= n)
+            a.row_of[j] = i;
+        else
+            a.pending[unmatched++] = i;
+    }
+    for (int k = 0; k < unmatched; ++k) augment(a, a.pending[k]);
+    return assignment_total(a);
+}
+
+int32_t kept_column_total(const int32_t* v, int n, int column, const int32_t* old_row, const int32_t* new_row,
+                          int32_t total) {
+    const int32_t kept = new_row[column] - v[column];
+    for (int j = 1; j <= n; ++j)
+        if (new_row[j] - v[j] < kept) return -1;
+    return total - old_row[column] + new_row[column];
 }
 
 int32_t reassign_row(Assignment& a, int i) {

@@ -56,18 +56,37 @@ struct Assignment {
     int32_t u[board::MAX_BOXES + 1];                     // row potentials
     int32_t v[board::MAX_BOXES + 1];                     // column potentials
     int32_t row_of[board::MAX_BOXES + 1];                // [column]: its row; 0 none
-    // Working tables of one augmentation.
+    // Working tables of one augmentation: per column the column before it on
+    // the shortest path and its distance; the columns not yet reached, and
+    // those reached in order.
     int32_t way[board::MAX_BOXES + 1];
     int32_t min_slack[board::MAX_BOXES + 1];
-    uint8_t used[board::MAX_BOXES + 1];
+    int32_t open[board::MAX_BOXES];
+    int32_t reached[board::MAX_BOXES + 1];
+    int32_t pending[board::MAX_BOXES];  // rows the start of a solve left unmatched
+    uint8_t taken[board::MAX_BOXES + 1];  // [row]: matched by the start of assign_from
 };
 
 // Solves the assignment of `a.cost` from nothing; returns its total cost
 // (ASSIGN_INFINITY or more when some row can be given only impossible columns).
 int32_t assign_all(Assignment& a);
+// The same from the column potentials a.v holds (any values) and, for each
+// column j, a row hint[j] (0: none) it is paired with first where their edge
+// is tight: from the potentials and pairs of a similar matrix solved before,
+// few rows are left for augmenting paths. The total is the same as
+// assign_all's, whatever the start (the optimum's cost is unique).
+int32_t assign_from(Assignment& a, const int32_t* hint);
 // With `a` solved and row i's costs since replaced, finds the new optimum:
 // row i gives up its column and takes part again through one augmenting path.
 int32_t reassign_row(Assignment& a, int i);
+// For a solved assignment of n rows (column potentials v[1..n], optimum
+// `total`) whose row paired with `column` changes its costs from old_row to
+// new_row (both [1..n]): when that column is still one of the row's least
+// reduced costs, the old pairs stay optimal (the row's potential drops to
+// it, every other potential holds) and the new optimum is returned; -1 when
+// it is not, and one augmenting path must find it (reassign_row).
+int32_t kept_column_total(const int32_t* v, int n, int column, const int32_t* old_row, const int32_t* new_row,
+                          int32_t total);
 // The cost of the current assignment.
 int32_t assignment_total(const Assignment& a);
 

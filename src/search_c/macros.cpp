@@ -128,15 +128,28 @@ int SearchC::goal_macro(int s, int d, int goal, int* end, int* player_sq, int32_
     while (head < tail) {
         const int state = macro_queue_[head++];
         const int b = state >> 2, e = state & 3;
+        // The pushes on from b that the rules allow; of each, whether the
+        // player behind the box can get to its side. The player's area is
+        // filled only until it holds all those sides: they are mostly near.
+        const int player = b - grid_.dir_offset[e];
+        int sides[4], wanted = 0;
+        bool open[4];
+        for (int dd = 0; dd < 4; ++dd) {
+            const int p = b - grid_.dir_offset[dd];
+            const int x = b + grid_.dir_offset[dd];
+            open[dd] = (board_[p] == MAP_FREE || p == player) && board_[x] == MAP_FREE &&
+                       distances_.nearest[x] != NO_DISTANCE && (goal_area_[x] == area || area_door_[x] == area) &&
+                       macro_seen_[x][dd] != gen;
+            if (open[dd]) sides[wanted++] = p;
+        }
+        if (wanted == 0) continue;
         board_[b] = MAP_BOX;
-        fill_area(b - grid_.dir_offset[e], child_, ++child_gen_);
+        fill_until(player, sides, wanted);
         board_[b] = MAP_FREE;
         for (int dd = 0; dd < 4; ++dd) {
             const int p = b - grid_.dir_offset[dd];
             const int x = b + grid_.dir_offset[dd];
-            if (child_[p] != child_gen_ || board_[x] != MAP_FREE || distances_.nearest[x] == NO_DISTANCE) continue;
-            if (goal_area_[x] != area && area_door_[x] != area) continue;
-            if (macro_seen_[x][dd] == gen) continue;
+            if (!open[dd] || child_[p] != child_gen_) continue;
             macro_seen_[x][dd] = gen;
             const int next = x * 4 + dd;
             macro_prev_[next] = state;

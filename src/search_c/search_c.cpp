@@ -77,6 +77,66 @@ int SearchC::fill_area(int start, uint32_t* stamps, uint32_t gen) {
     return smallest;
 }
 
+void SearchC::fill_until(int start, const int* targets, int count) {
+    const uint32_t gen = ++child_gen_;
+    int head = 0, tail = 0, left = count;
+    auto reached = [&](int s) {
+        for (int k = 0; k < count; ++k) left -= targets[k] == s;
+        return left == 0;
+    };
+    child_[start] = gen;
+    fill_queue_[tail++] = start;
+    if (reached(start)) return;
+    while (head < tail) {
+        const int s = fill_queue_[head++];
+        for (int d = 0; d < 4; ++d) {
+            const int n = s + grid_.dir_offset[d];
+            if (board_[n] != MAP_FREE || child_[n] == gen) continue;
+            child_[n] = gen;
+            fill_queue_[tail++] = n;
+            if (reached(n)) return;
+        }
+    }
+}
+
+bool SearchC::area_after_push(int s, int t, int d, int parent_player, int* player) const {
+    const uint32_t gen = reach_gen_;
+    // Across the push, s may open onto floor the player did not reach.
+    for (const int e : {(d + 1) & 3, (d + 3) & 3}) {
+        const int q = s + grid_.dir_offset[e];
+        if (board_[q] == MAP_FREE && reach_[q] != gen) return false;
+    }
+    if (reach_[t] == gen) {
+        if (t == parent_player) return false;  // the smallest square is lost: unknown without a fill
+        // Square t leaves the area whole when its free neighbours (s among
+        // them) are joined around it: then a way through t goes round it.
+        // Its eight neighbours clockwise, the even ones beside it: at most
+        // one run of free ones may hold neighbours beside it.
+        bool free[8];
+        int closed = -1;
+        for (int k = 0; k < 8; ++k) {
+            free[k] = board_[t + grid_.ring_offset[k]] == MAP_FREE;
+            if (!free[k]) closed = k;
+        }
+        if (closed >= 0) {
+            int runs = 0;
+            bool beside = false;
+            for (int m = 1; m <= 8; ++m) {
+                const int k = (closed + m) & 7;
+                if (free[k]) {
+                    beside = beside || (k & 1) == 0;
+                    continue;
+                }
+                runs += beside;
+                beside = false;
+            }
+            if (runs > 1) return false;
+        }
+    }
+    *player = s < parent_player ? s : parent_player;
+    return true;
+}
+
 int SearchC::fill_reach(int start) {
     return fill_area(start, reach_, ++reach_gen_);
 }
@@ -131,6 +191,7 @@ void SearchC::write_solution(uint32_t k) {
 
 SearchC::Expansion SearchC::expand(uint32_t k) {
     NodeC& node = store_.nodes[k];
+    const int parent_player = node.player;
     load_position(k);
     fill_reach(node.player);
     last_push_to_ = node.push_to;
@@ -142,9 +203,22 @@ SearchC::Expansion SearchC::expand(uint32_t k) {
     uint32_t key_sum = 0;
     for (int i = 0; i < n; ++i) {
         key_sum += square_keys[cur_boxes_[i]];
-        for (int j = 0; j < n; ++j) a.cost[i + 1][j + 1] = box_cost(j, cur_boxes_[i], reach_, reach_gen_);
+        const int sides = reached_sides(cur_boxes_[i], reach_, reach_gen_);
+        for (int j = 0; j < n; ++j) a.cost[i + 1][j + 1] = box_cost_from(j, cur_boxes_[i], sides);
     }
-    assign_all(a);
+    // Started from the last expansion's optimum (mostly this position's
+    // parent, or a sibling): its column potentials, and each goal paired
+    // with the box on the square it was given then, where that still holds.
+    for (int j = 1; j <= n; ++j) {
+        a.v[j] = saved_v_[j];
+        const int sq = matched_square_[j - 1];
+        hint_[j] = sq >= 0 && board_[sq] == MAP_BOX ? box_at_[sq] + 1 : 0;
+    }
+    const int32_t total = assign_from(a, hint_);
+    for (int j = 1; j <= n; ++j) {
+        matched_square_[j - 1] = cur_boxes_[a.row_of[j] - 1];
+        column_of_[a.row_of[j]] = j;
+    }
     std::memcpy(saved_u_, a.u, sizeof(int32_t) * (n + 1));
     std::memcpy(saved_v_, a.v, sizeof(int32_t) * (n + 1));
     std::memcpy(saved_row_of_, a.row_of, sizeof(int32_t) * (n + 1));
@@ -175,40 +249,31 @@ SearchC::Expansion SearchC::expand(uint32_t k) {
             const int player_sq = variant == 1 ? goal_player : tunnel_player;
             const int t = variant == 1 ? goal_end : player_sq + grid_.dir_offset[dir];
             if (pushes - 1 + length > MAX_PUSHES) continue;
+            const int child_pushes = pushes - 1 + length;
             board_[s] = MAP_FREE;
             board_[t] = MAP_BOX;
-            bool off_goal = false;
-            const bool stuck = (prune_frozen || prune_shut_goals) && frozen(t, &off_goal);
-            // A box frozen off its goal; or frozen on it, shutting an empty
-            // goal or leaving another box no goal of its own.
-            int64_t* dropped = nullptr;
-            if (stuck && prune_frozen && off_goal)
-                dropped = &frozen_drops;
-            else if (stuck && prune_shut_goals && !off_goal && shuts_a_goal(t))
-                dropped = &shut_drops;
-            else if (stuck && prune_fixed_goals && !off_goal && fixed_goals_block(i, t))
-                dropped = &fixed_drops;
-            if (dropped != nullptr) {
-                ++*dropped;
+            auto undo = [&] {
                 board_[t] = MAP_FREE;
                 board_[s] = MAP_BOX;
-                continue;
+            };
+            // The child is looked up first: most pushes lead to positions
+            // already stored, and one that does not give a known position a
+            // shorter path needs neither the checks below nor a bound. The
+            // lookup needs only the child's box list and the player's area.
+            // The child's area: the parent's with s in and t out where a
+            // single push changes nothing else (the stamps of reach_ changed
+            // for as long as this child is at hand), else filled anew.
+            ReachPatch patch;
+            int player;
+            if (length == 1 && area_from_parent && area_after_push(s, t, dir, parent_player, &player)) {
+                patch.set(reach_, s, t, reach_gen_);
+                child_area_ = reach_;
+                child_area_gen_ = reach_gen_;
+            } else {
+                player = fill_child(player_sq);
+                child_area_ = child_;
+                child_area_gen_ = child_gen_;
             }
-            // The child's bound: only row i changes.
-            std::memcpy(a.u, saved_u_, sizeof(int32_t) * (n + 1));
-            std::memcpy(a.v, saved_v_, sizeof(int32_t) * (n + 1));
-            std::memcpy(a.row_of, saved_row_of_, sizeof(int32_t) * (n + 1));
-            const int player = fill_child(player_sq);
-            std::memcpy(saved_row_, a.cost[i + 1], sizeof(int32_t) * (n + 1));
-            for (int j = 0; j < n; ++j) a.cost[i + 1][j + 1] = box_cost(j, t, child_, child_gen_);
-            const int32_t bound = reassign_row(a, i + 1);
-            std::memcpy(a.cost[i + 1], saved_row_, sizeof(int32_t) * (n + 1));
-            if (bound >= ASSIGN_INFINITY) {
-                board_[t] = MAP_FREE;
-                board_[s] = MAP_BOX;
-                continue;
-            }
-            const int disorder = packing_weight != 0 ? out_of_order_goals() : 0;
             // The child's list: the parent's with s taken out and t put in order.
             int w = 0;
             bool placed = false;
@@ -222,12 +287,7 @@ SearchC::Expansion SearchC::expand(uint32_t k) {
                 child_boxes_[w++] = b;
             }
             if (!placed) child_boxes_[w++] = static_cast<int16_t>(t);
-            board_[t] = MAP_FREE;
-            board_[s] = MAP_BOX;
-
-            const int child_pushes = pushes - 1 + length;
             const uint32_t h = position_hash(key_sum - square_keys[s] + square_keys[t], player);
-            const uint16_t child_bound = static_cast<uint16_t>(bound < 0xfffe ? bound : 0xfffe);
             uint32_t slot;
             const uint32_t found = store_.find(h, child_boxes_, player, &slot);
             if (found != NO_NODE) {
@@ -238,8 +298,35 @@ SearchC::Expansion SearchC::expand(uint32_t k) {
                 // known: at weight 1 such a position is opened again, which keeps
                 // the first solution one of the fewest pushes. The other weights
                 // give that up for speed.
+                const NodeC& c = store_.nodes[found];
+                if (child_pushes >= c.pushes || (c.closed && weight != 1)) {
+                    undo();
+                    continue;
+                }
+            }
+            bool off_goal = false;
+            const bool stuck = (prune_frozen || prune_shut_goals) && frozen(t, &off_goal);
+            // A box frozen off its goal; or frozen on it, shutting an empty
+            // goal or leaving another box no goal of its own. These read the
+            // moved box, so a known position reached by another push is
+            // tested again before it takes the new path.
+            int64_t* dropped = nullptr;
+            if (stuck && prune_frozen && off_goal)
+                dropped = &frozen_drops;
+            else if (stuck && prune_shut_goals && !off_goal && shuts_a_goal(t))
+                dropped = &shut_drops;
+            else if (stuck && prune_fixed_goals && !off_goal && fixed_goals_block(i, t))
+                dropped = &fixed_drops;
+            if (dropped != nullptr) {
+                ++*dropped;
+                undo();
+                continue;
+            }
+            if (found != NO_NODE) {
+                // A stored position's boxes can all be given goals (its bound
+                // was finite, and whether it is depends on the boxes alone).
+                undo();
                 NodeC& c = store_.nodes[found];
-                if (child_pushes >= c.pushes || (c.closed && weight != 1)) continue;
                 c.closed = 0;
                 c.parent = k;
                 c.pushes = static_cast<uint16_t>(child_pushes);
@@ -250,6 +337,29 @@ SearchC::Expansion SearchC::expand(uint32_t k) {
                 if (!store_.push(found, priority(child_pushes, c.bound, c.out_of_order))) return Expansion::MemoryFull;
                 continue;
             }
+            // The child's bound: only row i changes. When its goal keeps
+            // the row's least reduced cost, the parent's potentials (row i's
+            // lowered to it) still prove the parent's pairs optimal, and the
+            // total changes by row i's cost alone; else one augmenting path.
+            const int sides = reached_sides(t, child_area_, child_area_gen_);
+            for (int j = 1; j <= n; ++j) child_row_[j] = box_cost_from(j - 1, t, sides);
+            int32_t bound = kept_column_total(saved_v_, n, column_of_[i + 1], a.cost[i + 1], child_row_, total);
+            if (bound < 0) {
+                std::memcpy(a.u, saved_u_, sizeof(int32_t) * (n + 1));
+                std::memcpy(a.v, saved_v_, sizeof(int32_t) * (n + 1));
+                std::memcpy(a.row_of, saved_row_of_, sizeof(int32_t) * (n + 1));
+                std::memcpy(saved_row_, a.cost[i + 1], sizeof(int32_t) * (n + 1));
+                std::memcpy(a.cost[i + 1] + 1, child_row_ + 1, sizeof(int32_t) * n);
+                bound = reassign_row(a, i + 1);
+                std::memcpy(a.cost[i + 1], saved_row_, sizeof(int32_t) * (n + 1));
+            }
+            if (bound >= ASSIGN_INFINITY) {
+                undo();
+                continue;
+            }
+            const int disorder = packing_weight != 0 ? out_of_order_goals() : 0;
+            undo();
+            const uint16_t child_bound = static_cast<uint16_t>(bound < 0xfffe ? bound : 0xfffe);
             // A new position only: one stored before passed the test then.
             if (prune_clusters) {
                 board_[s] = MAP_FREE;
@@ -366,13 +476,14 @@ ResultC SearchC::solve(const Level& level) {
         corral_[s] = 0;
     }
     for (int j = 0; j < n; ++j) goal_index_[level.goal_squares[j]] = static_cast<int8_t>(j);
+    for (int j = 0; j <= n; ++j) saved_v_[j] = 0;
+    for (int j = 0; j < n; ++j) matched_square_[j] = -1;
     fixed_gen_ = 0;
     relax_gen_ = 0;
+    reset_fixed_cache();
     reach_gen_ = 0;
     child_gen_ = 0;
     corral_base_ = 0;
-    set_stamp_ = 0;
-    for (int c = 0; c < 4 * MAX_BOXES; ++c) set_mark_[c] = 0;
     for (int s = 0; s < cells; ++s) {
         if (walls_[s] == MAP_WALL) continue;
         const int row = s / w, col = s % w;

@@ -93,6 +93,10 @@ constexpr int32_t GOAL_AREA_MIN_GOALS = 4;
 // alone it solved one classic level more than 10000 (42 of 90) and lost
 // none there, on the small set or on the hard levels; a cluster that needs
 // more is mostly one the search would not have reached in time anyway.
+// Fixed sets whose boxes' goals fixed_goals_block keeps: a bound on memory
+// (about 30 KB each), never on what is found (at 16, nine calls in ten on
+// the hard levels found their set kept).
+constexpr int FIXED_CACHE_ENTRIES = 16;
 constexpr int C_CLUSTER_BOXES = 12;
 constexpr uint32_t C_CLUSTER_SLOTS = 99991u;
 constexpr int32_t C_CLUSTER_BUDGET = 83400;
@@ -130,6 +134,8 @@ class SearchC {
     bool goal_macros = true;          // a box entering a goal area goes on to its next goal (weight != 1)
     int32_t explore_every = DEFAULT_EXPLORE_EVERY;  // weight != 1: every so many nodes come from a drawn priority (0: never)
     bool prune_clusters = true;       // drop pushes after which boxes about a closed area can never all be cleared
+    bool cache_fixed_reach = true;    // keep the goals a box reaches per fixed set (tests: off is the plain test)
+    bool area_from_parent = true;     // a child's area from the parent's where a push changes only s and t (tests: off fills each)
 
     // --- Figures of the last solve ---
     int64_t expansions = 0;     // positions expanded
@@ -169,14 +175,24 @@ class SearchC {
     // sees a box that must be pushed from a side the player cannot get to,
     // and the nearest side's where none of them leads to the goal.
     int32_t box_cost(int j, int s, const uint32_t* area, uint32_t gen) const {
+        return box_cost_from(j, s, reached_sides(s, area, gen));
+    }
+    // The sides of the box on s (bit d: direction d) in the area stamped `gen`.
+    int reached_sides(int s, const uint32_t* area, uint32_t gen) const {
+        int sides = 0;
+        for (int d = 0; d < 4; ++d) sides |= (area[s + grid_.dir_offset[d]] == gen) << d;
+        return sides;
+    }
+    // box_cost with the sides the player reaches given (reached_sides), so
+    // that a box's row looks at its neighbours once.
+    int32_t box_cost_from(int j, int s, int sides) const {
         const uint16_t any = distances_.to_goal[j][s];
         if (any == NO_DISTANCE) return ASSIGN_INFINITY;
         if (weight == 1) return any;
         uint16_t best = NO_DISTANCE;
-        for (int d = 0; d < 4; ++d) {
-            const uint16_t v = distances_.side_to_goal[j][s][d];
-            if (v < best && area[s + grid_.dir_offset[d]] == gen) best = v;
-        }
+        const uint16_t* const side = distances_.side_to_goal[j][s];
+        for (int d = 0; d < 4; ++d)
+            if ((sides >> d & 1) != 0 && side[d] < best) best = side[d];
         return best == NO_DISTANCE ? any : best;
     }
     // Where the player may stand while it unpacks the goals.
@@ -209,6 +225,37 @@ class SearchC {
     int fill_reach(int start);
     // The same into the child fill's own stamps, for a pushed position.
     int fill_child(int start);
+    // For the single push of the box on s to t (direction d; the child on
+    // board_) from the position at hand (its area in reach_, smallest square
+    // parent_player): true when the child's area is the parent's with s in
+    // and t out, and then its smallest square in `player`.
+    bool area_after_push(int s, int t, int d, int parent_player, int* player) const;
+    // The stamps of reach_ changed to a child's area (s in, t out), put back
+    // when it goes out of scope, so that a child leaves by any path.
+    struct ReachPatch {
+        uint32_t* stamps = nullptr;
+        int s = 0, t = 0;
+        uint32_t old_s = 0, old_t = 0;
+        void set(uint32_t* area, int in, int out, uint32_t gen) {
+            stamps = area;
+            s = in;
+            t = out;
+            old_s = area[in];
+            old_t = area[out];
+            area[in] = gen;
+            area[out] = 0;  // stamps count from 1
+        }
+        ~ReachPatch() {
+            if (stamps == nullptr) return;
+            stamps[t] = old_t;
+            stamps[s] = old_s;
+        }
+    };
+    // Stamps (child_gen_ anew in child_) the player's area from `start` on
+    // board_ only until the distinct squares targets[0 .. count - 1] are all
+    // in it, or the whole area when some are not: of the other squares only
+    // those it stamped are known.
+    void fill_until(int start, const int* targets, int count);
     // Puts node k's boxes on board_ (taking the last node's off) and into cur_boxes_.
     void load_position(uint32_t k);
     // 1 when the box on s cannot move any more and it or a box holding it stands off a goal.
@@ -220,6 +267,11 @@ class SearchC {
     // 1 when, with the frozen boxes on goals as walls, the other boxes cannot
     // each reach a goal of their own (box `moved` of cur_boxes_ now on t).
     bool fixed_goals_block(int moved, int t);
+    // The cache entry of the fixed set `fixed_list` (ascending), taken anew
+    // when the set is not kept.
+    int fixed_reach_entry(const int16_t* fixed_list, int count);
+    // Empties every entry (a new level).
+    void reset_fixed_cache();
     // One augmenting path of that matching from loose box b; `tried` the goals seen.
     bool augment(int b, uint64_t* tried);
     // Fills pushes_ with the pushes of the position on board_ (reach_ filled);
@@ -230,7 +282,7 @@ class SearchC {
     // Empties the cluster table (the slots used since the last emptying).
     void reset_cluster();
     // 1 when, after a push that put a box on t and left the player on
-    // player_sq (the child on board_, its area stamped child_gen_ in child_,
+    // player_sq (the child on board_, its area stamped child_area_gen_ in child_area_,
     // its boxes child_boxes_), the boxes about a closed area next to t can
     // never be cleared while one of them stands off a goal.
     bool cluster_dead(int t, int player_sq);
@@ -269,6 +321,10 @@ class SearchC {
     int32_t saved_v_[board::MAX_BOXES + 1];  // restored before each child's row change
     int32_t saved_row_of_[board::MAX_BOXES + 1];
     int32_t saved_row_[board::MAX_BOXES + 1];  // the row a child replaces
+    int32_t child_row_[board::MAX_BOXES + 1];  // a child's costs of the row it changes
+    int32_t column_of_[board::MAX_BOXES + 1];  // per row: its column in the position's optimum
+    int16_t matched_square_[board::MAX_BOXES]; // per goal: the box square the last expansion's optimum gave it (-1 none)
+    int32_t hint_[board::MAX_BOXES + 1];       // per column: the row of that square now (0 none), the solve's first pairs
     Push pushes_[4 * board::MAX_BOXES];        // the pushes to generate
     int32_t push_total_ = 0;                   // entries of pushes_
     int32_t last_push_to_ = -1;                // where the last push put its box (-1: the start)
@@ -280,6 +336,8 @@ class SearchC {
     uint32_t reach_gen_ = 0;
     uint32_t child_[board::MAX_CELLS];  // == child_gen_: the player's area of a child
     uint32_t child_gen_ = 0;
+    const uint32_t* child_area_ = child_;  // the child at hand's area: child_, or reach_ changed by a ReachPatch
+    uint32_t child_area_gen_ = 0;          // its stamp
     int32_t fill_queue_[board::MAX_CELLS];
 
     // --- Fixed boxes (fixed_goals_block) ---
@@ -290,14 +348,33 @@ class SearchC {
     uint32_t relax_gen_ = 0;
     uint64_t loose_reach_[board::MAX_BOXES];  // per box not fixed: the goals it could reach (bits)
     int8_t match_of_goal_[board::MAX_BOXES];  // the loose box matched to a goal; -1 none
+    int16_t fixed_list_[board::MAX_BOXES];    // the fixed boxes' squares, ascending
+    // The goals a box could reach from each square, kept per fixed set (the
+    // search meets few sets over and over), emptied at each solve.
+    int16_t fixed_cache_squares_[FIXED_CACHE_ENTRIES][board::MAX_BOXES];  // each entry's fixed set, ascending
+    int32_t fixed_cache_count_[FIXED_CACHE_ENTRIES];       // its size; -1: the entry is empty
+    uint64_t fixed_cache_key_[FIXED_CACHE_ENTRIES];        // a sum over its squares, compared first
+    uint32_t fixed_cache_entry_gen_[FIXED_CACHE_ENTRIES];  // the stamp its squares' goals carry
+    uint32_t fixed_cache_stamp_[FIXED_CACHE_ENTRIES][board::MAX_CELLS];  // == the entry's stamp: square known
+    uint64_t fixed_cache_reach_[FIXED_CACHE_ENTRIES][board::MAX_CELLS];  // the goals a box there could reach (bits)
+    uint32_t fixed_cache_gen_ = 0;   // the last stamp given
+    int32_t fixed_cache_next_ = 0;   // the entry a new set takes
 
     // --- Corrals (restrict_to_corral) ---
     uint32_t corral_[board::MAX_CELLS];  // corral_base_ + c: square of corral c; below it: none
     uint32_t corral_base_ = 0;
     int16_t fence_of_[board::MAX_BOXES][4];  // the corrals (numbers) each box touches; -1 none
     int32_t corral_goals_[4 * board::MAX_BOXES];  // goals inside each corral
-    uint32_t set_mark_[4 * board::MAX_BOXES];     // == set_stamp_: corral in the set at hand
-    uint32_t set_stamp_ = 0;
+    uint64_t fence_mask_[4 * board::MAX_BOXES];   // the boxes beside each corral (bits by index)
+    // What the push of a fence box in one direction meets, as far as no set
+    // of corrals changes it: t the square it goes to, p the player's.
+    struct FenceSide {
+        int16_t t_corral, p_corral;  // the corral of a free square there that the player cannot reach; -1 none
+        int8_t t_box, p_box;         // the box there (index into cur_boxes_); -1 none
+        bool p_wall, p_reached;      // p a wall; p in the player's area
+        bool t_wall, t_live, t_free; // t a wall; not a dead square; free
+    };
+    FenceSide fence_sides_[board::MAX_BOXES][4];  // per fence box and direction, for the call at hand
     int32_t set_members_[4 * board::MAX_BOXES];   // the corrals of the set at hand
     int32_t best_members_[4 * board::MAX_BOXES];  // those of the set with the fewest pushes
 

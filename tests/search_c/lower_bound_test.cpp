@@ -59,6 +59,126 @@ TEST(Assignment, SolvedAndReassignedMatchEveryPermutation) {
     }
 }
 
+// The Hungarian method as plainly as it can be written: zero potentials,
+// one augmenting path per row, every potential updated at each step. The
+// search's solve starts from the columns' cheapest costs and updates the
+// potentials once per path, or from the potentials and pairs of a former
+// solve; the totals must agree exactly (the bound stored,
+// and whether a position is dead, rest on them).
+int32_t plain_hungarian(const Assignment& a) {
+    const int n = a.n;
+    std::vector<int64_t> u(static_cast<size_t>(n + 1)), v(static_cast<size_t>(n + 1));
+    std::vector<int> row_of(static_cast<size_t>(n + 1)), way(static_cast<size_t>(n + 1));
+    for (int i = 1; i <= n; ++i) {
+        row_of[0] = i;
+        int j0 = 0;
+        std::vector<int64_t> slack(static_cast<size_t>(n + 1), INT64_MAX);
+        std::vector<bool> used(static_cast<size_t>(n + 1), false);
+        do {
+            used[static_cast<size_t>(j0)] = true;
+            const int i0 = row_of[static_cast<size_t>(j0)];
+            int64_t delta = INT64_MAX;
+            int j1 = 0;
+            for (int j = 1; j <= n; ++j) {
+                if (used[static_cast<size_t>(j)]) continue;
+                const int64_t r = a.cost[i0][j] - u[static_cast<size_t>(i0)] - v[static_cast<size_t>(j)];
+                if (r < slack[static_cast<size_t>(j)]) {
+                    slack[static_cast<size_t>(j)] = r;
+                    way[static_cast<size_t>(j)] = j0;
+                }
+                if (slack[static_cast<size_t>(j)] < delta) {
+                    delta = slack[static_cast<size_t>(j)];
+                    j1 = j;
+                }
+            }
+            for (int j = 0; j <= n; ++j) {
+                if (used[static_cast<size_t>(j)]) {
+                    u[static_cast<size_t>(row_of[static_cast<size_t>(j)])] += delta;
+                    v[static_cast<size_t>(j)] -= delta;
+                } else {
+                    slack[static_cast<size_t>(j)] -= delta;
+                }
+            }
+            j0 = j1;
+        } while (row_of[static_cast<size_t>(j0)] != 0);
+        do {
+            const int j1 = way[static_cast<size_t>(j0)];
+            row_of[static_cast<size_t>(j0)] = row_of[static_cast<size_t>(j1)];
+            j0 = j1;
+        } while (j0 != 0);
+    }
+    int32_t total = 0;
+    for (int j = 1; j <= n; ++j) total += a.cost[row_of[static_cast<size_t>(j)]][j];
+    return total;
+}
+
+TEST(Assignment, TotalsMatchThePlainMethodExactly) {
+    // Sizes up to the level's limit; few distinct costs (ties everywhere,
+    // many tight columns at the start) and many; impossible pairs from none
+    // to most, so that whole rows and columns are impossible too.
+    struct Case {
+        int n;
+        int32_t costs;      // costs drawn from 0 .. costs - 1
+        int infinite_in;    // one pair in this many is impossible (0: none)
+    };
+    const Case cases[] = {{2, 3, 0},   {5, 2, 3},   {12, 4, 0},   {12, 40, 5}, {25, 3, 10},
+                          {40, 2, 0},  {40, 200, 8}, {40, 6, 2},  {64, 10000, 20}, {64, 5, 0}};
+    std::mt19937 random(42);
+    static Assignment a;  // large: off the stack
+    int kept_answers = 0;
+    for (const Case& c : cases) {
+        for (int round = 0; round < 40; ++round) {
+            a.n = c.n;
+            auto draw = [&] {
+                return c.infinite_in > 0 && random() % static_cast<unsigned>(c.infinite_in) == 0
+                           ? ASSIGN_INFINITY
+                           : static_cast<int32_t>(random() % static_cast<unsigned>(c.costs));
+            };
+            for (int i = 1; i <= a.n; ++i)
+                for (int j = 1; j <= a.n; ++j) a.cost[i][j] = draw();
+            const int32_t plain = plain_hungarian(a);
+            // From any column potentials and pairs (as from a former solve).
+            std::vector<int32_t> hint(static_cast<size_t>(a.n + 1), 0);
+            for (int j = 1; j <= a.n; ++j) {
+                a.v[j] = static_cast<int32_t>(random() % 4000) - 2000 + (random() % 9 == 0 ? ASSIGN_INFINITY : 0);
+                hint[static_cast<size_t>(j)] = static_cast<int32_t>(random() % static_cast<unsigned>(a.n + 1));
+            }
+            ASSERT_EQ(assign_from(a, hint.data()), plain) << "n " << c.n << " round " << round;
+            ASSERT_EQ(assign_all(a), plain) << "n " << c.n << " round " << round;
+            // Rows changed one after another, as the pushes of a box change
+            // its row: where the row's column stays one of its cheapest, the
+            // total comes without a path (the new row mostly the old one
+            // with small changes, so that it often does).
+            for (int change = 0; change < 4; ++change) {
+                const int i = 1 + static_cast<int>(random() % static_cast<unsigned>(a.n));
+                int32_t old_row[board::MAX_BOXES + 1], new_row[board::MAX_BOXES + 1];
+                int column = 0;
+                for (int j = 1; j <= a.n; ++j) {
+                    old_row[j] = a.cost[i][j];
+                    if (a.row_of[j] == i) column = j;
+                    const int32_t step = static_cast<int32_t>(random() % 3) - 1;
+                    new_row[j] = random() % 4 == 0 ? draw() : std::max(0, a.cost[i][j] + step);
+                }
+                const int32_t total = assignment_total(a);
+                std::vector<int32_t> v(a.v, a.v + a.n + 1);
+                for (int j = 1; j <= a.n; ++j) a.cost[i][j] = new_row[j];
+                const int32_t plain = plain_hungarian(a);
+                const int32_t kept = kept_column_total(v.data(), a.n, column, old_row, new_row, total);
+                if (kept >= 0) {
+                    ASSERT_EQ(kept, plain) << "n " << c.n << " round " << round;
+                    ++kept_answers;
+                }
+                ASSERT_EQ(reassign_row(a, i), plain) << "n " << c.n << " round " << round;
+            }
+            // Solved again from the potentials and pairs the changes left.
+            for (int j = 1; j <= a.n; ++j) hint[static_cast<size_t>(j)] = a.row_of[j];
+            for (int j = 1; j <= a.n; ++j) a.cost[1][j] = draw();
+            ASSERT_EQ(assign_from(a, hint.data()), plain_hungarian(a)) << "n " << c.n << " round " << round;
+        }
+    }
+    EXPECT_GT(kept_answers, 100);  // the answer without a path was checked often
+}
+
 TEST(PushDistances, BoundOfRandomBoardsMatchesLoneBoxSearches) {
     test_support::open_run_window();
     std::mt19937 random(7);

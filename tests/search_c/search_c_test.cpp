@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "../support/run_window.h"
 #include "board/parser.h"
@@ -234,4 +238,57 @@ TEST_F(SearchCTest, StopDeadlineAndFullStoreEndTheSearch) {
     search->node_limit = static_cast<uint32_t>(needed / 2);
     EXPECT_EQ(search->solve(driver::level()), ResultC::MemoryFull);
     EXPECT_EQ(search->nodes(), needed / 2);
+}
+
+TEST_F(SearchCTest, ShortcutsSearchAsThePlainWay) {
+    // Each shortcut against the plain way it replaces, the same search
+    // either way: the goals the fixed-goal test keeps per fixed set against
+    // finding them anew, and a child's area taken from its parent's against
+    // a fill. The hand-drawn levels at weight 1 and 5, and the many-box
+    // level, whose fixed sets outnumber the entries kept, under a node limit.
+    std::ifstream in(BX_SOURCE_DIR "/tests/fixtures/levels/many_boxes.txt");
+    std::stringstream many;
+    many << in.rdbuf();
+    struct Run {
+        const char* text;
+        int32_t weight;
+        uint32_t node_limit;
+    };
+    std::vector<Run> runs;
+    for (const Fixture& f : kLevels)
+        for (const int32_t weight : {1, 5}) runs.push_back({f.text, weight, 0xffffffffu});
+    // Its first level: from the first wall line to the blank line after it.
+    const std::string all = many.str();
+    const size_t from = all.find("\n#") + 1;
+    const std::string first_many = all.substr(from, all.find("\n\n", from) + 1 - from);
+    runs.push_back({first_many.c_str(), 5, 30000});
+    bool SearchC::* const shortcuts[] = {&SearchC::cache_fixed_reach, &SearchC::area_from_parent};
+    int64_t fixed = 0, clusters = 0;
+    for (bool SearchC::* const shortcut : shortcuts) {
+        for (const Run& run : runs) {
+            ASSERT_TRUE(prepare(run.text)) << run.text;
+            int64_t figures[2][6];
+            std::string texts[2];
+            for (const bool on : {true, false}) {
+                search->weight = run.weight;
+                search->node_limit = run.node_limit;
+                (*search).*shortcut = on;
+                const ResultC r = search->solve(driver::level());
+                const int64_t got[6] = {static_cast<int64_t>(r), search->nodes(),        search->expansions,
+                                        search->fixed_drops,     search->cluster_tests, search->corral_cuts};
+                std::copy(got, got + 6, figures[on]);
+                texts[on] = r == ResultC::Solved ? search->solution().solution_text : "";
+            }
+            (*search).*shortcut = true;
+            search->node_limit = 0xffffffffu;
+            for (int k = 0; k < 6; ++k) EXPECT_EQ(figures[1][k], figures[0][k]) << "figure " << k << "\n" << run.text;
+            EXPECT_EQ(texts[1], texts[0]) << run.text;
+            fixed += figures[1][3];
+            clusters += figures[1][4];
+        }
+    }
+    // The fixed-goal test dropped pushes and the cluster test (which reads
+    // the child's area) ran on the way.
+    EXPECT_GT(fixed, 0);
+    EXPECT_GT(clusters, 0);
 }
