@@ -693,6 +693,7 @@ int run_search_c_on_file(const char* path, int seconds, int weight, const char* 
     c->prune_shut_goals = std::strstr(off, "shut") == nullptr;
     c->prune_fixed_goals = std::strstr(off, "fixed") == nullptr;
     c->prune_clusters = std::strstr(off, "cluster") == nullptr;
+    c->portfolio = std::strstr(off, "portfolio") == nullptr;
     if (driver::load_input_file(path) != 1) {
         std::fprintf(stderr, "boxsolver-bench: cannot read %s\n", path);
         return -1;
@@ -714,7 +715,8 @@ int run_search_c_on_file(const char* path, int seconds, int weight, const char* 
             if (r == search_c::ResultC::Solved) {
                 const bool valid = c->solution().replay_check() == 1;
                 if (valid) ++solved; else ++invalid;
-                std::printf(" pushes %d %s", c->solution().push_count(), valid ? "valid" : "INVALID");
+                std::printf(" pushes %d %s lane %d", c->solution().push_count(), valid ? "valid" : "INVALID",
+                            c->solved_by_lane);
             }
             std::printf(
                 " ms %lld cpu-ms %lld expanded %lld corral-cuts %lld corral-dead %lld frozen %lld shut %lld fixed %lld tunnel %lld goal %lld cluster %lld/%lld\n",
@@ -743,7 +745,7 @@ int main(int argc, char** argv) {
         "-b LEVELS [SECONDS]  thread B alone on every level of a file, SECONDS each (default 10)",
         "-a LEVELS [SECONDS]  thread A alone on every level of a file, SECONDS each (default 10)",
         "-c LEVELS [SECONDS [WEIGHT [OFF]]]  search C alone on every level of a file (weight 0: greedy;",
-        "             OFF: rules to leave out, any of tunnel,goal,shut,fixed,explore,cluster; - for none)",
+        "             OFF: rules to leave out, any of tunnel,goal,shut,fixed,explore,cluster,portfolio; - for none)",
         "-h, --help   print this help and exit", "--version    print the version line and exit",
         nullptr};
     if (const int request = driver::help_request(argc, argv, nullptr))

@@ -198,6 +198,32 @@ TEST_F(SearchCTest, EveryWeightSolvesWithATextThatReplays) {
     EXPECT_GT(goal, 0);
 }
 
+// With turns of a few rounds both lanes find solutions: each text is written
+// from the store of the lane that found it, and a store full of the two
+// lanes' nodes together ends the search at the node limit.
+TEST_F(SearchCTest, BothLanesSolveWithTextsThatReplay) {
+    search->portfolio_turn = 3;
+    int by_lane[2] = {0, 0};
+    for (const Fixture& f : kLevels) {
+        SCOPED_TRACE(f.name);
+        ASSERT_TRUE(prepare(f.text));
+        if (search_c_test::fewest_pushes(driver::level()) < 0) continue;
+        ASSERT_EQ(search->solve(driver::level()), ResultC::Solved);
+        EXPECT_EQ(search->solution().replay_check(), 1);
+        EXPECT_EQ(search->solution().push_count(), search->solution_pushes);
+        ASSERT_GE(search->solved_by_lane, 0);
+        ++by_lane[search->solved_by_lane];
+        const int64_t needed = search->nodes();
+        if (needed < 8) continue;
+        search->node_limit = static_cast<uint32_t>(needed / 2);
+        EXPECT_EQ(search->solve(driver::level()), ResultC::MemoryFull);
+        EXPECT_EQ(search->nodes(), needed / 2);
+        search->node_limit = 0xffffffffu;
+    }
+    EXPECT_GT(by_lane[0], 0);
+    EXPECT_GT(by_lane[1], 0);
+}
+
 TEST_F(SearchCTest, SameLevelSameSearchWhateverCameBefore) {
     const Fixture& level = kLevels[12];
     const Fixture& other = kLevels[4];
