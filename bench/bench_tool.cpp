@@ -694,6 +694,7 @@ int run_search_c_on_file(const char* path, int seconds, int weight, const char* 
     c->prune_fixed_goals = std::strstr(off, "fixed") == nullptr;
     c->prune_clusters = std::strstr(off, "cluster") == nullptr;
     c->portfolio = std::strstr(off, "portfolio") == nullptr;
+    c->plain_lane = std::strstr(off, "plain") == nullptr;
     if (driver::load_input_file(path) != 1) {
         std::fprintf(stderr, "boxsolver-bench: cannot read %s\n", path);
         return -1;
@@ -745,7 +746,7 @@ int main(int argc, char** argv) {
         "-b LEVELS [SECONDS]  thread B alone on every level of a file, SECONDS each (default 10)",
         "-a LEVELS [SECONDS]  thread A alone on every level of a file, SECONDS each (default 10)",
         "-c LEVELS [SECONDS [WEIGHT [OFF]]]  search C alone on every level of a file (weight 0: greedy;",
-        "             OFF: rules to leave out, any of tunnel,goal,shut,fixed,explore,cluster,portfolio; - for none)",
+        "             OFF: rules to leave out, any of tunnel,goal,shut,fixed,explore,cluster,portfolio,plain; - for none)",
         "-h, --help   print this help and exit", "--version    print the version line and exit",
         nullptr};
     if (const int request = driver::help_request(argc, argv, nullptr))

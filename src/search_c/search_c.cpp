@@ -45,12 +45,12 @@ std::unique_ptr<SearchC> SearchC::create(size_t memory_bytes) {
     }
     c->mapping_ = static_cast<unsigned char*>(arena);
     c->mapping_bytes_ = memory_bytes;
-    // Each lane's store takes half of the mapping, on a page boundary.
-    const size_t half = memory_bytes / 2 & ~size_t{4095};
-    for (int lane = 0; lane < 2; ++lane) {
-        NodeStore& s = lane == 0 ? c->store_ : c->lane_store_;
-        s.arena = c->mapping_ + (lane == 0 ? 0 : half);
-        s.arena_bytes = lane == 0 ? half : memory_bytes - half;
+    // Each lane's store takes an equal part of the mapping, on a page boundary.
+    const size_t part = memory_bytes / C_LANES & ~size_t{4095};
+    for (int lane = 0; lane < C_LANES; ++lane) {
+        NodeStore& s = c->parked_[lane];
+        s.arena = c->mapping_ + part * lane;
+        s.arena_bytes = part;
         s.index = nullptr;
         s.index_written = 0;
         s.node_count = 0;
@@ -59,6 +59,7 @@ std::unique_ptr<SearchC> SearchC::create(size_t memory_bytes) {
         s.lowest_bucket = 0;
         s.highest_bucket = -1;
     }
+    c->store_ = c->parked_[0];
     return c;
 }
 
@@ -303,13 +304,13 @@ ResultC SearchC::search() {
         // An expansion of a large level takes up to a few hundred microseconds.
         if ((round & 3) == 0 && run::must_stop_at_deadline())
             return run::stop_requested() ? ResultC::Stopped : ResultC::TimeUp;
-        if (lanes_on_ && expansions >= next_turn_) {
-            switch_lane();
-            next_turn_ = expansions + portfolio_turn;
+        if (lane_count_ > 1 && expansions >= next_turn_) {
+            switch_lane((lane_ + 1) % lane_count_);
+            next_turn_ = expansions + portfolio_turn * LANE_SETTINGS[lane_].units;
         }
         bool taken;
         const int64_t lane_round = lane_rounds_++;
-        if (explore && lane_round % explore_every == explore_every - 1 && store_.highest_bucket > store_.lowest_bucket) {
+        if (explore && lane_explores_ && lane_round % explore_every == explore_every - 1 && store_.highest_bucket > store_.lowest_bucket) {
             // A plateau of the bound holds the search in one region for long:
             // now and then a node of a drawn priority is taken instead.
             draw_state_ ^= draw_state_ << 13;
@@ -355,19 +356,22 @@ ResultC SearchC::solve(const Level& level) {
     solution_pushes = 0;
     solved_by_lane = -1;
     loaded_ = false;
-    if (lane_ != 0) switch_lane();  // a solve starts in lane 0
-    lanes_on_ = portfolio && weight != 1 && portfolio_turn > 0;
-    next_turn_ = portfolio_turn;
+    if (lane_ != 0) switch_lane(0);  // a solve starts in lane 0
+    lane_count_ = portfolio && weight != 1 && portfolio_turn > 0 ? (plain_lane ? 3 : 2) : 1;
+    next_turn_ = portfolio_turn * LANE_SETTINGS[0].units;
+    for (int l = 0; l < C_LANES; ++l) {
+        parked_draw_[l] = 0x9e3779b97f4a7c15ull;
+        parked_rounds_[l] = 0;
+    }
     lane_weight_ = weight;
-    other_weight_ = PORTFOLIO_WEIGHT;
-    draw_state_ = other_draw_ = 0x9e3779b97f4a7c15ull;
-    lane_rounds_ = other_rounds_ = 0;
+    lane_explores_ = true;
+    lane_rounds_ = 0;
     solution_.reset(level);
     grid_ = level.grid;
     const int n = level.box_count;
     box_count_ = n;
     store_.carve(n > 0 ? n : 1);
-    lane_store_.carve(n > 0 ? n : 1);
+    for (int l = 1; l < lane_count_; ++l) parked_[l].carve(n > 0 ? n : 1);
     lane_capacity_ = store_.node_capacity;
     limit_lane_nodes();
     if (n == 0) return ResultC::Solved;  // nothing left in play: the empty text
@@ -422,7 +426,7 @@ ResultC SearchC::solve(const Level& level) {
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) a.cost[i + 1][j + 1] = box_cost(j, child_boxes_[i], child_, child_gen_);
     const int32_t bound = assign_all(a);
-    for (int lane = 0; lane < (lanes_on_ ? 2 : 1); ++lane) reset_cluster(lane);
+    for (int lane = 0; lane < lane_count_; ++lane) reset_cluster(lane);
     find_packing_layers();
     find_goal_areas();
     const int disorder = packing_weight != 0 ? out_of_order_goals() : 0;
@@ -430,9 +434,9 @@ ResultC SearchC::solve(const Level& level) {
     if (bound >= ASSIGN_INFINITY) return ResultC::Exhausted;
 
     const uint32_t h = position_hash(key_sum, player);
-    // The start in each lane's store (the second's under its own weight).
-    for (int lane = 0; lane < (lanes_on_ ? 2 : 1); ++lane) {
-        if (lane == 1) switch_lane();
+    // The start in each lane's store (under that lane's weight).
+    for (int lane = 0; lane < lane_count_; ++lane) {
+        if (lane > 0) switch_lane(lane);
         uint32_t slot;
         store_.find(h, child_boxes_, player, &slot);
         const uint32_t root = store_.add(h, child_boxes_, slot);
@@ -448,7 +452,7 @@ ResultC SearchC::solve(const Level& level) {
         r.out_of_order = static_cast<uint8_t>(disorder < 255 ? disorder : 255);
         store_.push(root, priority(0, r.bound, r.out_of_order));
     }
-    if (lane_ != 0) switch_lane();
+    if (lane_ != 0) switch_lane(0);
 
     const ResultC result = search();
     if (result == ResultC::Solved) {

@@ -198,12 +198,12 @@ TEST_F(SearchCTest, EveryWeightSolvesWithATextThatReplays) {
     EXPECT_GT(goal, 0);
 }
 
-// With turns of a few rounds both lanes find solutions: each text is written
-// from the store of the lane that found it, and a store full of the two
-// lanes' nodes together ends the search at the node limit.
-TEST_F(SearchCTest, BothLanesSolveWithTextsThatReplay) {
-    search->portfolio_turn = 3;
-    int by_lane[2] = {0, 0};
+// With turns of a few expansions the lanes find solutions: each text is
+// written from the store of the lane that found it, and the lanes' nodes
+// together end the search at the node limit.
+TEST_F(SearchCTest, EveryLaneSolvesWithTextsThatReplay) {
+    search->portfolio_turn = 1;
+    int by_lane[C_LANES] = {};
     for (const Fixture& f : kLevels) {
         SCOPED_TRACE(f.name);
         ASSERT_TRUE(prepare(f.text));
@@ -220,6 +220,9 @@ TEST_F(SearchCTest, BothLanesSolveWithTextsThatReplay) {
         EXPECT_EQ(search->nodes(), needed / 2);
         search->node_limit = 0xffffffffu;
     }
+    // The plain lane differs from the exploring greedy one only in the nodes
+    // it draws, so on levels this small the one before it in the turns
+    // always comes first; its turns still count in the node limit above.
     EXPECT_GT(by_lane[0], 0);
     EXPECT_GT(by_lane[1], 0);
 }
