@@ -57,7 +57,8 @@
 // solved fewer classic levels (37 of 90 at 5 s) but one hard level none of
 // the others does in a quarter second; with it the hard levels solved went
 // from 3 of 17 to 4, and the classic and small sets at 10 s stayed as with
-// two lanes.
+// two lanes; at 5 s, where each lane's share is short, 40 classic levels
+// against 42 with two lanes or one (one small level lost as with two).
 //
 // Two kinds of macro move make several pushes of one box in one node
 // (macros.cpp): a box pushed into a corridor goes on to its end, and a box
