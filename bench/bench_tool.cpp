@@ -697,6 +697,8 @@ int run_search_c_on_file(const char* path, int seconds, int weight, const char* 
     c->prune_shut_goals = std::strstr(off, "shut") == nullptr;
     c->prune_fixed_goals = std::strstr(off, "fixed") == nullptr;
     c->prune_clusters = std::strstr(off, "cluster") == nullptr;
+    c->portfolio = std::strstr(off, "portfolio") == nullptr;
+    c->plain_lane = std::strstr(off, "plain") == nullptr;
     if (driver::load_input_file(path) != 1) {
         std::fprintf(stderr, "boxsolver-bench: cannot read %s\n", path);
         return -1;
@@ -722,8 +724,8 @@ int run_search_c_on_file(const char* path, int seconds, int weight, const char* 
                 uint32_t text_hash = 2166136261u;
                 for (int32_t x = 0; x < c->solution().solution_length; ++x)
                     text_hash = (text_hash ^ static_cast<unsigned char>(c->solution().solution_text[x])) * 16777619u;
-                std::printf(" pushes %d %s text %08x", c->solution().push_count(), valid ? "valid" : "INVALID",
-                            text_hash);
+                std::printf(" pushes %d %s lane %d text %08x", c->solution().push_count(), valid ? "valid" : "INVALID",
+                            c->solved_by_lane, text_hash);
             }
             std::printf(
                 " ms %lld cpu-ms %lld expanded %lld corral-cuts %lld corral-dead %lld frozen %lld shut %lld fixed %lld tunnel %lld goal %lld cluster %lld/%lld\n",
@@ -752,7 +754,7 @@ int main(int argc, char** argv) {
         "-b LEVELS [SECONDS]  thread B alone on every level of a file, SECONDS each (default 10)",
         "-a LEVELS [SECONDS]  thread A alone on every level of a file, SECONDS each (default 10)",
         "-c LEVELS [SECONDS [WEIGHT [OFF [NODES]]]]  search C alone on every level of a file (weight 0: greedy;",
-        "             OFF: rules to leave out, any of tunnel,goal,shut,fixed,explore,cluster; - for none;",
+        "             OFF: rules to leave out, any of tunnel,goal,shut,fixed,explore,cluster,portfolio,plain; - for none;",
         "             NODES: stop a level at that many stored nodes, reported as memory-full)",
         "-h, --help   print this help and exit", "--version    print the version line and exit",
         nullptr};

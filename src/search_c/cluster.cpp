@@ -36,19 +36,20 @@ constexpr cluster::ClusterParams C_CLUSTER_PARAMS = {
     .goal_mask_test = false,
 };
 
-void SearchC::reset_cluster() {
-    cluster_.params = C_CLUSTER_PARAMS;
-    cluster_used_.slot = cluster_used_slots_;
-    cluster_.used = &cluster_used_;
-    cluster_.grid = &grid_;
-    cluster_.reach_cache = &cluster_reach_;
-    cluster_.search_board = board_;
-    cluster_.goal_mask = nullptr;
-    cluster_.boxes = cluster_box_list_;
+void SearchC::reset_cluster(int lane) {
+    ClusterLane& c = cluster_lanes_[lane];
+    c.instance.params = C_CLUSTER_PARAMS;
+    c.used.slot = c.used_slots;
+    c.instance.used = &c.used;
+    c.instance.grid = &grid_;
+    c.instance.reach_cache = &c.reach;
+    c.instance.search_board = board_;
+    c.instance.goal_mask = nullptr;
+    c.instance.boxes = cluster_box_list_;
     // The table belongs to the object for its whole life: one arena, one epoch.
-    cluster::cluster_reset(&cluster_, cluster_table_, this, 0);
+    cluster::cluster_reset(&c.instance, c.table, &c, 0);
     // A new level may have other walls on the same grid size: built anew.
-    cluster_.wall_cells = 0;
+    c.instance.wall_cells = 0;
 }
 
 bool SearchC::cluster_dead(int t, int player_sq) {
@@ -63,14 +64,15 @@ bool SearchC::cluster_dead(int t, int player_sq) {
     // The family's records count from the generation number: once its tests
     // have spent the budget the table is emptied, which forgets the verdicts
     // but lets the test go on.
-    if (cluster_.generation_counter >= C_CLUSTER_BUDGET - C_CLUSTER_STORES) {
-        reset_cluster();
+    cluster::ClusterInstance<C_CLUSTER_BOXES>& instance = cluster_lanes_[lane_].instance;
+    if (instance.generation_counter >= C_CLUSTER_BUDGET - C_CLUSTER_STORES) {
+        reset_cluster(lane_);
         ++cluster_resets;
     }
     ++cluster_tests;
-    cluster_.box_count = box_count_;
+    instance.box_count = box_count_;
     for (int i = 0; i < box_count_; ++i) cluster_box_list_[i] = child_boxes_[i];
-    return cluster::cluster_test(&cluster_, t, player_sq) == 1;
+    return cluster::cluster_test(&instance, t, player_sq) == 1;
 }
 
 }  // namespace search_c

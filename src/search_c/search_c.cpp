@@ -43,21 +43,28 @@ std::unique_ptr<SearchC> SearchC::create(size_t memory_bytes) {
         munmap(arena, memory_bytes);
         return nullptr;
     }
-    NodeStore& s = c->store_;
-    s.arena = static_cast<unsigned char*>(arena);
-    s.arena_bytes = memory_bytes;
-    s.index = nullptr;
-    s.index_written = 0;
-    s.node_count = 0;
-    s.entry_count = 0;
-    for (int32_t b = 0; b < PRIORITY_BUCKETS; ++b) s.bucket_head[b] = NO_NODE;
-    s.lowest_bucket = 0;
-    s.highest_bucket = -1;
+    c->mapping_ = static_cast<unsigned char*>(arena);
+    c->mapping_bytes_ = memory_bytes;
+    // Each lane's store takes an equal part of the mapping, on a page boundary.
+    const size_t part = memory_bytes / C_LANES & ~size_t{4095};
+    for (int lane = 0; lane < C_LANES; ++lane) {
+        NodeStore& s = c->parked_[lane];
+        s.arena = c->mapping_ + part * lane;
+        s.arena_bytes = part;
+        s.index = nullptr;
+        s.index_written = 0;
+        s.node_count = 0;
+        s.entry_count = 0;
+        for (int32_t b = 0; b < PRIORITY_BUCKETS; ++b) s.bucket_head[b] = NO_NODE;
+        s.lowest_bucket = 0;
+        s.highest_bucket = -1;
+    }
+    c->store_ = c->parked_[0];
     return c;
 }
 
 SearchC::~SearchC() {
-    if (store_.arena != nullptr) munmap(store_.arena, store_.arena_bytes);
+    if (mapping_ != nullptr) munmap(mapping_, mapping_bytes_);
 }
 
 int SearchC::fill_area(int start, uint32_t* stamps, uint32_t gen) {
@@ -407,8 +414,13 @@ ResultC SearchC::search() {
         // An expansion of a large level takes up to a few hundred microseconds.
         if ((round & 3) == 0 && run::must_stop_at_deadline())
             return run::stop_requested() ? ResultC::Stopped : ResultC::TimeUp;
+        if (lane_count_ > 1 && expansions >= next_turn_) {
+            switch_lane((lane_ + 1) % lane_count_);
+            next_turn_ = expansions + portfolio_turn * LANE_SETTINGS[lane_].units;
+        }
         bool taken;
-        if (explore && round % explore_every == explore_every - 1 && store_.highest_bucket > store_.lowest_bucket) {
+        const int64_t lane_round = lane_rounds_++;
+        if (explore && lane_explores_ && lane_round % explore_every == explore_every - 1 && store_.highest_bucket > store_.lowest_bucket) {
             // A plateau of the bound holds the search in one region for long:
             // now and then a node of a drawn priority is taken instead.
             draw_state_ ^= draw_state_ << 13;
@@ -452,13 +464,26 @@ ResultC SearchC::solve(const Level& level) {
     cluster_drops = 0;
     cluster_resets = 0;
     solution_pushes = 0;
+    solved_by_lane = -1;
     loaded_ = false;
+    if (lane_ != 0) switch_lane(0);  // a solve starts in lane 0
+    lane_count_ = portfolio && weight != 1 && portfolio_turn > 0 ? (plain_lane ? 3 : 2) : 1;
+    next_turn_ = portfolio_turn * LANE_SETTINGS[0].units;
+    for (int l = 0; l < C_LANES; ++l) {
+        parked_draw_[l] = 0x9e3779b97f4a7c15ull;
+        parked_rounds_[l] = 0;
+    }
+    lane_weight_ = weight;
+    lane_explores_ = true;
+    lane_rounds_ = 0;
     solution_.reset(level);
     grid_ = level.grid;
     const int n = level.box_count;
     box_count_ = n;
     store_.carve(n > 0 ? n : 1);
-    if (store_.node_capacity > node_limit) store_.node_capacity = node_limit;
+    for (int l = 1; l < lane_count_; ++l) parked_[l].carve(n > 0 ? n : 1);
+    lane_capacity_ = store_.node_capacity;
+    limit_lane_nodes();
     if (n == 0) return ResultC::Solved;  // nothing left in play: the empty text
 
     // The search board's walls; a square that is not a wall must have four
@@ -512,7 +537,7 @@ ResultC SearchC::solve(const Level& level) {
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) a.cost[i + 1][j + 1] = box_cost(j, child_boxes_[i], child_, child_gen_);
     const int32_t bound = assign_all(a);
-    reset_cluster();
+    for (int lane = 0; lane < lane_count_; ++lane) reset_cluster(lane);
     find_packing_layers();
     find_goal_areas();
     const int disorder = packing_weight != 0 ? out_of_order_goals() : 0;
@@ -520,22 +545,31 @@ ResultC SearchC::solve(const Level& level) {
     if (bound >= ASSIGN_INFINITY) return ResultC::Exhausted;
 
     const uint32_t h = position_hash(key_sum, player);
-    uint32_t slot;
-    store_.find(h, child_boxes_, player, &slot);
-    const uint32_t root = store_.add(h, child_boxes_, slot);
-    NodeC& r = store_.nodes[root];
-    r.parent = NO_NODE;
-    r.pushes = 0;
-    r.bound = static_cast<uint16_t>(bound < 0xfffe ? bound : 0xfffe);
-    r.player = static_cast<int16_t>(player);
-    r.push_from = -1;
-    r.push_to = -1;
-    r.closed = 0;
-    r.out_of_order = static_cast<uint8_t>(disorder < 255 ? disorder : 255);
-    store_.push(root, priority(0, r.bound, r.out_of_order));
+    // The start in each lane's store (under that lane's weight).
+    for (int lane = 0; lane < lane_count_; ++lane) {
+        if (lane > 0) switch_lane(lane);
+        uint32_t slot;
+        store_.find(h, child_boxes_, player, &slot);
+        const uint32_t root = store_.add(h, child_boxes_, slot);
+        if (root == NO_NODE) return ResultC::MemoryFull;
+        NodeC& r = store_.nodes[root];
+        r.parent = NO_NODE;
+        r.pushes = 0;
+        r.bound = static_cast<uint16_t>(bound < 0xfffe ? bound : 0xfffe);
+        r.player = static_cast<int16_t>(player);
+        r.push_from = -1;
+        r.push_to = -1;
+        r.closed = 0;
+        r.out_of_order = static_cast<uint8_t>(disorder < 255 ? disorder : 255);
+        store_.push(root, priority(0, r.bound, r.out_of_order));
+    }
+    if (lane_ != 0) switch_lane(0);
 
     const ResultC result = search();
-    if (result == ResultC::Solved) write_solution(solution_node_);
+    if (result == ResultC::Solved) {
+        write_solution(solution_node_);
+        solved_by_lane = lane_;
+    }
     return result;
 }
 

@@ -41,6 +41,25 @@
 // a level is searched the same each time); at 10 s a level that solved one
 // small level more (154 of 155) and lost none.
 //
+// Weight 0 and weight 5 solve different levels, so at weights other than 1
+// greedy searches (PORTFOLIO_WEIGHT) take turns with the weight's own, each
+// with its own store and cluster table, so that each searches as it would
+// alone at its share of the speed (lanes.cpp). Alone at 10 s a level, weight
+// 5 stalled at bound 2 for 200,000 expansions on the many-box diagonal level
+// of the second small set (its upper part filled over a corner the first
+// pushes had locked), which the greedy search solves in 45 ms; at 5 s the
+// greedy search solved 4 classic levels weight 5 misses, and weight 5 3 the
+// greedy one misses and one more hard level. With the greedy lane, at 10 s a
+// level alone: the diagonal level solved, 46 of the 90 classic levels against
+// 45 (one lost, two gained), the small set still whole; at 5 s 42 classic
+// levels as before (one lost, one gained) and one small level lost. A third
+// lane, greedy without exploring, has half the others' turns: alone it
+// solved fewer classic levels (37 of 90 at 5 s) but one hard level none of
+// the others does in a quarter second; with it the hard levels solved went
+// from 3 of 17 to 4, and the classic and small sets at 10 s stayed as with
+// two lanes; at 5 s, where each lane's share is short, 40 classic levels
+// against 42 with two lanes or one (one small level lost as with two).
+//
 // Two kinds of macro move make several pushes of one box in one node
 // (macros.cpp): a box pushed into a corridor goes on to its end, and a box
 // pushed onto a goal area's door goes on to the goal next in packing order.
@@ -75,6 +94,17 @@ const char* result_name(ResultC r);
 // The default weight (see above for why).
 constexpr int32_t DEFAULT_WEIGHT = 5;
 constexpr int32_t DEFAULT_PACKING_WEIGHT = 0;
+// The searches that take turns (lanes.cpp): lane 0 the weight's own, then
+// greedy ones; the expansions of one unit of turn, and each lane's units.
+constexpr int C_LANES = 3;
+constexpr int32_t PORTFOLIO_WEIGHT = 0;
+constexpr int64_t PORTFOLIO_TURN = 2048;
+struct LaneSetting {
+    bool own_weight;  // the weight knob's (else PORTFOLIO_WEIGHT)
+    bool explores;    // takes one node in explore_every from a drawn priority
+    int32_t units;    // turn units a turn of its lasts
+};
+constexpr LaneSetting LANE_SETTINGS[C_LANES] = {{true, true, 2}, {false, true, 2}, {false, false, 1}};
 // One node in this many is taken from a drawn priority (see above for why).
 constexpr int32_t DEFAULT_EXPLORE_EVERY = 8;
 // Corral sets grow to at most this many corrals, and one expansion examines
@@ -120,7 +150,12 @@ class SearchC {
     // The text when the last solve gave Solved.
     const board::SolutionBuilder& solution() const { return solution_; }
     // Nodes stored in the last solve.
-    int64_t nodes() const { return store_.node_count; }
+    int64_t nodes() const {
+        int64_t total = store_.node_count;
+        for (int l = 0; l < lane_count_; ++l)
+            if (l != lane_) total += parked_[l].node_count;
+        return total;
+    }
 
     // --- Knobs (read at the start of a solve) ---
     int32_t weight = DEFAULT_WEIGHT;  // priority = weight * bound + pushes; 0: the bound alone
@@ -136,6 +171,9 @@ class SearchC {
     bool prune_clusters = true;       // drop pushes after which boxes about a closed area can never all be cleared
     bool cache_fixed_reach = true;    // keep the goals a box reaches per fixed set (tests: off is the plain test)
     bool area_from_parent = true;     // a child's area from the parent's where a push changes only s and t (tests: off fills each)
+    bool portfolio = true;            // weight != 1: greedy searches take turns with the weight's (lanes.cpp)
+    bool plain_lane = true;           // with the portfolio: the third lane, greedy without exploring
+    int64_t portfolio_turn = PORTFOLIO_TURN;  // expansions of a turn unit (tests: short turns)
 
     // --- Figures of the last solve ---
     int64_t expansions = 0;     // positions expanded
@@ -150,6 +188,7 @@ class SearchC {
     int64_t cluster_drops = 0;  // pushes dropped since the test proved a cluster dead
     int64_t cluster_resets = 0; // times the cluster table was emptied within a solve, its budget spent
     int32_t solution_pushes = 0;  // pushes of the solution found
+    int32_t solved_by_lane = -1;  // the lane whose search found it (LANE_SETTINGS)
 
     static void* operator new(std::size_t bytes);
     static void operator delete(void* p, std::size_t bytes);
@@ -166,8 +205,9 @@ class SearchC {
 
     // Weight 1 is A* and stays so: the packing order steers only the other weights.
     int32_t priority(int pushes, int bound, int out_of_order) const {
-        if (weight == 1) return bound + pushes;
-        return (weight == 0 ? bound : weight * bound + pushes) + packing_weight * out_of_order;
+        const int32_t w = lane_weight_;
+        if (w == 1) return bound + pushes;
+        return (w == 0 ? bound : w * bound + pushes) + packing_weight * out_of_order;
     }
     // The cost of box square s for goal j in the assignment. At weight 1 the
     // admissible one, the nearest side's distance; at the other weights the
@@ -279,14 +319,20 @@ class SearchC {
     // proves the position dead.
     bool list_pushes();
     bool restrict_to_corral();
-    // Empties the cluster table (the slots used since the last emptying).
-    void reset_cluster();
+    // Empties lane `lane`'s cluster table (the slots used since the last emptying).
+    void reset_cluster(int lane);
     // 1 when, after a push that put a box on t and left the player on
     // player_sq (the child on board_, its area stamped child_area_gen_ in child_area_,
     // its boxes child_boxes_), the boxes about a closed area next to t can
     // never be cleared while one of them stands off a goal.
     bool cluster_dead(int t, int player_sq);
     Expansion expand(uint32_t k);
+    // Parks the active lane and hands the search to lane `next` (lanes.cpp):
+    // its store, weight, exploring and drawing.
+    void switch_lane(int next);
+    // The active lane's node room: what its carving holds, and no more than
+    // node_limit leaves beside the other lanes' nodes.
+    void limit_lane_nodes();
     void write_solution(uint32_t k);
     ResultC search();
 
@@ -379,20 +425,40 @@ class SearchC {
     int32_t best_members_[4 * board::MAX_BOXES];  // those of the set with the fewest pushes
 
     // --- The cluster test (cluster.cpp) ---
-    // The instance: its rules, the table's address and its working board;
-    // search_board is board_, boxes is cluster_box_list_.
-    cluster::ClusterInstance<C_CLUSTER_BOXES> cluster_;
-    // Its table, part of the object: claimed when the object is made, zero
-    // until touched; a verdict stays for the level, so a cluster met again
-    // is answered from it.
-    cluster::ClusterNode<C_CLUSTER_BOXES> cluster_table_[C_CLUSTER_SLOTS];
-    int32_t cluster_used_slots_[C_CLUSTER_SLOTS];  // slots written since the table was emptied
-    cluster::UsedSlots cluster_used_;              // their list, so emptying costs what was used
-    cluster::ClusterReachCache cluster_reach_;     // the player's areas of records a test stored
+    // One per lane (lanes.cpp), so that each lane's tests, their stored
+    // records and the emptyings of the table go as they would alone.
+    struct ClusterLane {
+        // The instance: its rules, the table's address and its working board;
+        // search_board is board_, boxes is cluster_box_list_.
+        cluster::ClusterInstance<C_CLUSTER_BOXES> instance;
+        // Its table, part of the object: claimed when the object is made, zero
+        // until touched; a verdict stays for the level, so a cluster met again
+        // is answered from it.
+        cluster::ClusterNode<C_CLUSTER_BOXES> table[C_CLUSTER_SLOTS];
+        int32_t used_slots[C_CLUSTER_SLOTS];  // slots written since the table was emptied
+        cluster::UsedSlots used;              // their list, so emptying costs what was used
+        cluster::ClusterReachCache reach;     // the player's areas of records a test stored
+    };
+    ClusterLane cluster_lanes_[C_LANES];
     int32_t cluster_box_list_[board::MAX_BOXES];   // the child's boxes as the test reads them
 
     // --- The store ---
-    NodeStore store_;
+    NodeStore store_;  // the active lane's
+    // --- The lanes (lanes.cpp) ---
+    // Each lane's store while another lane searches (a part of the mapping
+    // each; the active lane's entry is stale until it is parked again).
+    NodeStore parked_[C_LANES];
+    unsigned char* mapping_ = nullptr;  // the mapping the stores lie in, and its size
+    size_t mapping_bytes_ = 0;
+    uint32_t lane_capacity_ = 0;       // nodes one lane's carving holds
+    int32_t lane_count_ = 1;           // lanes taking turns in this solve
+    int32_t lane_ = 0;                 // the active lane
+    int32_t lane_weight_ = DEFAULT_WEIGHT;  // the active lane's weight (priority reads it)
+    bool lane_explores_ = true;        // the active lane explores
+    int64_t lane_rounds_ = 0;          // the active lane's rounds of the open list (its exploring counts them)
+    uint64_t parked_draw_[C_LANES];    // per lane, while parked: its drawing state
+    int64_t parked_rounds_[C_LANES];   // and its rounds
+    int64_t next_turn_ = 0;            // the expansion count at which the next lane takes over
 
     // --- Solution ---
     int32_t chain_from_[MAX_PUSHES + 1];  // the pushes, start first: from

@@ -202,6 +202,35 @@ TEST_F(SearchCTest, EveryWeightSolvesWithATextThatReplays) {
     EXPECT_GT(goal, 0);
 }
 
+// With turns of a few expansions the lanes find solutions: each text is
+// written from the store of the lane that found it, and the lanes' nodes
+// together end the search at the node limit.
+TEST_F(SearchCTest, EveryLaneSolvesWithTextsThatReplay) {
+    search->portfolio_turn = 1;
+    int by_lane[C_LANES] = {};
+    for (const Fixture& f : kLevels) {
+        SCOPED_TRACE(f.name);
+        ASSERT_TRUE(prepare(f.text));
+        if (search_c_test::fewest_pushes(driver::level()) < 0) continue;
+        ASSERT_EQ(search->solve(driver::level()), ResultC::Solved);
+        EXPECT_EQ(search->solution().replay_check(), 1);
+        EXPECT_EQ(search->solution().push_count(), search->solution_pushes);
+        ASSERT_GE(search->solved_by_lane, 0);
+        ++by_lane[search->solved_by_lane];
+        const int64_t needed = search->nodes();
+        if (needed < 8) continue;
+        search->node_limit = static_cast<uint32_t>(needed / 2);
+        EXPECT_EQ(search->solve(driver::level()), ResultC::MemoryFull);
+        EXPECT_EQ(search->nodes(), needed / 2);
+        search->node_limit = 0xffffffffu;
+    }
+    // The plain lane differs from the exploring greedy one only in the nodes
+    // it draws, so on levels this small the one before it in the turns
+    // always comes first; its turns still count in the node limit above.
+    EXPECT_GT(by_lane[0], 0);
+    EXPECT_GT(by_lane[1], 0);
+}
+
 TEST_F(SearchCTest, SameLevelSameSearchWhateverCameBefore) {
     const Fixture& level = kLevels[12];
     const Fixture& other = kLevels[4];
