@@ -29,15 +29,19 @@ bool Companion::companion_records_present() const {
 }
 
 BidirResult Companion::companion_insert(int moved, int p, uint8_t tag, int32_t history) {
+    return companion_insert(moved, p, tag, history, bidir_key(p));
+}
+
+BidirResult Companion::companion_insert(int moved, int p, uint8_t tag, int32_t history, uint64_t key) {
     uint32_t slot = 0;
     ProbeResult result = ProbeResult::New;
-    const uint32_t mark = bidir_mark(p);
+    const uint32_t mark = key_mark(key);
     const auto find = [this, mark](uint32_t s, bool* filled) {
         return companion_nodes.find(s, mark, filled);
     };
     CompanionNode* const met =
-        bidir_probe<CompanionNode>(find, COMPANION_SLOTS, p, tag, history,
-                                   companion_expanding != nullptr, moved, &slot, &result);
+        bidir_probe_keyed<CompanionNode>(find, COMPANION_SLOTS, p, key, tag, history,
+                                         companion_expanding != nullptr, moved, &slot, &result);
     companion_found = met;
     if (result != ProbeResult::New) return found_result(result);
     // A limit set at run time never goes past the records the table has

@@ -109,6 +109,8 @@ class Companion : public BidirState {
     // is set, or, while roots are stored, the met backward node now carries
     // the root's tag and history); Full the table is full.
     BidirResult companion_insert(int moved, int p, uint8_t tag, int32_t history);
+    // The same with the position's key (bidir_key(p)) known.
+    BidirResult companion_insert(int moved, int p, uint8_t tag, int32_t history, uint64_t key);
 
     // Starts the companion (at most 20 boxes, a history that never
     // overflowed) or takes in the macro moves recorded since its last start;

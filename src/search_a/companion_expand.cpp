@@ -78,7 +78,9 @@ BidirResult Companion::backward_moves(const int32_t* region, int i) {
         return bidir_box_mask[t] == bidir_box_mask[c] || matching_holds(i, bidir_box_mask[t]);
     });
     if (!lifted) return BidirResult::GoOn;
-    return store_box_moves(i, s, [this, i](int h) { return companion_insert(i, h, TAG_BACKWARD, 0); });
+    return store_box_moves(
+        i, s, [this, i](int h, uint64_t key) { return companion_insert(i, h, TAG_BACKWARD, 0, key); },
+        [this](uint64_t key) { companion_nodes.prefetch(key_slot_hash(key) % COMPANION_SLOTS); });
 }
 
 BidirResult Companion::forward_moves(const int32_t* region, int i) {
@@ -89,7 +91,9 @@ BidirResult Companion::forward_moves(const int32_t* region, int i) {
         return companion_cluster_test_in_walk(t, h) != 1;
     });
     if (!lifted) return BidirResult::GoOn;
-    return store_box_moves(i, s, [this, i](int h) { return companion_insert(i, h, TAG_FORWARD, 0); });
+    return store_box_moves(
+        i, s, [this, i](int h, uint64_t key) { return companion_insert(i, h, TAG_FORWARD, 0, key); },
+        [this](uint64_t key) { companion_nodes.prefetch(key_slot_hash(key) % COMPANION_SLOTS); });
 }
 
 BidirResult Companion::companion_step_a() {

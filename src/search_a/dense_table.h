@@ -44,16 +44,23 @@ constexpr uint32_t SLOT_MAP_MARK_MASK = (uint32_t{1} << SLOT_MAP_MARK_BITS) - 1;
 // A 64-bit key of a two-sided search's position (normalized player square
 // and box squares in any order): a sum of well-mixed words, one per square.
 // Equal positions get equal keys; unequal ones nearly never do.
+inline uint64_t position_scramble(uint64_t x) {
+    x *= 0x9E3779B97F4A7C15ull;
+    x ^= x >> 31;
+    x *= 0xBF58476D1CE4E5B9ull;
+    return x ^ (x >> 29);
+}
+// The player's word and a box's word of the sum.
+inline uint64_t position_player_word(int player) {
+    return position_scramble(static_cast<uint64_t>(static_cast<uint32_t>(player)) | (uint64_t{1} << 40));
+}
+inline uint64_t position_box_word(int square) {
+    return position_scramble(static_cast<uint64_t>(static_cast<uint32_t>(square)));
+}
 template <class Square>
 inline uint64_t position_key(int player, const Square* boxes, int count) {
-    const auto scramble = [](uint64_t x) {
-        x *= 0x9E3779B97F4A7C15ull;
-        x ^= x >> 31;
-        x *= 0xBF58476D1CE4E5B9ull;
-        return x ^ (x >> 29);
-    };
-    uint64_t sum = scramble(static_cast<uint64_t>(static_cast<uint32_t>(player)) | (uint64_t{1} << 40));
-    for (int i = 0; i < count; ++i) sum += scramble(static_cast<uint64_t>(static_cast<uint32_t>(boxes[i])));
+    uint64_t sum = position_player_word(player);
+    for (int i = 0; i < count; ++i) sum += position_box_word(boxes[i]);
     return sum;
 }
 // The home slot hash of a position key (the caller reduces it by its table's
@@ -115,6 +122,9 @@ struct DenseTable {
 
     Node* records() const { return reinterpret_cast<Node*>(arena->at(records_offset)); }
     SlotMapEntry* map() const { return reinterpret_cast<SlotMapEntry*>(arena->at(map_offset)); }
+
+    // Asks for the slot map's home entry of `slot` ahead of a probe there.
+    void prefetch(uint32_t slot) const { __builtin_prefetch(&map()[slot_map_home(slot, capacity)]); }
 
     // The record stored at `slot`, or null when the slot is empty.
     Node* at(uint32_t slot) const {

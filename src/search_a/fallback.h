@@ -81,6 +81,8 @@ class Fallback : public BidirState {
     // Stores the position on bidir_boxes / bidir_board: GoOn stored or known
     // on the same side, Met the other side has it, Full the table is full.
     BidirResult fallback_insert(int moved, int p, uint8_t tag, int32_t history);
+    // The same with the position's key (bidir_key(p)) known.
+    BidirResult fallback_insert(int moved, int p, uint8_t tag, int32_t history, uint64_t key);
     // The fixed distance ranks; the heat ranks from one side's occupancy.
     void fallback_init_ranks();
     void rescale_heat(const int32_t* occupancy);
