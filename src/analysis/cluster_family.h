@@ -278,6 +278,7 @@ struct ClusterInstance {
     int32_t wall_cells = 0;
     // The squares free on cluster_board while no box is on it, as bits: with
     // the boxes of the position at hand taken off, the floor its fills cross.
+    // Built with the walls (cluster_set_walls), which every search is preceded by.
     uint64_t floor_bits[board::BIT_WORDS];
     int32_t cluster_boxes[BoxLimit];
     int32_t cluster_box_count;
@@ -373,10 +374,10 @@ struct ClusterSplit {
 };
 
 // The split of the position on cluster_board / cluster_boxes with the player
-// at p, worked out from the fills (inside and joined as for cluster_store).
+// at p, worked out from the fills (inside, joined and open as for cluster_store).
 template <int BoxLimit>
 void cluster_split(ClusterInstance<BoxLimit>* c, int p, const uint64_t* inside, int joined,
-                   ClusterSplit<BoxLimit>* out) {
+                   ClusterSplit<BoxLimit>* out, const uint64_t* open_given = nullptr) {
     using namespace board;
     const Grid& g = *c->grid;
     const int n = c->cluster_box_count;
@@ -385,7 +386,11 @@ void cluster_split(ClusterInstance<BoxLimit>* c, int p, const uint64_t* inside, 
     uint64_t* const reach = out->reach;
     uint64_t hidden[BIT_WORDS];  // floor the player cannot reach
     out->reach_known = false;
-    cluster_open_bits(c, open, words);
+    if (open_given != nullptr) {
+        for (int i = 0; i < words; ++i) open[i] = open_given[i];
+    } else {
+        cluster_open_bits(c, open, words);
+    }
     if (inside != nullptr && !c->plain_fills) {
         for (int i = 0; i < words; ++i) reach[i] = inside[i];
         if (joined >= 0) {
@@ -496,11 +501,11 @@ struct ClusterMemo {
 // and are worked out.
 template <int BoxLimit>
 void cluster_split_memo(ClusterInstance<BoxLimit>* c, int p, const uint64_t* inside, int joined,
-                        ClusterSplit<BoxLimit>* out) {
+                        ClusterSplit<BoxLimit>* out, const uint64_t* open_given = nullptr) {
     using namespace board;
     ClusterMemo<BoxLimit>* const memo = c->memo;
     if (memo == nullptr || c->plain_fills || joined >= 0) {
-        cluster_split(c, p, inside, joined, out);
+        cluster_split(c, p, inside, joined, out, open_given);
         return;
     }
     if (memo->cells != c->grid->cells || memo->width != c->grid->width) {
@@ -545,7 +550,7 @@ void cluster_split_memo(ClusterInstance<BoxLimit>* c, int p, const uint64_t* ins
         out->reach_known = false;
         return;
     }
-    cluster_split(c, p, inside, joined, out);
+    cluster_split(c, p, inside, joined, out, open_given);
     e->stamp = memo->stamp;
     e->p = static_cast<int16_t>(p);
     e->count = static_cast<int8_t>(n);
@@ -572,9 +577,12 @@ void cluster_split_memo(ClusterInstance<BoxLimit>* c, int p, const uint64_t* ins
 // position a push came from, when the push went into floor that area did
 // not reach): the area is grown from it instead of being filled from p.
 // `joined`, when not -1, is the one square of the area next to `inside`
-// that may be all it lacks (the square the pushed box left).
+// that may be all it lacks (the square the pushed box left). `open`, when
+// given, is the squares free on cluster_board (cluster_open_bits), which a
+// search knows from the position the push came from.
 template <int BoxLimit>
-int cluster_store(ClusterInstance<BoxLimit>* c, int p, const uint64_t* inside = nullptr, int joined = -1) {
+int cluster_store(ClusterInstance<BoxLimit>* c, int p, const uint64_t* inside = nullptr, int joined = -1,
+                  const uint64_t* open = nullptr) {
     using namespace board;
     const Grid& g = *c->grid;
     int32_t* cb = c->cluster_board;
@@ -585,7 +593,7 @@ int cluster_store(ClusterInstance<BoxLimit>* c, int p, const uint64_t* inside = 
     for (int i = 0; i < n && !any_off_goal; ++i) any_off_goal = g.goal_map[c->cluster_boxes[i]] == 0;
     if (!any_off_goal) return 0;
     ClusterSplit<BoxLimit> split;
-    cluster_split_memo(c, p, inside, joined, &split);
+    cluster_split_memo(c, p, inside, joined, &split, open);
     if (!split.off_goal) return 0;
     const int32_t* const kept = split.kept;
     const int32_t* const released = split.released;
@@ -605,7 +613,9 @@ int cluster_store(ClusterInstance<BoxLimit>* c, int p, const uint64_t* inside = 
         c->cluster_test_stores >= c->params.stores_per_test)
         return 0;
     ++c->cluster_budget;
-    ++c->cluster_test_stores;
+    // The buckets are emptied by the test's first store, not at its start:
+    // most tests end on their first position's verdict and never use them.
+    if (c->cluster_test_stores++ == 0) c->buckets.clear();
     ++c->records_stored;
     if (rec->player == 0) used_slots_note(c->used, static_cast<uint32_t>(rec - c->table));
     cluster_write(rec, kept, kept_count, player, c->generation);
@@ -656,10 +666,8 @@ int cluster_search_unswept(ClusterInstance<BoxLimit>* c, int p, const uint64_t* 
     c->cluster_budget = g;
     c->cluster_test_stores = 0;
     c->generation_counter = g + 1;
-    c->buckets.clear();
     const Grid& grid = *c->grid;
     const int words = bit_word_count(grid.cells);
-    bits_of_value(cb, grid.cells, MAP_FREE, c->floor_bits);
     for (int i = 0; i < c->cluster_box_count; ++i) cb[c->cluster_boxes[i]] = MAP_BOX;
 
     const int r = cluster_store(c, p, player_area);
@@ -713,7 +721,16 @@ int cluster_search_unswept(ClusterInstance<BoxLimit>* c, int p, const uint64_t* 
                 // player's whole area open (the box's old square joins it):
                 // the child's area grows from it.
                 const uint64_t* inside = bit_has(reach, to, grid.cells) ? nullptr : reach;
-                if (cluster_push_allowed(c, to) && cluster_store(c, from, inside, e) == 0) {
+                if (!cluster_push_allowed(c, to)) {
+                    cb[to] = MAP_FREE;
+                    continue;
+                }
+                // The child's free squares: the position's, with e freed and to taken.
+                uint64_t child_open[BIT_WORDS];
+                for (int w = 0; w < words; ++w) child_open[w] = open[w];
+                bit_set(child_open, e);
+                bit_clear(child_open, to);
+                if (cluster_store(c, from, inside, e, child_open) == 0) {
                     root->verdict = VERDICT_FREE;
                     ++c->free_verdicts;
                     return 0;
@@ -759,7 +776,12 @@ void cluster_set_walls(ClusterInstance<BoxLimit>* c, const int32_t* board) {
     if (c->memo != nullptr) c->memo->forget();
     if (c->reach_cache != nullptr) c->reach_cache->forget();
     for (int s = 0; s < cells; ++s) c->cluster_board[s] = board[s] == MAP_WALL ? MAP_WALL : MAP_FREE;
-    for (int i = 0; i < words; ++i) c->wall_bits[i] = walls[i];
+    for (int i = 0; i < words; ++i) {
+        c->wall_bits[i] = walls[i];
+        c->floor_bits[i] = ~walls[i];
+    }
+    // No bit at or past cells.
+    if ((cells & 63) != 0) c->floor_bits[words - 1] &= (uint64_t{1} << (cells & 63)) - 1;
     c->wall_cells = cells;
 }
 

@@ -127,9 +127,17 @@ TEST(ClusterWalls, BoardBuiltOnlyWhenTheWallsChangeAnswersAsAWholeBuild) {
             // holds the walls of this round alone.
             if (cached.c.wall_cells != 0) {
                 ++built;
-                for (int s = 0; s < grid.cells; ++s)
+                // Its floor bits, built with the walls, are its free squares
+                // and nothing past the last square.
+                for (int s = 0; s < grid.cells; ++s) {
                     ASSERT_EQ(cached.c.cluster_board[s], p.board[s] == MAP_WALL ? MAP_WALL : MAP_FREE)
                         << "square " << s;
+                    ASSERT_EQ(board::bit_has(cached.c.floor_bits, s, grid.cells), p.board[s] != MAP_WALL)
+                        << "square " << s;
+                }
+                const int words = board::bit_word_count(grid.cells);
+                for (int s = grid.cells; s < words * 64; ++s)
+                    ASSERT_EQ((cached.c.floor_bits[s >> 6] >> (s & 63)) & 1u, 0u) << "square " << s;
             }
             ++tests;
             dead += r_cached;
