@@ -266,6 +266,10 @@ struct ClusterInstance {
     const uint64_t* goal_mask;
     const int32_t* boxes;
     int32_t box_count;
+    // The search board's walls as bits (MAP_WALL squares), when the holder
+    // keeps them because they stay the same over many tests; null: read off
+    // the board at each test.
+    const uint64_t* search_walls = nullptr;
     // The table and the list of its used slots.
     ClusterNode<BoxLimit>* table;
     UsedSlots* used;
@@ -769,7 +773,11 @@ void cluster_set_walls(ClusterInstance<BoxLimit>* c, const int32_t* board) {
     const int cells = c->grid->cells;
     const int words = bit_word_count(cells);
     uint64_t walls[BIT_WORDS];
-    bits_of_value(board, cells, MAP_WALL, walls);
+    if (c->search_walls != nullptr && board == c->search_board) {
+        for (int i = 0; i < words; ++i) walls[i] = c->search_walls[i];
+    } else {
+        bits_of_value(board, cells, MAP_WALL, walls);
+    }
     bool same = c->wall_cells == cells;
     for (int i = 0; i < words && same; ++i) same = walls[i] == c->wall_bits[i];
     if (same) return;

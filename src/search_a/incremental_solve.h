@@ -260,6 +260,10 @@ class IncrementalSolve : public MacroMoves {
     // 1 where a box from a goal arrives along one axis only.
     int32_t one_axis_reach[board::MAX_CELLS];
     int32_t check_seen_sides[board::MAX_CELLS];  // sides already reached in push_reach_guarded
+    // place_map's walls as bits while an inner check runs (its boxes come and
+    // go, its walls stay): the inner cluster tests take them instead of
+    // reading the walls off the board at every test.
+    uint64_t check_wall_bits[board::BIT_WORDS];
     // push_reach_guarded's walk: place_map's free squares as bits, kept in
     // step with the squares it lifts and fills.
     uint64_t walk_free_bits[board::BIT_WORDS];

@@ -338,6 +338,9 @@ CheckResult IncrementalSolve::inner_check() {
         pbox_state[i] = CBOX_UNMOVED;
     }
     mark_one_axis_reach();
+    // Only boxes are put on and taken off place_map from here on.
+    bits_of_value(place_map, lv.cell_count, MAP_WALL, check_wall_bits);
+    inner_cluster.search_walls = check_wall_bits;
 
     if (store_check(lv.start_player_norm) == CheckResult::Reached) return CheckResult::Reached;
     for (int i = 0; i < n; ++i) place_map[pbox_square[i]] = MAP_FREE;
