@@ -39,6 +39,9 @@ int box_first_move(const Grid& g, const int32_t* board, const int32_t* reach, in
 int box_pull_reach_count(const Grid& g, int32_t* board, int32_t* sides, int s, int q);
 // 1 when no obstruction to a complete pairing was found; prune clears unusable entries.
 int matching_feasible(int32_t (*matrix)[64], int k, int prune);
+// matching_feasible(matrix, k, 0) of the matrix whose row i is rows[i] as
+// bits (bit j set where matrix[i][j] is non-zero): no matrix to read.
+int matching_feasible_rows(const uint64_t* rows, int k);
 // Matrix of boxes[i] by goal bit j of goal_mask[boxes[i]]; count at most 32.
 int boxes_goals_matchable(const int32_t* goal_mask, const int32_t* boxes, int count);
 

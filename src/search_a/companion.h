@@ -82,12 +82,12 @@ class Companion : public BidirState {
     int32_t companion_resting_count = 0;  // R: squares with a goal set that are not tunnel squares
     int32_t resync_position = 0;          // history entries taken in so far
     int32_t saved_boxes[board::MAX_BOXES];  // the incremental solve's boxes at resync_position
-    // Row i belongs to box i of the node being expanded: entry k is 1 when
-    // start box k can be pushed to that box's square (backward side) or goal
-    // k can be reached from it (forward side). The saved copy is the node's;
-    // the working copy's row i changes while box i moves.
-    int32_t hall_rows[board::MAX_BOXES][64];
-    int32_t hall_rows_saved[board::MAX_BOXES][64];
+    // Row i belongs to box i of the node being expanded, as bits: bit k is 1
+    // when start box k can be pushed to that box's square (backward side) or
+    // goal k can be reached from it (forward side). The saved copy is the
+    // node's; the working copy's row i changes while box i moves.
+    uint64_t hall_rows[board::MAX_BOXES];
+    uint64_t hall_rows_saved[board::MAX_BOXES];
     // The slots filled since the node table was last emptied, in the order
     // their records were stored: room for the records up to the node limit.
     OwnedUsedSlots companion_used;
@@ -141,8 +141,9 @@ class Companion : public BidirState {
     // since it was last zeroed.
     bool companion_records_present() const;
 
-    // Fills row i of a matrix from a reach set of the bidir_box_count boxes.
-    void hall_row_fill(int32_t (*rows)[64], int i, uint64_t set);
+    // The row of a reach set of the bidir_box_count boxes (box or goal k at
+    // bit bidir_box_count - 1 - k of the set, at bit k of the row).
+    uint64_t hall_row(uint64_t set) const;
     // Empties the companion's cluster table; when the companion starts.
     void reset_companion_cluster();
     // Its cluster test on a board (8 wall, 2 box, 0 free, the pushed position

@@ -5,6 +5,7 @@
 
 #include "search_a/companion.h"
 
+#include <bit>
 #include <cstring>
 
 #include "analysis/analysis.h"
@@ -15,9 +16,12 @@ namespace search_a {
 
 using namespace board;
 
-void Companion::hall_row_fill(int32_t (*rows)[64], int i, uint64_t set) {
+uint64_t Companion::hall_row(uint64_t set) const {
     const int n = bidir_box_count;
-    for (int k = 0; k < n; ++k) rows[i][k] = static_cast<int32_t>((set >> (n - 1 - k)) & uint64_t{1});
+    const uint64_t used = n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+    uint64_t row = 0;
+    for (uint64_t b = set & used; b != 0; b &= b - 1) row |= uint64_t{1} << (n - 1 - std::countr_zero(b));
+    return row;
 }
 
 int BidirState::bidir_flood(int32_t* region, int from) {
@@ -28,8 +32,8 @@ int BidirState::bidir_flood(int32_t* region, int from) {
 // Whether the boxes can still be given different targets with box i's row
 // set to `set`.
 bool Companion::matching_holds(int i, uint64_t set) {
-    hall_row_fill(hall_rows, i, set);
-    return matching_feasible(hall_rows, bidir_box_count, 0) != 0;
+    hall_rows[i] = hall_row(set);
+    return matching_feasible_rows(hall_rows, bidir_box_count) != 0;
 }
 
 // The step's node, taken from `open`; its boxes go on the board, their
@@ -50,8 +54,7 @@ void Companion::load_node(const CompanionNode* n, int32_t* occupancy, const uint
         bidir_boxes[i] = c;
         --occupancy[c];
         bidir_board[c] = MAP_BOX;
-        hall_row_fill(hall_rows, i, sets[c]);
-        hall_row_fill(hall_rows_saved, i, sets[c]);
+        hall_rows[i] = hall_rows_saved[i] = hall_row(sets[c]);
     }
 }
 
@@ -65,7 +68,7 @@ BidirResult Companion::expand(const CompanionNode* n) {
         if (companion_stop_seen()) return BidirResult::GoOn;
         const BidirResult r = (this->*Moves)(region, i);
         if (r != BidirResult::GoOn) return r;
-        std::memcpy(hall_rows[i], hall_rows_saved[i], sizeof(hall_rows[i]));
+        hall_rows[i] = hall_rows_saved[i];
     }
     for (int i = 0; i < bidir_box_count; ++i) bidir_board[bidir_boxes[i]] = MAP_FREE;
     return BidirResult::GoOn;
