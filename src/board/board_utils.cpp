@@ -350,6 +350,18 @@ int matching_feasible(int32_t (*matrix)[64], int k, int prune) {
     return matching_run(m);
 }
 
+int matching_feasible_lines(const uint64_t* rows, const uint64_t* cols, int k) {
+    Matching m;
+    m.matrix = nullptr;
+    m.k = k;
+    m.prune = false;
+    for (int i = 0; i < k; ++i) {
+        m.row_bits[i] = rows[i];
+        m.col_bits[i] = cols[i];
+    }
+    return matching_run(m);
+}
+
 int matching_feasible_rows(const uint64_t* rows, int k) {
     Matching m;
     m.matrix = nullptr;

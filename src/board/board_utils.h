@@ -42,6 +42,15 @@ int matching_feasible(int32_t (*matrix)[64], int k, int prune);
 // matching_feasible(matrix, k, 0) of the matrix whose row i is rows[i] as
 // bits (bit j set where matrix[i][j] is non-zero): no matrix to read.
 int matching_feasible_rows(const uint64_t* rows, int k);
+// The same with the columns given too (cols[j] bit i set where rows[i] bit j
+// is, i, j < k; no row has a bit at or past k): a caller that changes one
+// row between tests keeps them.
+int matching_feasible_lines(const uint64_t* rows, const uint64_t* cols, int k);
+// Puts `row` in place of rows[i] and keeps cols (as above) in step.
+inline void matching_set_row(uint64_t* rows, uint64_t* cols, int i, uint64_t row) {
+    for (uint64_t d = rows[i] ^ row; d != 0; d &= d - 1) cols[__builtin_ctzll(d)] ^= uint64_t{1} << i;
+    rows[i] = row;
+}
 // Matrix of boxes[i] by goal bit j of goal_mask[boxes[i]]; count at most 32.
 int boxes_goals_matchable(const int32_t* goal_mask, const int32_t* boxes, int count);
 

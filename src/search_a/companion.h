@@ -88,6 +88,9 @@ class Companion : public BidirState {
     // node's; the working copy's row i changes while box i moves.
     uint64_t hall_rows[board::MAX_BOXES];
     uint64_t hall_rows_saved[board::MAX_BOXES];
+    // The working rows' columns (bit i of column k: bit k of row i), kept in
+    // step with every row change (board::matching_set_row).
+    uint64_t hall_cols[board::MAX_BOXES];
     // The slots filled since the node table was last emptied, in the order
     // their records were stored: room for the records up to the node limit.
     OwnedUsedSlots companion_used;

@@ -32,8 +32,8 @@ int BidirState::bidir_flood(int32_t* region, int from) {
 // Whether the boxes can still be given different targets with box i's row
 // set to `set`.
 bool Companion::matching_holds(int i, uint64_t set) {
-    hall_rows[i] = hall_row(set);
-    return matching_feasible_rows(hall_rows, bidir_box_count) != 0;
+    matching_set_row(hall_rows, hall_cols, i, hall_row(set));
+    return matching_feasible_lines(hall_rows, hall_cols, bidir_box_count) != 0;
 }
 
 // The step's node, taken from `open`; its boxes go on the board, their
@@ -49,12 +49,14 @@ CompanionNode* Companion::take_node(BidirBuckets<CompanionNode, COMPANION_BUCKET
 }
 
 void Companion::load_node(const CompanionNode* n, int32_t* occupancy, const uint64_t* sets) {
+    for (int i = 0; i < bidir_box_count; ++i) hall_rows[i] = hall_cols[i] = 0;
     for (int i = 0; i < bidir_box_count; ++i) {
         const int c = n->box_square[i];
         bidir_boxes[i] = c;
         --occupancy[c];
         bidir_board[c] = MAP_BOX;
-        hall_rows[i] = hall_rows_saved[i] = hall_row(sets[c]);
+        hall_rows_saved[i] = hall_row(sets[c]);
+        matching_set_row(hall_rows, hall_cols, i, hall_rows_saved[i]);
     }
 }
 
@@ -68,7 +70,7 @@ BidirResult Companion::expand(const CompanionNode* n) {
         if (companion_stop_seen()) return BidirResult::GoOn;
         const BidirResult r = (this->*Moves)(region, i);
         if (r != BidirResult::GoOn) return r;
-        hall_rows[i] = hall_rows_saved[i];
+        matching_set_row(hall_rows, hall_cols, i, hall_rows_saved[i]);
     }
     for (int i = 0; i < bidir_box_count; ++i) bidir_board[bidir_boxes[i]] = MAP_FREE;
     return BidirResult::GoOn;

@@ -442,7 +442,12 @@ class IncrementalSolve : public MacroMoves {
     // Placement search.
     bool done_on_start[board::MAX_BOXES];
     void restore_row(int i);
-    int done_start_box(int i);
+    // The start box under goal-box i when it may be matched with it alone,
+    // else -1 (row i of place_matrix is its saved row afterwards). `rows`
+    // and `cols` hold place_matrix's rows and columns as bits once
+    // *rows_ready (it makes them on the first call that needs them) and are
+    // kept in step with the matrix.
+    int done_start_box(int i, uint64_t* rows, uint64_t* cols, bool* rows_ready);
     bool placement_match(const PlacementNode* node, int a, int free_count, int parked_count);
 
     // Inner check and its scratch tables.

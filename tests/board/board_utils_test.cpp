@@ -398,7 +398,7 @@ TEST(MatchingFeasible, Cases) {
     }
 }
 
-// The bit-row form answers as the matrix form on random matrices of every
+// The bit-row forms answer as the matrix form on random matrices of every
 // size and density, both answers met.
 TEST(MatchingFeasible, RowsAsBitsAnswerAsTheMatrix) {
     std::mt19937_64 rng(7);
@@ -421,6 +421,14 @@ TEST(MatchingFeasible, RowsAsBitsAnswerAsTheMatrix) {
         }
         const int want = matching_feasible(m, k, 0);
         ASSERT_EQ(matching_feasible_rows(rows, k), want) << "round " << round;
+        // Rows and columns kept row by row, as the searches keep them.
+        uint64_t kept[64] = {}, cols[64] = {};
+        for (int i = 0; i < k; ++i) {
+            const uint64_t used = k == 64 ? ~uint64_t{0} : (uint64_t{1} << k) - 1;
+            matching_set_row(kept, cols, i, rng() & used);
+            matching_set_row(kept, cols, i, rows[i] & used);
+        }
+        ASSERT_EQ(matching_feasible_lines(kept, cols, k), want) << "round " << round;
         (want != 0 ? feasible : blocked) += 1;
     }
     EXPECT_GT(feasible, 100);
