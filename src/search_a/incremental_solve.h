@@ -119,10 +119,12 @@ class IncrementalSolve : public MacroMoves {
     int32_t fwd_player = 0;                      // normalized player square at the start
     uint64_t fwd_goal_mask[board::MAX_CELLS];    // copy of square_goal_mask; 0 marks a dead square
     int32_t fwd_square_class[board::MAX_CELLS];  // copy of square_class
-    // Box-goal matrix of the node at hand: row i, column k is 1 while box i can
-    // still reach goal k; the saved rows are those unpacked from the node.
-    int32_t fwd_matrix[board::MAX_BOXES][64];
-    int32_t fwd_matrix_saved[board::MAX_BOXES][64];
+    // Box-goal matrix of the node at hand as bits: bit k of row i is 1 while
+    // box i can still reach goal k; the saved rows are those of the node, the
+    // columns (bit i of column k: bit k of row i) follow the working rows.
+    uint64_t fwd_rows[board::MAX_BOXES];
+    uint64_t fwd_rows_saved[board::MAX_BOXES];
+    uint64_t fwd_cols[board::MAX_BOXES];
     // The plan the search works towards, copied when it is set up, so that a
     // re-plan during a commit does not disturb the running search.
     int32_t fwd_plan_kind = 0;
