@@ -123,6 +123,10 @@ struct BidirState {
     // sees for the move it is asked about).
     uint64_t move_free_bits[board::BIT_WORDS];
     uint64_t move_region_bits[board::BIT_WORDS];
+    // The player's region of each entry of move_queue (entry j at
+    // j * bit_word_count(cell_count)): a move from an entry derives its
+    // region from the entry's instead of flooding it when it can.
+    uint64_t move_entry_regions[4 * board::MAX_CELLS * board::BIT_WORDS];
     MacroMoves* history = nullptr;                 // the incremental solve's moves; set by the owner
 
     // The home slot hash of the position on bidir_boxes with normalized
@@ -295,9 +299,12 @@ struct BidirState {
         const int cells = lv.cell_count;
         const int words = bit_word_count(cells);
         bits_of_value(bidir_board, cells, MAP_FREE, move_free_bits);
+        // Entry 0's region: the node's, with the box still on s.
+        bits_of_marks(region, cells, move_entry_regions);
         for (int32_t j = 0; j < q.length; ++j) {
             const int c = q.square[j];
             const int m = q.sides[j];
+            const uint64_t* const parent = move_entry_regions + static_cast<size_t>(j) * words;
             for (int e = 1; e <= 8; e <<= 1) {
                 if ((m & e) == 0) continue;
                 const int k = lv.bit_offset[e];
@@ -309,10 +316,23 @@ struct BidirState {
                 bidir_board[t] = MAP_BOX;
                 bit_clear(move_free_bits, t);
                 bidir_boxes[i] = t;
-                const int h = bit_fill(move_free_bits, move_region_bits, Pull ? c + 2 * k : c, words, lv.grid.width);
+                int h;
+                if (!bit_has(parent, t, cells)) {
+                    // A push onto floor the player did not reach: the region
+                    // stays whole and gains the square the box left.
+                    for (int w = 0; w < words; ++w) move_region_bits[w] = parent[w];
+                    bit_grow_by(move_free_bits, move_region_bits, c, words, lv.grid.width);
+                    h = bits_lowest(move_region_bits, words);
+                } else if (bit_region_moved_box(lv.grid, move_free_bits, parent, move_region_bits, c, t, words)) {
+                    h = bits_lowest(move_region_bits, words);
+                } else {
+                    h = bit_fill(move_free_bits, move_region_bits, Pull ? c + 2 * k : c, words, lv.grid.width);
+                }
                 const int mt = bit_side_mask(lv, move_region_bits, t);
                 move_visited[t] |= mt;
                 if (accept(c, t, h)) {
+                    uint64_t* const entry = move_entry_regions + static_cast<size_t>(q.length) * words;
+                    for (int w = 0; w < words; ++w) entry[w] = move_region_bits[w];
                     q.square[q.length] = t;
                     q.player[q.length] = h;
                     q.sides[q.length] = mt;
