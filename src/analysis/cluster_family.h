@@ -378,10 +378,11 @@ struct ClusterSplit {
 };
 
 // The split of the position on cluster_board / cluster_boxes with the player
-// at p, worked out from the fills (inside, joined and open as for cluster_store).
+// at p, worked out from the fills (inside, joined, open and moved_to as for
+// cluster_store).
 template <int BoxLimit>
 void cluster_split(ClusterInstance<BoxLimit>* c, int p, const uint64_t* inside, int joined,
-                   ClusterSplit<BoxLimit>* out, const uint64_t* open_given = nullptr) {
+                   ClusterSplit<BoxLimit>* out, const uint64_t* open_given = nullptr, int moved_to = -1) {
     using namespace board;
     const Grid& g = *c->grid;
     const int n = c->cluster_box_count;
@@ -395,7 +396,10 @@ void cluster_split(ClusterInstance<BoxLimit>* c, int p, const uint64_t* inside, 
     } else {
         cluster_open_bits(c, open, words);
     }
-    if (inside != nullptr && !c->plain_fills) {
+    if (inside != nullptr && !c->plain_fills && moved_to >= 0) {
+        if (!bit_region_moved_box(g, open, inside, reach, joined, moved_to, words))
+            bit_fill(open, reach, p, words, g.width);
+    } else if (inside != nullptr && !c->plain_fills) {
         for (int i = 0; i < words; ++i) reach[i] = inside[i];
         if (joined >= 0) {
             bit_grow_by(open, reach, joined, words, g.width);
@@ -505,11 +509,11 @@ struct ClusterMemo {
 // and are worked out.
 template <int BoxLimit>
 void cluster_split_memo(ClusterInstance<BoxLimit>* c, int p, const uint64_t* inside, int joined,
-                        ClusterSplit<BoxLimit>* out, const uint64_t* open_given = nullptr) {
+                        ClusterSplit<BoxLimit>* out, const uint64_t* open_given = nullptr, int moved_to = -1) {
     using namespace board;
     ClusterMemo<BoxLimit>* const memo = c->memo;
     if (memo == nullptr || c->plain_fills || joined >= 0) {
-        cluster_split(c, p, inside, joined, out, open_given);
+        cluster_split(c, p, inside, joined, out, open_given, moved_to);
         return;
     }
     if (memo->cells != c->grid->cells || memo->width != c->grid->width) {
@@ -583,10 +587,13 @@ void cluster_split_memo(ClusterInstance<BoxLimit>* c, int p, const uint64_t* ins
 // `joined`, when not -1, is the one square of the area next to `inside`
 // that may be all it lacks (the square the pushed box left). `open`, when
 // given, is the squares free on cluster_board (cluster_open_bits), which a
-// search knows from the position the push came from.
+// search knows from the position the push came from. `moved_to`, when not
+// -1, says instead that `inside` is the whole area of the position the push
+// came from and held moved_to, the square the box was pushed onto from
+// `joined` (the area is then derived from it when the push cut nothing).
 template <int BoxLimit>
 int cluster_store(ClusterInstance<BoxLimit>* c, int p, const uint64_t* inside = nullptr, int joined = -1,
-                  const uint64_t* open = nullptr) {
+                  const uint64_t* open = nullptr, int moved_to = -1) {
     using namespace board;
     const Grid& g = *c->grid;
     int32_t* cb = c->cluster_board;
@@ -597,7 +604,7 @@ int cluster_store(ClusterInstance<BoxLimit>* c, int p, const uint64_t* inside = 
     for (int i = 0; i < n && !any_off_goal; ++i) any_off_goal = g.goal_map[c->cluster_boxes[i]] == 0;
     if (!any_off_goal) return 0;
     ClusterSplit<BoxLimit> split;
-    cluster_split_memo(c, p, inside, joined, &split, open);
+    cluster_split_memo(c, p, inside, joined, &split, open, moved_to);
     if (!split.off_goal) return 0;
     const int32_t* const kept = split.kept;
     const int32_t* const released = split.released;
@@ -723,8 +730,9 @@ int cluster_search_unswept(ClusterInstance<BoxLimit>* c, int p, const uint64_t* 
                 c->cluster_boxes[i] = to;
                 // A push onto floor the player did not reach leaves the
                 // player's whole area open (the box's old square joins it):
-                // the child's area grows from it.
-                const uint64_t* inside = bit_has(reach, to, grid.cells) ? nullptr : reach;
+                // the child's area grows from it. A push onto floor it
+                // reached keeps the area less `to` when that cuts nothing.
+                const int moved_to = bit_has(reach, to, grid.cells) ? to : -1;
                 if (!cluster_push_allowed(c, to)) {
                     cb[to] = MAP_FREE;
                     continue;
@@ -734,7 +742,7 @@ int cluster_search_unswept(ClusterInstance<BoxLimit>* c, int p, const uint64_t* 
                 for (int w = 0; w < words; ++w) child_open[w] = open[w];
                 bit_set(child_open, e);
                 bit_clear(child_open, to);
-                if (cluster_store(c, from, inside, e, child_open) == 0) {
+                if (cluster_store(c, from, reach, e, child_open, moved_to) == 0) {
                     root->verdict = VERDICT_FREE;
                     ++c->free_verdicts;
                     return 0;
