@@ -163,6 +163,8 @@ ForwardResult IncrementalSolve::expand_box(int i, int p) {
     clear_seen();
     board::bits_of_value(fwd_map, lv.cell_count, MAP_FREE, fwd_free_bits);
     const int pn = flood_region(p);
+    const int words = board::bit_word_count(lv.cell_count);
+    for (int w = 0; w < words; ++w) push_entry_regions[w] = region_bits[w];
     const int32_t s0 = side_mask(c0);
     push_queue[0] = {c0, pn, s0};
     push_queue_len = 1;
@@ -174,6 +176,7 @@ ForwardResult IncrementalSolve::expand_box(int i, int p) {
     for (int32_t qi = 0; qi < push_queue_len; ++qi) {
         const int c = push_queue[qi].square;
         const int32_t sides = push_queue[qi].sides;
+        const uint64_t* const parent = push_entry_regions + static_cast<size_t>(qi) * words;
         for (int32_t b = 1; b <= 8; b <<= 1) {
             if ((sides & b) == 0) continue;
             const int d = c - lv.bit_offset[b];
@@ -183,7 +186,19 @@ ForwardResult IncrementalSolve::expand_box(int i, int p) {
             fwd_map[d] = MAP_BOX;
             board::bit_clear(fwd_free_bits, d);
             fwd_box_squares[i] = d;
-            const int pd = flood_region(c);
+            // The player, now on c, keeps the entry's region grown by c when
+            // the box went onto floor it did not reach, or less d when that
+            // cuts nothing; otherwise the region is filled.
+            int pd;
+            if (!board::bit_has(parent, d, lv.cell_count)) {
+                for (int w = 0; w < words; ++w) region_bits[w] = parent[w];
+                board::bit_grow_by(fwd_free_bits, region_bits, c, words, lv.grid.width);
+                pd = board::bits_lowest(region_bits, words);
+            } else if (board::bit_region_moved_box(lv.grid, fwd_free_bits, parent, region_bits, c, d, words)) {
+                pd = board::bits_lowest(region_bits, words);
+            } else {
+                pd = flood_region(c);
+            }
             const int32_t sd = side_mask(d);
             note_seen(d, sd);
             bool keep = board::check_frozen_box(lv.grid, fwd_map, d) != 1;
@@ -192,8 +207,11 @@ ForwardResult IncrementalSolve::expand_box(int i, int p) {
                 keep = board::matching_feasible_lines(fwd_rows, fwd_cols, n) != 0;
             }
             if (keep) keep = cluster_check_forward_in_sets(d, pd, fwd_free_bits, region_bits) != 1;
-            if (keep && push_queue_len < EXPAND_QUEUE_SIZE)
+            if (keep && push_queue_len < EXPAND_QUEUE_SIZE) {
+                uint64_t* const entry = push_entry_regions + static_cast<size_t>(push_queue_len) * words;
+                for (int w = 0; w < words; ++w) entry[w] = region_bits[w];
                 push_queue[push_queue_len++] = {d, pd, sd};
+            }
             fwd_map[d] = MAP_FREE;
             board::bit_set(fwd_free_bits, d);
         }

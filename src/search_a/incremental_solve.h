@@ -417,6 +417,10 @@ class IncrementalSolve : public MacroMoves {
     uint64_t fwd_free_bits[board::BIT_WORDS];
     // The player's region of the last flood, as bits over fwd_free_bits.
     uint64_t region_bits[board::BIT_WORDS];
+    // The player's region of each push_queue entry (entry e at
+    // e * bit_word_count(cell_count)): a push from an entry derives its
+    // region from the entry's instead of flooding it when it can.
+    uint64_t push_entry_regions[EXPAND_QUEUE_SIZE * board::BIT_WORDS];
     // A committing node that found the forward table full is kept here, so
     // that the path of an accepted commit can always be recorded.
     ForwardNode overflow_node;
