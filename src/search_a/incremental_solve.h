@@ -262,6 +262,12 @@ class IncrementalSolve : public MacroMoves {
     // 1 where a box from a goal arrives along one axis only.
     int32_t one_axis_reach[board::MAX_CELLS];
     int32_t check_seen_sides[board::MAX_CELLS];  // sides already reached in push_reach_guarded
+    // The squares of check_seen_sides the last walk made non-zero (each once):
+    // the next walk clears only those. Before the first walk the whole table
+    // is cleared once (check_seen_clean false).
+    int32_t check_seen_touched[board::MAX_CELLS];
+    int32_t check_seen_touched_count = 0;
+    bool check_seen_clean = false;
     // place_map's walls as bits while an inner check runs (its boxes come and
     // go, its walls stay): the inner cluster tests take them instead of
     // reading the walls off the board at every test.
