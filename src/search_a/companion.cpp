@@ -21,6 +21,8 @@ Companion::Companion(board::Level& level, analysis::ReachQueue& reach, ArenaA& a
       companion_nodes{COMPANION_TABLE_OFFSET, COMPANION_MAP_OFFSET, COMPANION_RECORD_LIMIT, COMPANION_MAP_ENTRIES,
                       SLOT_MAP_FIRST_CAPACITY, &companion_used, &arena},
       cluster_used(COMPANION_CLUSTER_SLOTS) {
+    companion_marks.reset(new uint16_t[COMPANION_RECORD_LIMIT]);
+    companion_nodes.marks = companion_marks.get();
     companion_cluster.grid = &lv.grid;
 }
 

@@ -97,6 +97,9 @@ class Companion : public BidirState {
     // The node table: COMPANION_SLOTS slots, its records kept densely in the
     // order they were stored (dense_table.h).
     DenseTable<CompanionNode> companion_nodes;
+    // The marks of its records, in the order they were stored (untouched
+    // until used): a growth of the slot map reads them instead of the records.
+    std::unique_ptr<uint16_t[]> companion_marks;
     // Its cluster deadlock test (6 boxes, with the ring check) and the slots
     // its table has filled.
     OwnedUsedSlots cluster_used;

@@ -40,6 +40,7 @@ constexpr uint32_t SLOT_MAP_INDEX_MASK = (uint32_t{1} << SLOT_MAP_INDEX_BITS) - 
 constexpr int SLOT_MAP_MARK_HALF_BITS = 32 - SLOT_MAP_INDEX_BITS;
 constexpr int SLOT_MAP_MARK_BITS = 2 * SLOT_MAP_MARK_HALF_BITS;
 constexpr uint32_t SLOT_MAP_MARK_MASK = (uint32_t{1} << SLOT_MAP_MARK_BITS) - 1;
+static_assert(SLOT_MAP_MARK_BITS <= 16, "a mark fits the owners' 16-bit lists");
 
 // A 64-bit key of a two-sided search's position (normalized player square
 // and box squares in any order): a sum of well-mixed words, one per square.
@@ -119,6 +120,9 @@ struct DenseTable {
     uint32_t capacity;      // entries the map uses now
     UsedSlots* used;        // used->slot[i] is the slot of record i; used->count the records
     const ArenaA* arena;    // the arena the table lies in
+    // The owner's list of the records' marks (marks[i] of record i, room for
+    // record_limit), or null: a growth then takes them from the records.
+    uint16_t* marks = nullptr;
 
     Node* records() const { return reinterpret_cast<Node*>(arena->at(records_offset)); }
     SlotMapEntry* map() const { return reinterpret_cast<SlotMapEntry*>(arena->at(map_offset)); }
@@ -166,6 +170,7 @@ struct DenseTable {
     Node* fill(uint32_t slot, uint32_t mark, MarkOf mark_of) {
         const uint32_t record = static_cast<uint32_t>(used->count);
         cluster::used_slots_note(used, slot);
+        if (marks != nullptr) marks[record] = static_cast<uint16_t>(mark);
         if ((record + 1) * uint64_t{2} > capacity && capacity < map_limit) {
             grow(record, mark, mark_of);
         } else {
@@ -215,7 +220,8 @@ struct DenseTable {
 
     // Doubles the map (up to its room) and binds every record again, the
     // newest one (`newest`, marked `mark`, its bytes not written yet)
-    // included; the older ones' marks come from their records.
+    // included; the older ones' marks come from the owner's list, or from
+    // their records when it keeps none.
     template <class MarkOf>
     void grow(uint32_t newest, uint32_t mark, MarkOf mark_of) {
         const uint32_t wider = capacity > map_limit / 2 ? map_limit : capacity * 2;
@@ -231,7 +237,7 @@ struct DenseTable {
                 const uint32_t ahead = static_cast<uint32_t>(used->slot[i + GROW_PREFETCH_AHEAD]);
                 __builtin_prefetch(&m[slot_map_home(ahead, capacity)], 1);
             }
-            bind(static_cast<uint32_t>(used->slot[i]), i, mark_of(r[i]));
+            bind(static_cast<uint32_t>(used->slot[i]), i, marks != nullptr ? uint32_t{marks[i]} : mark_of(r[i]));
         }
         bind(static_cast<uint32_t>(used->slot[newest]), newest, mark);
     }

@@ -21,6 +21,8 @@ Fallback::Fallback(board::Level& level, analysis::ReachQueue& reach, ArenaA& are
       fallback_nodes{FALLBACK_TABLE_OFFSET, FALLBACK_MAP_OFFSET, FALLBACK_RECORD_LIMIT, FALLBACK_MAP_ENTRIES,
                      SLOT_MAP_FIRST_CAPACITY, &fallback_used, &arena},
       cluster_used(FALLBACK_CLUSTER_SLOTS) {
+    fallback_marks.reset(new uint16_t[FALLBACK_RECORD_LIMIT]);
+    fallback_nodes.marks = fallback_marks.get();
     fallback_cluster.grid = &lv.grid;
 }
 

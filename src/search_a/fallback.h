@@ -66,6 +66,9 @@ class Fallback : public BidirState {
     // The node table: FALLBACK_SLOTS slots, its records kept densely in the
     // order they were stored (dense_table.h).
     DenseTable<FallbackNode> fallback_nodes;
+    // The marks of its records, in the order they were stored (untouched
+    // until used): a growth of the slot map reads them instead of the records.
+    std::unique_ptr<uint16_t[]> fallback_marks;
     // Its cluster deadlock test (whole-arena table, unions of closed areas)
     // and the slots its table has filled.
     OwnedUsedSlots cluster_used;
