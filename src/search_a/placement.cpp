@@ -2,6 +2,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/region_fill.h"
+#include "board/bit_flood.h"
 #include "board/board_utils.h"
 #include "run/control.h"
 #include "search_a/companion.h"
@@ -70,11 +71,13 @@ void IncrementalSolve::restore_row(int i) {
     for (int j = 0; j < lv.box_count; ++j) place_matrix[i][j] = place_matrix_saved[i][j];
 }
 
-// A matrix row as bits: bit c set where row[c] is non-zero, c < n.
+// A matrix row (64 entries) as bits: bit c set where row[c] is non-zero, c < n.
+// The row is read sixteen entries at a time; entries at or past n are not
+// counted.
 static uint64_t row_bits(const int32_t* row, int n) {
     uint64_t bits = 0;
-    for (int c = 0; c < n; ++c) bits |= uint64_t{row[c] != 0} << c;
-    return bits;
+    for (int c = 0; c < n; c += 16) bits |= uint64_t{~board::equal_mask16(row + c, 0) & 0xFFFFu} << c;
+    return n >= 64 ? bits : bits & ((uint64_t{1} << n) - 1);
 }
 
 // The start box standing on the square of goal-box i (in state 0, 1 or 4)
