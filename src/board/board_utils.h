@@ -46,6 +46,14 @@ int matching_feasible_rows(const uint64_t* rows, int k);
 // is, i, j < k; no row has a bit at or past k): a caller that changes one
 // row between tests keeps them.
 int matching_feasible_lines(const uint64_t* rows, const uint64_t* cols, int k);
+// cols (as above) of rows[0 .. k - 1] (no bit at or past k), made anew.
+inline void matching_columns(const uint64_t* rows, uint64_t* cols, int k) {
+    for (int j = 0; j < k; ++j) {
+        uint64_t col = 0;
+        for (int i = 0; i < k; ++i) col |= ((rows[i] >> j) & 1u) << i;
+        cols[j] = col;
+    }
+}
 // Puts `row` in place of rows[i] and keeps cols (as above) in step.
 inline void matching_set_row(uint64_t* rows, uint64_t* cols, int i, uint64_t row) {
     for (uint64_t d = rows[i] ^ row; d != 0; d &= d - 1) cols[__builtin_ctzll(d)] ^= uint64_t{1} << i;

@@ -105,6 +105,10 @@ BidirResult Companion::companion_start() {
 
     const int n = lv.box_count;
     bidir_box_count = n;
+    for (int s = 0; s < lv.cell_count; ++s) {
+        box_mask_rows[s] = hall_row(bidir_box_mask[s]);
+        goal_mask_rows[s] = hall_row(bidir_goal_mask[s]);
+    }
     for (int i = 0; i < n; ++i) {
         bidir_boxes[i] = lv.box_squares[i];
         saved_boxes[i] = lv.box_squares[i];

@@ -91,6 +91,10 @@ class Companion : public BidirState {
     // The working rows' columns (bit i of column k: bit k of row i), kept in
     // step with every row change (board::matching_set_row).
     uint64_t hall_cols[board::MAX_BOXES];
+    // The row of each square's reach set (hall_row of bidir_box_mask and of
+    // bidir_goal_mask), made when the companion starts.
+    uint64_t box_mask_rows[board::MAX_CELLS];
+    uint64_t goal_mask_rows[board::MAX_CELLS];
     // The slots filled since the node table was last emptied, in the order
     // their records were stored: room for the records up to the node limit.
     OwnedUsedSlots companion_used;
@@ -169,9 +173,9 @@ class Companion : public BidirState {
   private:
     BidirResult companion_start();
     BidirResult companion_resync();
-    bool matching_holds(int i, uint64_t set);
+    bool matching_holds(int i, uint64_t row);
     CompanionNode* take_node(BidirBuckets<CompanionNode, COMPANION_BUCKETS>* open, int32_t* open_count);
-    void load_node(const CompanionNode* n, int32_t* occupancy, const uint64_t* sets);
+    void load_node(const CompanionNode* n, int32_t* occupancy, const uint64_t* rows);
     template <BidirResult (Companion::*Moves)(const int32_t*, int)>
     BidirResult expand(const CompanionNode* n);
 };

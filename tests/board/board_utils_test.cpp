@@ -429,6 +429,9 @@ TEST(MatchingFeasible, RowsAsBitsAnswerAsTheMatrix) {
             matching_set_row(kept, cols, i, rows[i] & used);
         }
         ASSERT_EQ(matching_feasible_lines(kept, cols, k), want) << "round " << round;
+        uint64_t made[64] = {};
+        matching_columns(kept, made, k);
+        for (int j = 0; j < k; ++j) ASSERT_EQ(made[j], cols[j]) << "round " << round << " column " << j;
         (want != 0 ? feasible : blocked) += 1;
     }
     EXPECT_GT(feasible, 100);
