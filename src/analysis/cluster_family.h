@@ -266,6 +266,10 @@ struct ClusterInstance {
     const uint64_t* goal_mask;
     const int32_t* boxes;
     int32_t box_count;
+    // The search board's walls as bits (MAP_WALL squares), when the holder
+    // keeps them because they stay the same over many tests; null: read off
+    // the board at each test.
+    const uint64_t* search_walls = nullptr;
     // The table and the list of its used slots.
     ClusterNode<BoxLimit>* table;
     UsedSlots* used;
@@ -278,6 +282,7 @@ struct ClusterInstance {
     int32_t wall_cells = 0;
     // The squares free on cluster_board while no box is on it, as bits: with
     // the boxes of the position at hand taken off, the floor its fills cross.
+    // Built with the walls (cluster_set_walls), which every search is preceded by.
     uint64_t floor_bits[board::BIT_WORDS];
     int32_t cluster_boxes[BoxLimit];
     int32_t cluster_box_count;
@@ -373,10 +378,11 @@ struct ClusterSplit {
 };
 
 // The split of the position on cluster_board / cluster_boxes with the player
-// at p, worked out from the fills (inside and joined as for cluster_store).
+// at p, worked out from the fills (inside, joined, open and moved_to as for
+// cluster_store).
 template <int BoxLimit>
 void cluster_split(ClusterInstance<BoxLimit>* c, int p, const uint64_t* inside, int joined,
-                   ClusterSplit<BoxLimit>* out) {
+                   ClusterSplit<BoxLimit>* out, const uint64_t* open_given = nullptr, int moved_to = -1) {
     using namespace board;
     const Grid& g = *c->grid;
     const int n = c->cluster_box_count;
@@ -385,8 +391,15 @@ void cluster_split(ClusterInstance<BoxLimit>* c, int p, const uint64_t* inside, 
     uint64_t* const reach = out->reach;
     uint64_t hidden[BIT_WORDS];  // floor the player cannot reach
     out->reach_known = false;
-    cluster_open_bits(c, open, words);
-    if (inside != nullptr && !c->plain_fills) {
+    if (open_given != nullptr) {
+        for (int i = 0; i < words; ++i) open[i] = open_given[i];
+    } else {
+        cluster_open_bits(c, open, words);
+    }
+    if (inside != nullptr && !c->plain_fills && moved_to >= 0) {
+        if (!bit_region_moved_box(g, open, inside, reach, joined, moved_to, words))
+            bit_fill(open, reach, p, words, g.width);
+    } else if (inside != nullptr && !c->plain_fills) {
         for (int i = 0; i < words; ++i) reach[i] = inside[i];
         if (joined >= 0) {
             bit_grow_by(open, reach, joined, words, g.width);
@@ -496,11 +509,11 @@ struct ClusterMemo {
 // and are worked out.
 template <int BoxLimit>
 void cluster_split_memo(ClusterInstance<BoxLimit>* c, int p, const uint64_t* inside, int joined,
-                        ClusterSplit<BoxLimit>* out) {
+                        ClusterSplit<BoxLimit>* out, const uint64_t* open_given = nullptr, int moved_to = -1) {
     using namespace board;
     ClusterMemo<BoxLimit>* const memo = c->memo;
     if (memo == nullptr || c->plain_fills || joined >= 0) {
-        cluster_split(c, p, inside, joined, out);
+        cluster_split(c, p, inside, joined, out, open_given, moved_to);
         return;
     }
     if (memo->cells != c->grid->cells || memo->width != c->grid->width) {
@@ -545,7 +558,7 @@ void cluster_split_memo(ClusterInstance<BoxLimit>* c, int p, const uint64_t* ins
         out->reach_known = false;
         return;
     }
-    cluster_split(c, p, inside, joined, out);
+    cluster_split(c, p, inside, joined, out, open_given);
     e->stamp = memo->stamp;
     e->p = static_cast<int16_t>(p);
     e->count = static_cast<int8_t>(n);
@@ -572,9 +585,15 @@ void cluster_split_memo(ClusterInstance<BoxLimit>* c, int p, const uint64_t* ins
 // position a push came from, when the push went into floor that area did
 // not reach): the area is grown from it instead of being filled from p.
 // `joined`, when not -1, is the one square of the area next to `inside`
-// that may be all it lacks (the square the pushed box left).
+// that may be all it lacks (the square the pushed box left). `open`, when
+// given, is the squares free on cluster_board (cluster_open_bits), which a
+// search knows from the position the push came from. `moved_to`, when not
+// -1, says instead that `inside` is the whole area of the position the push
+// came from and held moved_to, the square the box was pushed onto from
+// `joined` (the area is then derived from it when the push cut nothing).
 template <int BoxLimit>
-int cluster_store(ClusterInstance<BoxLimit>* c, int p, const uint64_t* inside = nullptr, int joined = -1) {
+int cluster_store(ClusterInstance<BoxLimit>* c, int p, const uint64_t* inside = nullptr, int joined = -1,
+                  const uint64_t* open = nullptr, int moved_to = -1) {
     using namespace board;
     const Grid& g = *c->grid;
     int32_t* cb = c->cluster_board;
@@ -585,7 +604,7 @@ int cluster_store(ClusterInstance<BoxLimit>* c, int p, const uint64_t* inside = 
     for (int i = 0; i < n && !any_off_goal; ++i) any_off_goal = g.goal_map[c->cluster_boxes[i]] == 0;
     if (!any_off_goal) return 0;
     ClusterSplit<BoxLimit> split;
-    cluster_split_memo(c, p, inside, joined, &split);
+    cluster_split_memo(c, p, inside, joined, &split, open, moved_to);
     if (!split.off_goal) return 0;
     const int32_t* const kept = split.kept;
     const int32_t* const released = split.released;
@@ -605,7 +624,9 @@ int cluster_store(ClusterInstance<BoxLimit>* c, int p, const uint64_t* inside = 
         c->cluster_test_stores >= c->params.stores_per_test)
         return 0;
     ++c->cluster_budget;
-    ++c->cluster_test_stores;
+    // The buckets are emptied by the test's first store, not at its start:
+    // most tests end on their first position's verdict and never use them.
+    if (c->cluster_test_stores++ == 0) c->buckets.clear();
     ++c->records_stored;
     if (rec->player == 0) used_slots_note(c->used, static_cast<uint32_t>(rec - c->table));
     cluster_write(rec, kept, kept_count, player, c->generation);
@@ -656,10 +677,8 @@ int cluster_search_unswept(ClusterInstance<BoxLimit>* c, int p, const uint64_t* 
     c->cluster_budget = g;
     c->cluster_test_stores = 0;
     c->generation_counter = g + 1;
-    c->buckets.clear();
     const Grid& grid = *c->grid;
     const int words = bit_word_count(grid.cells);
-    bits_of_value(cb, grid.cells, MAP_FREE, c->floor_bits);
     for (int i = 0; i < c->cluster_box_count; ++i) cb[c->cluster_boxes[i]] = MAP_BOX;
 
     const int r = cluster_store(c, p, player_area);
@@ -711,9 +730,19 @@ int cluster_search_unswept(ClusterInstance<BoxLimit>* c, int p, const uint64_t* 
                 c->cluster_boxes[i] = to;
                 // A push onto floor the player did not reach leaves the
                 // player's whole area open (the box's old square joins it):
-                // the child's area grows from it.
-                const uint64_t* inside = bit_has(reach, to, grid.cells) ? nullptr : reach;
-                if (cluster_push_allowed(c, to) && cluster_store(c, from, inside, e) == 0) {
+                // the child's area grows from it. A push onto floor it
+                // reached keeps the area less `to` when that cuts nothing.
+                const int moved_to = bit_has(reach, to, grid.cells) ? to : -1;
+                if (!cluster_push_allowed(c, to)) {
+                    cb[to] = MAP_FREE;
+                    continue;
+                }
+                // The child's free squares: the position's, with e freed and to taken.
+                uint64_t child_open[BIT_WORDS];
+                for (int w = 0; w < words; ++w) child_open[w] = open[w];
+                bit_set(child_open, e);
+                bit_clear(child_open, to);
+                if (cluster_store(c, from, reach, e, child_open, moved_to) == 0) {
                     root->verdict = VERDICT_FREE;
                     ++c->free_verdicts;
                     return 0;
@@ -752,14 +781,23 @@ void cluster_set_walls(ClusterInstance<BoxLimit>* c, const int32_t* board) {
     const int cells = c->grid->cells;
     const int words = bit_word_count(cells);
     uint64_t walls[BIT_WORDS];
-    bits_of_value(board, cells, MAP_WALL, walls);
+    if (c->search_walls != nullptr && board == c->search_board) {
+        for (int i = 0; i < words; ++i) walls[i] = c->search_walls[i];
+    } else {
+        bits_of_value(board, cells, MAP_WALL, walls);
+    }
     bool same = c->wall_cells == cells;
     for (int i = 0; i < words && same; ++i) same = walls[i] == c->wall_bits[i];
     if (same) return;
     if (c->memo != nullptr) c->memo->forget();
     if (c->reach_cache != nullptr) c->reach_cache->forget();
     for (int s = 0; s < cells; ++s) c->cluster_board[s] = board[s] == MAP_WALL ? MAP_WALL : MAP_FREE;
-    for (int i = 0; i < words; ++i) c->wall_bits[i] = walls[i];
+    for (int i = 0; i < words; ++i) {
+        c->wall_bits[i] = walls[i];
+        c->floor_bits[i] = ~walls[i];
+    }
+    // No bit at or past cells.
+    if ((cells & 63) != 0) c->floor_bits[words - 1] &= (uint64_t{1} << (cells & 63)) - 1;
     c->wall_cells = cells;
 }
 

@@ -350,6 +350,33 @@ int matching_feasible(int32_t (*matrix)[64], int k, int prune) {
     return matching_run(m);
 }
 
+int matching_feasible_lines(const uint64_t* rows, const uint64_t* cols, int k) {
+    Matching m;
+    m.matrix = nullptr;
+    m.k = k;
+    m.prune = false;
+    for (int i = 0; i < k; ++i) {
+        m.row_bits[i] = rows[i];
+        m.col_bits[i] = cols[i];
+    }
+    return matching_run(m);
+}
+
+int matching_feasible_rows(const uint64_t* rows, int k) {
+    Matching m;
+    m.matrix = nullptr;
+    m.k = k;
+    m.prune = false;
+    const uint64_t all = k >= 64 ? ~uint64_t{0} : (uint64_t{1} << k) - 1;
+    for (int j = 0; j < k; ++j) m.col_bits[j] = 0;
+    for (int i = 0; i < k; ++i) {
+        const uint64_t bits = rows[i] & all;
+        m.row_bits[i] = bits;
+        for (uint64_t c = bits; c != 0; c &= c - 1) m.col_bits[std::countr_zero(c)] |= uint64_t{1} << i;
+    }
+    return matching_run(m);
+}
+
 // The matrix of box i by goal bit j is a box's goal mask itself, so the bit
 // rows are read off the masks directly; nothing is pruned, so no matrix is kept.
 int boxes_goals_matchable(const int32_t* goal_mask, const int32_t* boxes, int count) {

@@ -39,6 +39,26 @@ int box_first_move(const Grid& g, const int32_t* board, const int32_t* reach, in
 int box_pull_reach_count(const Grid& g, int32_t* board, int32_t* sides, int s, int q);
 // 1 when no obstruction to a complete pairing was found; prune clears unusable entries.
 int matching_feasible(int32_t (*matrix)[64], int k, int prune);
+// matching_feasible(matrix, k, 0) of the matrix whose row i is rows[i] as
+// bits (bit j set where matrix[i][j] is non-zero): no matrix to read.
+int matching_feasible_rows(const uint64_t* rows, int k);
+// The same with the columns given too (cols[j] bit i set where rows[i] bit j
+// is, i, j < k; no row has a bit at or past k): a caller that changes one
+// row between tests keeps them.
+int matching_feasible_lines(const uint64_t* rows, const uint64_t* cols, int k);
+// cols (as above) of rows[0 .. k - 1] (no bit at or past k), made anew.
+inline void matching_columns(const uint64_t* rows, uint64_t* cols, int k) {
+    for (int j = 0; j < k; ++j) {
+        uint64_t col = 0;
+        for (int i = 0; i < k; ++i) col |= ((rows[i] >> j) & 1u) << i;
+        cols[j] = col;
+    }
+}
+// Puts `row` in place of rows[i] and keeps cols (as above) in step.
+inline void matching_set_row(uint64_t* rows, uint64_t* cols, int i, uint64_t row) {
+    for (uint64_t d = rows[i] ^ row; d != 0; d &= d - 1) cols[__builtin_ctzll(d)] ^= uint64_t{1} << i;
+    rows[i] = row;
+}
 // Matrix of boxes[i] by goal bit j of goal_mask[boxes[i]]; count at most 32.
 int boxes_goals_matchable(const int32_t* goal_mask, const int32_t* boxes, int count);
 

@@ -123,6 +123,10 @@ struct BidirState {
     // sees for the move it is asked about).
     uint64_t move_free_bits[board::BIT_WORDS];
     uint64_t move_region_bits[board::BIT_WORDS];
+    // The player's region of each entry of move_queue (entry j at
+    // j * bit_word_count(cell_count)): a move from an entry derives its
+    // region from the entry's instead of flooding it when it can.
+    uint64_t move_entry_regions[4 * board::MAX_CELLS * board::BIT_WORDS];
     MacroMoves* history = nullptr;                 // the incremental solve's moves; set by the owner
 
     // The home slot hash of the position on bidir_boxes with normalized
@@ -131,7 +135,9 @@ struct BidirState {
     // then walks a chain of a hundred slots. Which slot a record lands on
     // does not change what a probe answers: equal positions share a home and
     // lie along its chain in the order they were stored.
-    uint32_t bidir_hash(int p) const { return key_slot_hash(position_key(p, bidir_boxes, bidir_box_count)); }
+    uint32_t bidir_hash(int p) const { return key_slot_hash(bidir_key(p)); }
+    // The position key the hash and the mark are taken from.
+    uint64_t bidir_key(int p) const { return position_key(p, bidir_boxes, bidir_box_count); }
 
     // The slot-map mark of the position on bidir_boxes with normalized player square p.
     uint32_t bidir_mark(int p) const { return position_mark(p, bidir_boxes, bidir_box_count); }
@@ -147,7 +153,14 @@ struct BidirState {
     template <class Node, class RecordAt>
     Node* bidir_probe(RecordAt record_at, uint32_t slots, int p, uint8_t tag, int32_t history, bool expanding,
                       int moved, uint32_t* empty, ProbeResult* result) {
-        uint32_t slot = bidir_hash(p) % slots;
+        return bidir_probe_keyed<Node>(record_at, slots, p, bidir_key(p), tag, history, expanding, moved, empty,
+                                       result);
+    }
+    // bidir_probe with the position's key (bidir_key(p)) known.
+    template <class Node, class RecordAt>
+    Node* bidir_probe_keyed(RecordAt record_at, uint32_t slots, int p, uint64_t key, uint8_t tag, int32_t history,
+                            bool expanding, int moved, uint32_t* empty, ProbeResult* result) {
+        uint32_t slot = key_slot_hash(key) % slots;
         for (uint32_t looked = 0; looked < slots; ++looked) {
             bool filled = true;
             Node* const n = record_at(slot, &filled);
@@ -286,9 +299,12 @@ struct BidirState {
         const int cells = lv.cell_count;
         const int words = bit_word_count(cells);
         bits_of_value(bidir_board, cells, MAP_FREE, move_free_bits);
+        // Entry 0's region: the node's, with the box still on s.
+        bits_of_marks(region, cells, move_entry_regions);
         for (int32_t j = 0; j < q.length; ++j) {
             const int c = q.square[j];
             const int m = q.sides[j];
+            const uint64_t* const parent = move_entry_regions + static_cast<size_t>(j) * words;
             for (int e = 1; e <= 8; e <<= 1) {
                 if ((m & e) == 0) continue;
                 const int k = lv.bit_offset[e];
@@ -300,10 +316,23 @@ struct BidirState {
                 bidir_board[t] = MAP_BOX;
                 bit_clear(move_free_bits, t);
                 bidir_boxes[i] = t;
-                const int h = bit_fill(move_free_bits, move_region_bits, Pull ? c + 2 * k : c, words, lv.grid.width);
+                int h;
+                if (!bit_has(parent, t, cells)) {
+                    // A push onto floor the player did not reach: the region
+                    // stays whole and gains the square the box left.
+                    for (int w = 0; w < words; ++w) move_region_bits[w] = parent[w];
+                    bit_grow_by(move_free_bits, move_region_bits, c, words, lv.grid.width);
+                    h = bits_lowest(move_region_bits, words);
+                } else if (bit_region_moved_box(lv.grid, move_free_bits, parent, move_region_bits, c, t, words)) {
+                    h = bits_lowest(move_region_bits, words);
+                } else {
+                    h = bit_fill(move_free_bits, move_region_bits, Pull ? c + 2 * k : c, words, lv.grid.width);
+                }
                 const int mt = bit_side_mask(lv, move_region_bits, t);
                 move_visited[t] |= mt;
                 if (accept(c, t, h)) {
+                    uint64_t* const entry = move_entry_regions + static_cast<size_t>(q.length) * words;
+                    for (int w = 0; w < words; ++w) entry[w] = move_region_bits[w];
                     q.square[q.length] = t;
                     q.player[q.length] = h;
                     q.sides[q.length] = mt;
@@ -319,16 +348,30 @@ struct BidirState {
     // Inserts the queued squares of box i, last first, skipping tunnel squares,
     // then puts the box back on its start square s. GoOn, or the first insert
     // result other than GoOn (the box is then left on the met square).
-    template <class Insert>
-    BidirResult store_box_moves(int i, int s, Insert insert) {
+    // `insert(p, key)` stores the position with the player at p and position
+    // key `key` (bidir_key(p)); `prefetch(key)` asks for its slot early.
+    template <class Insert, class Prefetch>
+    BidirResult store_box_moves(int i, int s, Insert insert, Prefetch prefetch) {
         using namespace board;
         const MoveQueue& q = move_queue;
+        // The positions differ in box i's square and the player's: their keys
+        // share the other boxes' words. Each one's home entry in the slot map
+        // is asked for before the first probe, so that the misses overlap.
+        uint64_t others = 0;
+        for (int k = 0; k < bidir_box_count; ++k)
+            if (k != i) others += position_box_word(bidir_boxes[k]);
+        for (int32_t j = q.length - 1; j >= 1; --j) {
+            const int t = q.square[j];
+            if (bidir_square_class[t] == analysis::SQUARE_TUNNEL) continue;
+            prefetch(others + position_box_word(t) + position_player_word(q.player[j]));
+        }
         for (int32_t j = q.length - 1; j >= 1; --j) {
             const int t = q.square[j];
             if (bidir_square_class[t] == analysis::SQUARE_TUNNEL) continue;  // no box rests there
             bidir_boxes[i] = t;
             bidir_board[t] = MAP_BOX;
-            const BidirResult r = insert(q.player[j]);
+            const BidirResult r =
+                insert(q.player[j], others + position_box_word(t) + position_player_word(q.player[j]));
             if (r != BidirResult::GoOn) return r;
             bidir_board[t] = MAP_FREE;
         }

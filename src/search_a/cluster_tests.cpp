@@ -98,6 +98,8 @@ int IncrementalSolve::cluster_check_forward_in_sets(int d, int pd, const uint64_
 void IncrementalSolve::reset_inner_cluster() {
     inner_cluster.memo = &inner_memo;
     inner_cluster.reach_cache = &inner_reach_cache;
+    // Until the caller says otherwise the walls are read off the board.
+    inner_cluster.search_walls = nullptr;
     reset_instance(&inner_cluster, INNER_CLUSTER_PARAMS, &check_cluster_used,
                    arena.check_cluster_table(), arena);
 }

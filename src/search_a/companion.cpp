@@ -21,6 +21,8 @@ Companion::Companion(board::Level& level, analysis::ReachQueue& reach, ArenaA& a
       companion_nodes{COMPANION_TABLE_OFFSET, COMPANION_MAP_OFFSET, COMPANION_RECORD_LIMIT, COMPANION_MAP_ENTRIES,
                       SLOT_MAP_FIRST_CAPACITY, &companion_used, &arena},
       cluster_used(COMPANION_CLUSTER_SLOTS) {
+    companion_marks.reset(new uint16_t[COMPANION_RECORD_LIMIT]);
+    companion_nodes.marks = companion_marks.get();
     companion_cluster.grid = &lv.grid;
 }
 
@@ -29,15 +31,19 @@ bool Companion::companion_records_present() const {
 }
 
 BidirResult Companion::companion_insert(int moved, int p, uint8_t tag, int32_t history) {
+    return companion_insert(moved, p, tag, history, bidir_key(p));
+}
+
+BidirResult Companion::companion_insert(int moved, int p, uint8_t tag, int32_t history, uint64_t key) {
     uint32_t slot = 0;
     ProbeResult result = ProbeResult::New;
-    const uint32_t mark = bidir_mark(p);
+    const uint32_t mark = key_mark(key);
     const auto find = [this, mark](uint32_t s, bool* filled) {
         return companion_nodes.find(s, mark, filled);
     };
     CompanionNode* const met =
-        bidir_probe<CompanionNode>(find, COMPANION_SLOTS, p, tag, history,
-                                   companion_expanding != nullptr, moved, &slot, &result);
+        bidir_probe_keyed<CompanionNode>(find, COMPANION_SLOTS, p, key, tag, history,
+                                         companion_expanding != nullptr, moved, &slot, &result);
     companion_found = met;
     if (result != ProbeResult::New) return found_result(result);
     // A limit set at run time never goes past the records the table has
@@ -99,6 +105,10 @@ BidirResult Companion::companion_start() {
 
     const int n = lv.box_count;
     bidir_box_count = n;
+    for (int s = 0; s < lv.cell_count; ++s) {
+        box_mask_rows[s] = hall_row(bidir_box_mask[s]);
+        goal_mask_rows[s] = hall_row(bidir_goal_mask[s]);
+    }
     for (int i = 0; i < n; ++i) {
         bidir_boxes[i] = lv.box_squares[i];
         saved_boxes[i] = lv.box_squares[i];

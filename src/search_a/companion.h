@@ -82,18 +82,28 @@ class Companion : public BidirState {
     int32_t companion_resting_count = 0;  // R: squares with a goal set that are not tunnel squares
     int32_t resync_position = 0;          // history entries taken in so far
     int32_t saved_boxes[board::MAX_BOXES];  // the incremental solve's boxes at resync_position
-    // Row i belongs to box i of the node being expanded: entry k is 1 when
-    // start box k can be pushed to that box's square (backward side) or goal
-    // k can be reached from it (forward side). The saved copy is the node's;
-    // the working copy's row i changes while box i moves.
-    int32_t hall_rows[board::MAX_BOXES][64];
-    int32_t hall_rows_saved[board::MAX_BOXES][64];
+    // Row i belongs to box i of the node being expanded, as bits: bit k is 1
+    // when start box k can be pushed to that box's square (backward side) or
+    // goal k can be reached from it (forward side). The saved copy is the
+    // node's; the working copy's row i changes while box i moves.
+    uint64_t hall_rows[board::MAX_BOXES];
+    uint64_t hall_rows_saved[board::MAX_BOXES];
+    // The working rows' columns (bit i of column k: bit k of row i), kept in
+    // step with every row change (board::matching_set_row).
+    uint64_t hall_cols[board::MAX_BOXES];
+    // The row of each square's reach set (hall_row of bidir_box_mask and of
+    // bidir_goal_mask), made when the companion starts.
+    uint64_t box_mask_rows[board::MAX_CELLS];
+    uint64_t goal_mask_rows[board::MAX_CELLS];
     // The slots filled since the node table was last emptied, in the order
     // their records were stored: room for the records up to the node limit.
     OwnedUsedSlots companion_used;
     // The node table: COMPANION_SLOTS slots, its records kept densely in the
     // order they were stored (dense_table.h).
     DenseTable<CompanionNode> companion_nodes;
+    // The marks of its records, in the order they were stored (untouched
+    // until used): a growth of the slot map reads them instead of the records.
+    std::unique_ptr<uint16_t[]> companion_marks;
     // Its cluster deadlock test (6 boxes, with the ring check) and the slots
     // its table has filled.
     OwnedUsedSlots cluster_used;
@@ -109,6 +119,8 @@ class Companion : public BidirState {
     // is set, or, while roots are stored, the met backward node now carries
     // the root's tag and history); Full the table is full.
     BidirResult companion_insert(int moved, int p, uint8_t tag, int32_t history);
+    // The same with the position's key (bidir_key(p)) known.
+    BidirResult companion_insert(int moved, int p, uint8_t tag, int32_t history, uint64_t key);
 
     // Starts the companion (at most 20 boxes, a history that never
     // overflowed) or takes in the macro moves recorded since its last start;
@@ -139,8 +151,9 @@ class Companion : public BidirState {
     // since it was last zeroed.
     bool companion_records_present() const;
 
-    // Fills row i of a matrix from a reach set of the bidir_box_count boxes.
-    void hall_row_fill(int32_t (*rows)[64], int i, uint64_t set);
+    // The row of a reach set of the bidir_box_count boxes (box or goal k at
+    // bit bidir_box_count - 1 - k of the set, at bit k of the row).
+    uint64_t hall_row(uint64_t set) const;
     // Empties the companion's cluster table; when the companion starts.
     void reset_companion_cluster();
     // Its cluster test on a board (8 wall, 2 box, 0 free, the pushed position
@@ -160,9 +173,9 @@ class Companion : public BidirState {
   private:
     BidirResult companion_start();
     BidirResult companion_resync();
-    bool matching_holds(int i, uint64_t set);
+    bool matching_holds(int i, uint64_t row);
     CompanionNode* take_node(BidirBuckets<CompanionNode, COMPANION_BUCKETS>* open, int32_t* open_count);
-    void load_node(const CompanionNode* n, int32_t* occupancy, const uint64_t* sets);
+    void load_node(const CompanionNode* n, int32_t* occupancy, const uint64_t* rows);
     template <BidirResult (Companion::*Moves)(const int32_t*, int)>
     BidirResult expand(const CompanionNode* n);
 };

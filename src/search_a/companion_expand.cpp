@@ -5,6 +5,7 @@
 
 #include "search_a/companion.h"
 
+#include <bit>
 #include <cstring>
 
 #include "analysis/analysis.h"
@@ -15,9 +16,12 @@ namespace search_a {
 
 using namespace board;
 
-void Companion::hall_row_fill(int32_t (*rows)[64], int i, uint64_t set) {
+uint64_t Companion::hall_row(uint64_t set) const {
     const int n = bidir_box_count;
-    for (int k = 0; k < n; ++k) rows[i][k] = static_cast<int32_t>((set >> (n - 1 - k)) & uint64_t{1});
+    const uint64_t used = n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+    uint64_t row = 0;
+    for (uint64_t b = set & used; b != 0; b &= b - 1) row |= uint64_t{1} << (n - 1 - std::countr_zero(b));
+    return row;
 }
 
 int BidirState::bidir_flood(int32_t* region, int from) {
@@ -26,14 +30,14 @@ int BidirState::bidir_flood(int32_t* region, int from) {
 }
 
 // Whether the boxes can still be given different targets with box i's row
-// set to `set`.
-bool Companion::matching_holds(int i, uint64_t set) {
-    hall_row_fill(hall_rows, i, set);
-    return matching_feasible(hall_rows, bidir_box_count, 0) != 0;
+// set to `row`.
+bool Companion::matching_holds(int i, uint64_t row) {
+    matching_set_row(hall_rows, hall_cols, i, row);
+    return matching_feasible_lines(hall_rows, hall_cols, bidir_box_count) != 0;
 }
 
 // The step's node, taken from `open`; its boxes go on the board, their
-// occupancy is taken back and the matrix rows are filled from `sets`. Null
+// occupancy is taken back and the matrix rows are filled from `rows`. Null
 // when the open list is empty (no bucket is read once it was found empty).
 CompanionNode* Companion::take_node(BidirBuckets<CompanionNode, COMPANION_BUCKETS>* open, int32_t* open_count) {
     if (open->top < 0) return nullptr;
@@ -44,15 +48,15 @@ CompanionNode* Companion::take_node(BidirBuckets<CompanionNode, COMPANION_BUCKET
     return n;
 }
 
-void Companion::load_node(const CompanionNode* n, int32_t* occupancy, const uint64_t* sets) {
+void Companion::load_node(const CompanionNode* n, int32_t* occupancy, const uint64_t* rows) {
     for (int i = 0; i < bidir_box_count; ++i) {
         const int c = n->box_square[i];
         bidir_boxes[i] = c;
         --occupancy[c];
         bidir_board[c] = MAP_BOX;
-        hall_row_fill(hall_rows, i, sets[c]);
-        hall_row_fill(hall_rows_saved, i, sets[c]);
+        hall_rows[i] = hall_rows_saved[i] = rows[c];
     }
+    matching_columns(hall_rows, hall_cols, bidir_box_count);
 }
 
 template <BidirResult (Companion::*Moves)(const int32_t*, int)>
@@ -65,7 +69,7 @@ BidirResult Companion::expand(const CompanionNode* n) {
         if (companion_stop_seen()) return BidirResult::GoOn;
         const BidirResult r = (this->*Moves)(region, i);
         if (r != BidirResult::GoOn) return r;
-        std::memcpy(hall_rows[i], hall_rows_saved[i], sizeof(hall_rows[i]));
+        matching_set_row(hall_rows, hall_cols, i, hall_rows_saved[i]);
     }
     for (int i = 0; i < bidir_box_count; ++i) bidir_board[bidir_boxes[i]] = MAP_FREE;
     return BidirResult::GoOn;
@@ -75,21 +79,25 @@ BidirResult Companion::backward_moves(const int32_t* region, int i) {
     const int s = bidir_boxes[i];
     // A move between squares with the same reach set needs no test: its source passed.
     const bool lifted = walk_box_moves<true>(region, i, bidir_box_mask, [this, i](int c, int t, int) {
-        return bidir_box_mask[t] == bidir_box_mask[c] || matching_holds(i, bidir_box_mask[t]);
+        return bidir_box_mask[t] == bidir_box_mask[c] || matching_holds(i, box_mask_rows[t]);
     });
     if (!lifted) return BidirResult::GoOn;
-    return store_box_moves(i, s, [this, i](int h) { return companion_insert(i, h, TAG_BACKWARD, 0); });
+    return store_box_moves(
+        i, s, [this, i](int h, uint64_t key) { return companion_insert(i, h, TAG_BACKWARD, 0, key); },
+        [this](uint64_t key) { companion_nodes.prefetch(key_slot_hash(key) % COMPANION_SLOTS); });
 }
 
 BidirResult Companion::forward_moves(const int32_t* region, int i) {
     const int s = bidir_boxes[i];
     const bool lifted = walk_box_moves<false>(region, i, bidir_goal_mask, [this, i](int c, int t, int h) {
         if (check_frozen_box(lv.grid, bidir_board, t) == 1) return false;
-        if (bidir_goal_mask[t] != bidir_goal_mask[c] && !matching_holds(i, bidir_goal_mask[t])) return false;
+        if (bidir_goal_mask[t] != bidir_goal_mask[c] && !matching_holds(i, goal_mask_rows[t])) return false;
         return companion_cluster_test_in_walk(t, h) != 1;
     });
     if (!lifted) return BidirResult::GoOn;
-    return store_box_moves(i, s, [this, i](int h) { return companion_insert(i, h, TAG_FORWARD, 0); });
+    return store_box_moves(
+        i, s, [this, i](int h, uint64_t key) { return companion_insert(i, h, TAG_FORWARD, 0, key); },
+        [this](uint64_t key) { companion_nodes.prefetch(key_slot_hash(key) % COMPANION_SLOTS); });
 }
 
 BidirResult Companion::companion_step_a() {
@@ -98,7 +106,7 @@ BidirResult Companion::companion_step_a() {
     if (n == nullptr) return BidirResult::Exhausted;
     bidir_expanding_backward = true;
     heat_threshold = static_cast<int32_t>(open_count_forward * backward_heat_factor);
-    load_node(n, backward_occupancy, bidir_box_mask);
+    load_node(n, backward_occupancy, box_mask_rows);
     return expand<&Companion::backward_moves>(n);
 }
 
@@ -111,7 +119,7 @@ BidirResult Companion::companion_step_b() {
     if (n == nullptr) return BidirResult::Exhausted;
     bidir_expanding_backward = false;
     heat_threshold = static_cast<int32_t>(open_count_backward * forward_heat_factor);
-    load_node(n, forward_occupancy, bidir_goal_mask);
+    load_node(n, forward_occupancy, goal_mask_rows);
     return expand<&Companion::forward_moves>(n);
 }
 

@@ -40,20 +40,28 @@ constexpr uint32_t SLOT_MAP_INDEX_MASK = (uint32_t{1} << SLOT_MAP_INDEX_BITS) - 
 constexpr int SLOT_MAP_MARK_HALF_BITS = 32 - SLOT_MAP_INDEX_BITS;
 constexpr int SLOT_MAP_MARK_BITS = 2 * SLOT_MAP_MARK_HALF_BITS;
 constexpr uint32_t SLOT_MAP_MARK_MASK = (uint32_t{1} << SLOT_MAP_MARK_BITS) - 1;
+static_assert(SLOT_MAP_MARK_BITS <= 16, "a mark fits the owners' 16-bit lists");
 
 // A 64-bit key of a two-sided search's position (normalized player square
 // and box squares in any order): a sum of well-mixed words, one per square.
 // Equal positions get equal keys; unequal ones nearly never do.
+inline uint64_t position_scramble(uint64_t x) {
+    x *= 0x9E3779B97F4A7C15ull;
+    x ^= x >> 31;
+    x *= 0xBF58476D1CE4E5B9ull;
+    return x ^ (x >> 29);
+}
+// The player's word and a box's word of the sum.
+inline uint64_t position_player_word(int player) {
+    return position_scramble(static_cast<uint64_t>(static_cast<uint32_t>(player)) | (uint64_t{1} << 40));
+}
+inline uint64_t position_box_word(int square) {
+    return position_scramble(static_cast<uint64_t>(static_cast<uint32_t>(square)));
+}
 template <class Square>
 inline uint64_t position_key(int player, const Square* boxes, int count) {
-    const auto scramble = [](uint64_t x) {
-        x *= 0x9E3779B97F4A7C15ull;
-        x ^= x >> 31;
-        x *= 0xBF58476D1CE4E5B9ull;
-        return x ^ (x >> 29);
-    };
-    uint64_t sum = scramble(static_cast<uint64_t>(static_cast<uint32_t>(player)) | (uint64_t{1} << 40));
-    for (int i = 0; i < count; ++i) sum += scramble(static_cast<uint64_t>(static_cast<uint32_t>(boxes[i])));
+    uint64_t sum = position_player_word(player);
+    for (int i = 0; i < count; ++i) sum += position_box_word(boxes[i]);
     return sum;
 }
 // The home slot hash of a position key (the caller reduces it by its table's
@@ -112,9 +120,15 @@ struct DenseTable {
     uint32_t capacity;      // entries the map uses now
     UsedSlots* used;        // used->slot[i] is the slot of record i; used->count the records
     const ArenaA* arena;    // the arena the table lies in
+    // The owner's list of the records' marks (marks[i] of record i, room for
+    // record_limit), or null: a growth then takes them from the records.
+    uint16_t* marks = nullptr;
 
     Node* records() const { return reinterpret_cast<Node*>(arena->at(records_offset)); }
     SlotMapEntry* map() const { return reinterpret_cast<SlotMapEntry*>(arena->at(map_offset)); }
+
+    // Asks for the slot map's home entry of `slot` ahead of a probe there.
+    void prefetch(uint32_t slot) const { __builtin_prefetch(&map()[slot_map_home(slot, capacity)]); }
 
     // The record stored at `slot`, or null when the slot is empty.
     Node* at(uint32_t slot) const {
@@ -156,6 +170,7 @@ struct DenseTable {
     Node* fill(uint32_t slot, uint32_t mark, MarkOf mark_of) {
         const uint32_t record = static_cast<uint32_t>(used->count);
         cluster::used_slots_note(used, slot);
+        if (marks != nullptr) marks[record] = static_cast<uint16_t>(mark);
         if ((record + 1) * uint64_t{2} > capacity && capacity < map_limit) {
             grow(record, mark, mark_of);
         } else {
@@ -205,7 +220,8 @@ struct DenseTable {
 
     // Doubles the map (up to its room) and binds every record again, the
     // newest one (`newest`, marked `mark`, its bytes not written yet)
-    // included; the older ones' marks come from their records.
+    // included; the older ones' marks come from the owner's list, or from
+    // their records when it keeps none.
     template <class MarkOf>
     void grow(uint32_t newest, uint32_t mark, MarkOf mark_of) {
         const uint32_t wider = capacity > map_limit / 2 ? map_limit : capacity * 2;
@@ -221,7 +237,7 @@ struct DenseTable {
                 const uint32_t ahead = static_cast<uint32_t>(used->slot[i + GROW_PREFETCH_AHEAD]);
                 __builtin_prefetch(&m[slot_map_home(ahead, capacity)], 1);
             }
-            bind(static_cast<uint32_t>(used->slot[i]), i, mark_of(r[i]));
+            bind(static_cast<uint32_t>(used->slot[i]), i, marks != nullptr ? uint32_t{marks[i]} : mark_of(r[i]));
         }
         bind(static_cast<uint32_t>(used->slot[newest]), newest, mark);
     }

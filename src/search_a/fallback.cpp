@@ -21,6 +21,8 @@ Fallback::Fallback(board::Level& level, analysis::ReachQueue& reach, ArenaA& are
       fallback_nodes{FALLBACK_TABLE_OFFSET, FALLBACK_MAP_OFFSET, FALLBACK_RECORD_LIMIT, FALLBACK_MAP_ENTRIES,
                      SLOT_MAP_FIRST_CAPACITY, &fallback_used, &arena},
       cluster_used(FALLBACK_CLUSTER_SLOTS) {
+    fallback_marks.reset(new uint16_t[FALLBACK_RECORD_LIMIT]);
+    fallback_nodes.marks = fallback_marks.get();
     fallback_cluster.grid = &lv.grid;
 }
 
@@ -34,15 +36,19 @@ bool Fallback::other_records_present() const {
 }
 
 BidirResult Fallback::fallback_insert(int moved, int p, uint8_t tag, int32_t history) {
+    return fallback_insert(moved, p, tag, history, bidir_key(p));
+}
+
+BidirResult Fallback::fallback_insert(int moved, int p, uint8_t tag, int32_t history, uint64_t key) {
     uint32_t slot = 0;
     ProbeResult result = ProbeResult::New;
-    const uint32_t mark = bidir_mark(p);
+    const uint32_t mark = key_mark(key);
     const auto find = [this, mark](uint32_t s, bool* filled) {
         return fallback_nodes.find(s, mark, filled);
     };
     FallbackNode* const met =
-        bidir_probe<FallbackNode>(find, FALLBACK_SLOTS, p, tag, history,
-                                  fallback_expanding != nullptr, moved, &slot, &result);
+        bidir_probe_keyed<FallbackNode>(find, FALLBACK_SLOTS, p, key, tag, history,
+                                        fallback_expanding != nullptr, moved, &slot, &result);
     fallback_found = met;
     if (result != ProbeResult::New) return found_result(result);
     // A limit set at run time never goes past the records the table has

@@ -66,6 +66,9 @@ class Fallback : public BidirState {
     // The node table: FALLBACK_SLOTS slots, its records kept densely in the
     // order they were stored (dense_table.h).
     DenseTable<FallbackNode> fallback_nodes;
+    // The marks of its records, in the order they were stored (untouched
+    // until used): a growth of the slot map reads them instead of the records.
+    std::unique_ptr<uint16_t[]> fallback_marks;
     // Its cluster deadlock test (whole-arena table, unions of closed areas)
     // and the slots its table has filled.
     OwnedUsedSlots cluster_used;
@@ -81,6 +84,8 @@ class Fallback : public BidirState {
     // Stores the position on bidir_boxes / bidir_board: GoOn stored or known
     // on the same side, Met the other side has it, Full the table is full.
     BidirResult fallback_insert(int moved, int p, uint8_t tag, int32_t history);
+    // The same with the position's key (bidir_key(p)) known.
+    BidirResult fallback_insert(int moved, int p, uint8_t tag, int32_t history, uint64_t key);
     // The fixed distance ranks; the heat ranks from one side's occupancy.
     void fallback_init_ranks();
     void rescale_heat(const int32_t* occupancy);

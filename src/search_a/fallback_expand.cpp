@@ -51,7 +51,9 @@ BidirResult Fallback::fallback_backward_moves(const int32_t* region, int i) {
     const int s = bidir_boxes[i];
     if (!walk_box_moves<true>(region, i, bidir_box_mask, [](int, int, int) { return true; }))
         return BidirResult::GoOn;
-    return store_box_moves(i, s, [this, i](int h) { return fallback_insert(i, h, TAG_BACKWARD, 0); });
+    return store_box_moves(
+        i, s, [this, i](int h, uint64_t key) { return fallback_insert(i, h, TAG_BACKWARD, 0, key); },
+        [this](uint64_t key) { fallback_nodes.prefetch(key_slot_hash(key) % FALLBACK_SLOTS); });
 }
 
 BidirResult Fallback::fallback_forward_moves(const int32_t* region, int i) {
@@ -61,7 +63,9 @@ BidirResult Fallback::fallback_forward_moves(const int32_t* region, int i) {
         return fallback_cluster_test_in_walk(t, h) != 1;
     });
     if (!lifted) return BidirResult::GoOn;
-    return store_box_moves(i, s, [this, i](int h) { return fallback_insert(i, h, TAG_FORWARD, 0); });
+    return store_box_moves(
+        i, s, [this, i](int h, uint64_t key) { return fallback_insert(i, h, TAG_FORWARD, 0, key); },
+        [this](uint64_t key) { fallback_nodes.prefetch(key_slot_hash(key) % FALLBACK_SLOTS); });
 }
 
 // One expansion: the head of the side's highest bucket with its boxes on the

@@ -1,5 +1,6 @@
 #include "search_a/forward_search.h"
 
+#include <bit>
 #include <cstring>
 
 #include "analysis/analysis.h"
@@ -42,9 +43,12 @@ int32_t IncrementalSolve::side_mask(int s) {
     return sides;
 }
 
-// Row i of a box-goal matrix from a goal set (column k = bit n-1-k).
-static void unpack_row(int32_t* row, uint64_t set, int n) {
-    for (int k = 0; k < n; ++k) row[k] = static_cast<int32_t>((set >> (n - 1 - k)) & 1u);
+// A row of the box-goal matrix from a goal set (column k = bit n-1-k of the set).
+static uint64_t goal_row(uint64_t set, int n) {
+    const uint64_t used = n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+    uint64_t row = 0;
+    for (uint64_t b = set & used; b != 0; b &= b - 1) row |= uint64_t{1} << (n - 1 - std::countr_zero(b));
+    return row;
 }
 
 int IncrementalSolve::store_node(int moved_box, int player) {
@@ -159,6 +163,8 @@ ForwardResult IncrementalSolve::expand_box(int i, int p) {
     clear_seen();
     board::bits_of_value(fwd_map, lv.cell_count, MAP_FREE, fwd_free_bits);
     const int pn = flood_region(p);
+    const int words = board::bit_word_count(lv.cell_count);
+    for (int w = 0; w < words; ++w) push_entry_regions[w] = region_bits[w];
     const int32_t s0 = side_mask(c0);
     push_queue[0] = {c0, pn, s0};
     push_queue_len = 1;
@@ -170,6 +176,7 @@ ForwardResult IncrementalSolve::expand_box(int i, int p) {
     for (int32_t qi = 0; qi < push_queue_len; ++qi) {
         const int c = push_queue[qi].square;
         const int32_t sides = push_queue[qi].sides;
+        const uint64_t* const parent = push_entry_regions + static_cast<size_t>(qi) * words;
         for (int32_t b = 1; b <= 8; b <<= 1) {
             if ((sides & b) == 0) continue;
             const int d = c - lv.bit_offset[b];
@@ -179,17 +186,32 @@ ForwardResult IncrementalSolve::expand_box(int i, int p) {
             fwd_map[d] = MAP_BOX;
             board::bit_clear(fwd_free_bits, d);
             fwd_box_squares[i] = d;
-            const int pd = flood_region(c);
+            // The player, now on c, keeps the entry's region grown by c when
+            // the box went onto floor it did not reach, or less d when that
+            // cuts nothing; otherwise the region is filled.
+            int pd;
+            if (!board::bit_has(parent, d, lv.cell_count)) {
+                for (int w = 0; w < words; ++w) region_bits[w] = parent[w];
+                board::bit_grow_by(fwd_free_bits, region_bits, c, words, lv.grid.width);
+                pd = board::bits_lowest(region_bits, words);
+            } else if (board::bit_region_moved_box(lv.grid, fwd_free_bits, parent, region_bits, c, d, words)) {
+                pd = board::bits_lowest(region_bits, words);
+            } else {
+                pd = flood_region(c);
+            }
             const int32_t sd = side_mask(d);
             note_seen(d, sd);
             bool keep = board::check_frozen_box(lv.grid, fwd_map, d) != 1;
             if (keep && fwd_goal_mask[d] != fwd_goal_mask[c]) {
-                unpack_row(fwd_matrix[i], fwd_goal_mask[d], n);
-                keep = board::matching_feasible(fwd_matrix, n, 0) != 0;
+                board::matching_set_row(fwd_rows, fwd_cols, i, goal_row(fwd_goal_mask[d], n));
+                keep = board::matching_feasible_lines(fwd_rows, fwd_cols, n) != 0;
             }
             if (keep) keep = cluster_check_forward_in_sets(d, pd, fwd_free_bits, region_bits) != 1;
-            if (keep && push_queue_len < EXPAND_QUEUE_SIZE)
+            if (keep && push_queue_len < EXPAND_QUEUE_SIZE) {
+                uint64_t* const entry = push_entry_regions + static_cast<size_t>(push_queue_len) * words;
+                for (int w = 0; w < words; ++w) entry[w] = region_bits[w];
                 push_queue[push_queue_len++] = {d, pd, sd};
+            }
             fwd_map[d] = MAP_FREE;
             board::bit_set(fwd_free_bits, d);
         }
@@ -228,13 +250,13 @@ ForwardResult IncrementalSolve::forward_pass() {
         if (fwd_head == nullptr) fwd_tail = nullptr;
         node->queue_next = nullptr;
         fwd_current = node;
+        for (int i = 0; i < n; ++i) fwd_rows[i] = fwd_cols[i] = 0;
         for (int i = 0; i < n; ++i) {
             const int s = node->box_square[i];
             fwd_box_squares[i] = s;
             fwd_map[s] = MAP_BOX;
-            unpack_row(fwd_matrix[i], fwd_goal_mask[s], n);
-            std::memcpy(fwd_matrix_saved[i], fwd_matrix[i],
-                        sizeof(int32_t) * static_cast<size_t>(n));
+            fwd_rows_saved[i] = goal_row(fwd_goal_mask[s], n);
+            board::matching_set_row(fwd_rows, fwd_cols, i, fwd_rows_saved[i]);
         }
         const int player = node->player;
         const int moved = node->moved_box;
@@ -248,8 +270,7 @@ ForwardResult IncrementalSolve::forward_pass() {
                 }
                 return r;
             }
-            std::memcpy(fwd_matrix[i], fwd_matrix_saved[i],
-                        sizeof(int32_t) * static_cast<size_t>(n));
+            board::matching_set_row(fwd_rows, fwd_cols, i, fwd_rows_saved[i]);
         }
         for (int i = 0; i < n; ++i) fwd_map[fwd_box_squares[i]] = MAP_FREE;
     }

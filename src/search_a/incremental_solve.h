@@ -119,10 +119,12 @@ class IncrementalSolve : public MacroMoves {
     int32_t fwd_player = 0;                      // normalized player square at the start
     uint64_t fwd_goal_mask[board::MAX_CELLS];    // copy of square_goal_mask; 0 marks a dead square
     int32_t fwd_square_class[board::MAX_CELLS];  // copy of square_class
-    // Box-goal matrix of the node at hand: row i, column k is 1 while box i can
-    // still reach goal k; the saved rows are those unpacked from the node.
-    int32_t fwd_matrix[board::MAX_BOXES][64];
-    int32_t fwd_matrix_saved[board::MAX_BOXES][64];
+    // Box-goal matrix of the node at hand as bits: bit k of row i is 1 while
+    // box i can still reach goal k; the saved rows are those of the node, the
+    // columns (bit i of column k: bit k of row i) follow the working rows.
+    uint64_t fwd_rows[board::MAX_BOXES];
+    uint64_t fwd_rows_saved[board::MAX_BOXES];
+    uint64_t fwd_cols[board::MAX_BOXES];
     // The plan the search works towards, copied when it is set up, so that a
     // re-plan during a commit does not disturb the running search.
     int32_t fwd_plan_kind = 0;
@@ -260,6 +262,16 @@ class IncrementalSolve : public MacroMoves {
     // 1 where a box from a goal arrives along one axis only.
     int32_t one_axis_reach[board::MAX_CELLS];
     int32_t check_seen_sides[board::MAX_CELLS];  // sides already reached in push_reach_guarded
+    // The squares of check_seen_sides the last walk made non-zero (each once):
+    // the next walk clears only those. Before the first walk the whole table
+    // is cleared once (check_seen_clean false).
+    int32_t check_seen_touched[board::MAX_CELLS];
+    int32_t check_seen_touched_count = 0;
+    bool check_seen_clean = false;
+    // place_map's walls as bits while an inner check runs (its boxes come and
+    // go, its walls stay): the inner cluster tests take them instead of
+    // reading the walls off the board at every test.
+    uint64_t check_wall_bits[board::BIT_WORDS];
     // push_reach_guarded's walk: place_map's free squares as bits, kept in
     // step with the squares it lifts and fills.
     uint64_t walk_free_bits[board::BIT_WORDS];
@@ -411,6 +423,10 @@ class IncrementalSolve : public MacroMoves {
     uint64_t fwd_free_bits[board::BIT_WORDS];
     // The player's region of the last flood, as bits over fwd_free_bits.
     uint64_t region_bits[board::BIT_WORDS];
+    // The player's region of each push_queue entry (entry e at
+    // e * bit_word_count(cell_count)): a push from an entry derives its
+    // region from the entry's instead of flooding it when it can.
+    uint64_t push_entry_regions[EXPAND_QUEUE_SIZE * board::BIT_WORDS];
     // A committing node that found the forward table full is kept here, so
     // that the path of an accepted commit can always be recorded.
     ForwardNode overflow_node;
@@ -438,7 +454,12 @@ class IncrementalSolve : public MacroMoves {
     // Placement search.
     bool done_on_start[board::MAX_BOXES];
     void restore_row(int i);
-    int done_start_box(int i);
+    // The start box under goal-box i when it may be matched with it alone,
+    // else -1 (row i of place_matrix is its saved row afterwards). `rows`
+    // and `cols` hold place_matrix's rows and columns as bits once
+    // *rows_ready (it makes them on the first call that needs them) and are
+    // kept in step with the matrix.
+    int done_start_box(int i, uint64_t* rows, uint64_t* cols, bool* rows_ready);
     bool placement_match(const PlacementNode* node, int a, int free_count, int parked_count);
 
     // Inner check and its scratch tables.

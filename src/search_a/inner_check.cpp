@@ -100,7 +100,18 @@ int IncrementalSolve::push_reach_guarded(int k, int h, int p, int full) {
     const int cells = lv.cell_count;
     const int words = bit_word_count(cells);
     const int width = lv.grid.width;
-    std::memset(check_seen_sides, 0, sizeof(int32_t) * static_cast<size_t>(cells));
+    if (!check_seen_clean) {
+        std::memset(check_seen_sides, 0, sizeof(check_seen_sides));
+        check_seen_clean = true;
+    } else {
+        for (int i = 0; i < check_seen_touched_count; ++i) check_seen_sides[check_seen_touched[i]] = 0;
+    }
+    check_seen_touched_count = 0;
+    // A square joins the list when its sides first become non-zero.
+    const auto note_seen = [this](int s, int32_t sides) {
+        if (check_seen_sides[s] == 0 && sides != 0) check_seen_touched[check_seen_touched_count++] = s;
+        check_seen_sides[s] |= sides;
+    };
     // The walk floods over bits of place_map's free squares: no mark table
     // to stamp, and the cluster tests take the same sets as they stand.
     bits_of_value(place_map, cells, MAP_FREE, walk_free_bits);
@@ -129,7 +140,7 @@ int IncrementalSolve::push_reach_guarded(int k, int h, int p, int full) {
     q.player_norm[0] = pn;
     q.sides[0] = s0;
     rq.length = 1;
-    check_seen_sides[h] = s0;
+    note_seen(h, s0);
     if (s0 == 0) return 0;
 
     int open = splits_area(h) == 0 ? 1 : 0;
@@ -168,7 +179,7 @@ int IncrementalSolve::push_reach_guarded(int k, int h, int p, int full) {
                 pd = bits_lowest(child, words);
             }
             const int32_t sd = bit_side_mask(lv, child, d);
-            check_seen_sides[d] |= sd;
+            note_seen(d, sd);
             if (!frozen_for_good(d) && cluster_check_inner_in_sets(d, pd, walk_free_bits, child) == 0) {
                 const int t = rq.length++;
                 q.square[t] = d;
@@ -338,6 +349,9 @@ CheckResult IncrementalSolve::inner_check() {
         pbox_state[i] = CBOX_UNMOVED;
     }
     mark_one_axis_reach();
+    // Only boxes are put on and taken off place_map from here on.
+    bits_of_value(place_map, lv.cell_count, MAP_WALL, check_wall_bits);
+    inner_cluster.search_walls = check_wall_bits;
 
     if (store_check(lv.start_player_norm) == CheckResult::Reached) return CheckResult::Reached;
     for (int i = 0; i < n; ++i) place_map[pbox_square[i]] = MAP_FREE;

@@ -2,6 +2,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/region_fill.h"
+#include "board/bit_flood.h"
 #include "board/board_utils.h"
 #include "run/control.h"
 #include "search_a/companion.h"
@@ -70,17 +71,35 @@ void IncrementalSolve::restore_row(int i) {
     for (int j = 0; j < lv.box_count; ++j) place_matrix[i][j] = place_matrix_saved[i][j];
 }
 
+// A matrix row (64 entries) as bits: bit c set where row[c] is non-zero, c < n.
+// The row is read sixteen entries at a time; entries at or past n are not
+// counted.
+static uint64_t row_bits(const int32_t* row, int n) {
+    uint64_t bits = 0;
+    for (int c = 0; c < n; c += 16) bits |= uint64_t{~board::equal_mask16(row + c, 0) & 0xFFFFu} << c;
+    return n >= 64 ? bits : bits & ((uint64_t{1} << n) - 1);
+}
+
 // The start box standing on the square of goal-box i (in state 0, 1 or 4)
-// when the box may be matched with it alone; -1 otherwise.
-int IncrementalSolve::done_start_box(int i) {
+// when the box may be matched with it alone; -1 otherwise. The test is the
+// matrix test with row i the start box's alone, on bit rows: one store asks
+// it of many boxes, and reading the whole matrix for each cost more than
+// the test itself.
+int IncrementalSolve::done_start_box(int i, uint64_t* rows, uint64_t* cols, bool* rows_ready) {
     const int h = pbox_square[i];
     if (lv.search_map[h] != MAP_BOX) return -1;
     const int j = start_box_at[h];
     if (j < 0) return -1;
-    int32_t* row = place_matrix[i];
-    for (int c = 0; c < lv.box_count; ++c) row[c] = c == j ? 1 : 0;
-    const int ok = matching_feasible(place_matrix, lv.box_count, 0);
+    const int n = lv.box_count;
+    if (!*rows_ready) {
+        for (int r = 0; r < n; ++r) rows[r] = cols[r] = 0;
+        for (int r = 0; r < n; ++r) matching_set_row(rows, cols, r, row_bits(place_matrix[r], n));
+        *rows_ready = true;
+    }
+    matching_set_row(rows, cols, i, uint64_t{1} << j);
+    const int ok = matching_feasible_lines(rows, cols, n);
     restore_row(i);
+    matching_set_row(rows, cols, i, row_bits(place_matrix[i], n));
     return ok == 1 ? j : -1;
 }
 
@@ -112,6 +131,9 @@ PlacementResult IncrementalSolve::store_placement(int m, int s) {
     }
 
     int score = 0, free_count = 0, parked_count = 0, done = 0;
+    // place_matrix's rows and columns as bits, made when first needed.
+    uint64_t rows[MAX_BOXES], cols[MAX_BOXES];
+    bool rows_ready = false;
     for (int i = 0; i < n; ++i) {
         const uint8_t st = pbox_state[i];
         done_on_start[i] = false;
@@ -123,7 +145,7 @@ PlacementResult IncrementalSolve::store_placement(int m, int s) {
             ++parked_count;
         } else {
             ++free_count;
-            if (done_start_box(i) >= 0) {
+            if (done_start_box(i, rows, cols, &rows_ready) >= 0) {
                 done_on_start[i] = true;
                 score += 4;
                 ++done;

@@ -105,14 +105,18 @@ TEST(ClusterWalls, BoardBuiltOnlyWhenTheWallsChangeAnswersAsAWholeBuild) {
         // The goals live in the grid; both instances read the same.
         std::vector<int32_t> goals(MAX_CELLS, 0);
         const Grid grid = make_grid(shape[0], shape[1], goals.data());
-        Instance cached(grid), whole(grid);
+        // `given` takes the search board's walls as bits from its holder.
+        Instance cached(grid), whole(grid), given(grid);
+        std::vector<uint64_t> wall_bits(board::BIT_WORDS, 0);
         // A few positions on the same walls (the cached board is kept), then new walls.
         const std::vector<bool> wall = draw_walls(rng, shape[0], shape[1]);
         for (int k = 0; k < 8; ++k) {
             Position p = draw(rng, wall);
             if (p.pushed < 0 || p.player < 0) continue;
             goals = p.goals;
-            for (Instance* in : {&cached, &whole}) {
+            board::bits_of_value(p.board.data(), grid.cells, MAP_WALL, wall_bits.data());
+            given.c.search_walls = wall_bits.data();
+            for (Instance* in : {&cached, &whole, &given}) {
                 in->c.search_board = p.board.data();
                 in->c.goal_mask = p.goal_mask.data();
                 in->c.boxes = p.boxes.data();
@@ -121,15 +125,26 @@ TEST(ClusterWalls, BoardBuiltOnlyWhenTheWallsChangeAnswersAsAWholeBuild) {
             whole.c.wall_cells = 0;  // built whole before every test
             const int r_cached = cluster::cluster_test(&cached.c, p.pushed, p.player);
             const int r_whole = cluster::cluster_test(&whole.c, p.pushed, p.player);
+            const int r_given = cluster::cluster_test(&given.c, p.pushed, p.player);
             ASSERT_EQ(r_cached, r_whole) << "round " << round << " position " << k;
+            ASSERT_EQ(r_given, r_whole) << "round " << round << " position " << k;
+            ASSERT_EQ(given.c.records_stored, whole.c.records_stored);
             ASSERT_EQ(cached.c.records_stored, whole.c.records_stored);
             // Once built (a test may end before it needs the board), the board
             // holds the walls of this round alone.
             if (cached.c.wall_cells != 0) {
                 ++built;
-                for (int s = 0; s < grid.cells; ++s)
+                // Its floor bits, built with the walls, are its free squares
+                // and nothing past the last square.
+                for (int s = 0; s < grid.cells; ++s) {
                     ASSERT_EQ(cached.c.cluster_board[s], p.board[s] == MAP_WALL ? MAP_WALL : MAP_FREE)
                         << "square " << s;
+                    ASSERT_EQ(board::bit_has(cached.c.floor_bits, s, grid.cells), p.board[s] != MAP_WALL)
+                        << "square " << s;
+                }
+                const int words = board::bit_word_count(grid.cells);
+                for (int s = grid.cells; s < words * 64; ++s)
+                    ASSERT_EQ((cached.c.floor_bits[s >> 6] >> (s & 63)) & 1u, 0u) << "square " << s;
             }
             ++tests;
             dead += r_cached;

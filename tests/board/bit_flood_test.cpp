@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 #include "board/board.h"
 #include "board/board_utils.h"
@@ -225,4 +226,41 @@ TEST(BitFlood, FillIntoMarksAsReachFillOnAMarkedTable) {
                 ASSERT_EQ(bit_has(done, s, lv.cell_count), mark[s] != 0) << width << " trial " << trial << " square " << s;
         }
     }
+}
+
+// A box moved to a neighbour inside the player's region (a push, or a pull
+// onto the player's square): the region bit_region_moved_box keeps without a
+// flood is the area a fill finds from the square the box left.
+TEST(BitFlood, RegionKeptForAMovedBoxIsTheFilledArea) {
+    std::mt19937 rng(11);
+    int kept = 0, filled = 0;
+    std::vector<int32_t> goals(MAX_CELLS, 0);
+    for (const int width : {7, 13, 20, 49}) {
+        const Grid g = make_grid(width, 12, goals.data());
+        const int cells = g.cells;
+        const int words = bit_word_count(cells);
+        std::uniform_int_distribution<int> pct(0, 99), square(0, cells - 1), side(0, 3);
+        for (int trial = 0; trial < 3000; ++trial) {
+            uint64_t free_bits[BIT_WORDS] = {};
+            for (int s = 0; s < cells; ++s)
+                if (pct(rng) < 55 + trial % 4 * 10) bit_set(free_bits, s);
+            const int c = square(rng), d = c + g.dir_offset[side(rng)];
+            if (d < 0 || d >= cells || !bit_has(free_bits, c, cells) || !bit_has(free_bits, d, cells)) continue;
+            uint64_t before[BIT_WORDS], after[BIT_WORDS], region[BIT_WORDS], child[BIT_WORDS], expected[BIT_WORDS];
+            for (int i = 0; i < words; ++i) before[i] = after[i] = free_bits[i];
+            bit_clear(before, c);  // the box on c
+            bit_clear(after, d);   // the box moved onto d
+            bit_fill(before, region, d, words, width);
+            bit_fill(after, expected, c, words, width);
+            if (!bit_region_moved_box(g, after, region, child, c, d, words)) {
+                ++filled;
+                continue;
+            }
+            ++kept;
+            for (int s = 0; s < cells; ++s)
+                ASSERT_EQ(bit_has(child, s, cells), bit_has(expected, s, cells)) << "width " << width << " square " << s;
+        }
+    }
+    EXPECT_GT(kept, 500);
+    EXPECT_GT(filled, 500);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "../support/ascii_board.h"
@@ -395,6 +396,46 @@ TEST(MatchingFeasible, Cases) {
         set_matrix(m, c.rows);
         EXPECT_EQ(matching_feasible(m, static_cast<int>(c.rows.size()), 0), c.expected) << c.name;
     }
+}
+
+// The bit-row forms answer as the matrix form on random matrices of every
+// size and density, both answers met.
+TEST(MatchingFeasible, RowsAsBitsAnswerAsTheMatrix) {
+    std::mt19937_64 rng(7);
+    int feasible = 0, blocked = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const int k = 1 + static_cast<int>(rng() % 64);
+        const int density = 1 + static_cast<int>(rng() % 8);  // in eighths
+        Matrix m;
+        std::memset(m, 0, sizeof m);
+        uint64_t rows[64];
+        for (int i = 0; i < k; ++i) {
+            rows[i] = rng();  // bits past k stay random: they are ignored
+            for (int j = 0; j < 64; ++j) {
+                const bool on = static_cast<int>(rng() % 8) < density;
+                if (j < k) {
+                    rows[i] = on ? rows[i] | uint64_t{1} << j : rows[i] & ~(uint64_t{1} << j);
+                    m[i][j] = on ? 1 : 0;
+                }
+            }
+        }
+        const int want = matching_feasible(m, k, 0);
+        ASSERT_EQ(matching_feasible_rows(rows, k), want) << "round " << round;
+        // Rows and columns kept row by row, as the searches keep them.
+        uint64_t kept[64] = {}, cols[64] = {};
+        for (int i = 0; i < k; ++i) {
+            const uint64_t used = k == 64 ? ~uint64_t{0} : (uint64_t{1} << k) - 1;
+            matching_set_row(kept, cols, i, rng() & used);
+            matching_set_row(kept, cols, i, rows[i] & used);
+        }
+        ASSERT_EQ(matching_feasible_lines(kept, cols, k), want) << "round " << round;
+        uint64_t made[64] = {};
+        matching_columns(kept, made, k);
+        for (int j = 0; j < k; ++j) ASSERT_EQ(made[j], cols[j]) << "round " << round << " column " << j;
+        (want != 0 ? feasible : blocked) += 1;
+    }
+    EXPECT_GT(feasible, 100);
+    EXPECT_GT(blocked, 100);
 }
 
 TEST(MatchingFeasible, ColumnSweepFindsWhatRowsHide) {

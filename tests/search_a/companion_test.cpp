@@ -238,3 +238,48 @@ TEST_F(Companion, EmptyOpenListsAnswerZeroAgainAndAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// A box's moves are stored with the position key built from the other boxes'
+// words and the moved box's: it must be the key of the whole position, and
+// each stored position's slot must have been asked for ahead.
+TEST_F(Companion, StoredMovesCarryTheKeyOfTheirPosition) {
+    prepare(open_room(8, 5, 4));
+    ASSERT_EQ(companion().companion_start_or_resync(), BidirResult::GoOn);
+    BidirState& b = companion();
+    const int moved = 1;
+    const int start = b.bidir_boxes[moved];
+    // Every free square off the boxes as a move of box 1, with a player
+    // square beside it.
+    MoveQueue& q = b.move_queue;
+    q.length = 0;
+    q.square[q.length] = start;
+    q.player[q.length++] = 0;
+    for (int s = 0; s < lv.cell_count; ++s) {
+        bool box = false;
+        for (int i = 0; i < b.bidir_box_count; ++i) box = box || b.bidir_boxes[i] == s;
+        if (b.bidir_board[s] != MAP_FREE || box) continue;
+        q.square[q.length] = s;
+        q.player[q.length++] = s + 1;
+    }
+    ASSERT_GT(q.length, 10);
+    std::vector<uint64_t> asked, stored;
+    const BidirResult r = b.store_box_moves(
+        moved, start,
+        [&](int h, uint64_t key) {
+            EXPECT_EQ(key, b.bidir_key(h));
+            stored.push_back(key);
+            return BidirResult::GoOn;
+        },
+        [&](uint64_t key) { asked.push_back(key); });
+    EXPECT_EQ(r, BidirResult::GoOn);
+    EXPECT_EQ(b.bidir_boxes[moved], start);
+    int resting = 0;
+    for (int j = 1; j < q.length; ++j) resting += b.bidir_square_class[q.square[j]] != analysis::SQUARE_TUNNEL;
+    EXPECT_EQ(static_cast<int>(stored.size()), resting);
+    EXPECT_EQ(asked, stored);
+    b.bidir_board[start] = MAP_FREE;
+}
+
+}  // namespace

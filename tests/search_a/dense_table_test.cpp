@@ -112,9 +112,10 @@ class DenseTableTest : public ::testing::Test {
 
     DenseTable<TestNode> table{};
     std::vector<uint64_t> plain;
-};
 
-TEST_F(DenseTableTest, AnswersLikePlainTableThroughGrowthAndEmptying) {
+
+    // Drawn rounds of inserts, each checked slot by slot and then emptied.
+    void run_rounds() {
     struct Round {
         int inserts;
         uint32_t seed;
@@ -139,6 +140,17 @@ TEST_F(DenseTableTest, AnswersLikePlainTableThroughGrowthAndEmptying) {
         plain.assign(SLOTS, 0);
         expect_same_everywhere();
     }
+    }
+};
+
+TEST_F(DenseTableTest, AnswersLikePlainTableThroughGrowthAndEmptying) { run_rounds(); }
+
+// With the owner keeping the records' marks, growths bind from that list and
+// answer alike.
+TEST_F(DenseTableTest, AnswersLikePlainTableWithMarksKeptByTheOwner) {
+    std::vector<uint16_t> marks(RECORD_LIMIT);
+    table.marks = marks.data();
+    run_rounds();
 }
 
 TEST_F(DenseTableTest, ZeroedArenaLeavesEmptyTable) {
