@@ -25,7 +25,9 @@ constexpr size_t SEARCH_STACK_SIZE = size_t{64} << 20;
 // it goes on in thread B's own object, the store grown in place to three times
 // the nodes (the nodes point at each other, so they stay where they are); a
 // restart in a store of its own would first repeat thread B's whole search.
-// It can start only on the core thread B left, and takes it before search C.
+// It can start only on the core thread B left, and takes it before search C:
+// on the levels where thread B fills its store, search C in the time left
+// solved none that the continuation did not, and the continuation some.
 // Search C, a forward best-first search over pushes with an assignment
 // bound: it fails where the two threads fail least alike. Then the fallback
 // search of thread A on an object and arena of its own: alone it solves
