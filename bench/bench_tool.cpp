@@ -20,6 +20,8 @@
 // positions (cluster_positions.h): one line per instance with its verdicts and
 // the records it stored, which join the total.
 
+#include <sys/mman.h>
+
 #include <chrono>
 #include <utility>
 #include <ctime>
@@ -587,6 +589,8 @@ struct AloneRun {
     int64_t check_nodes = -1;
     int64_t companion_nodes = -1;
     int64_t fallback_nodes = -1;
+    // Thread B's bidirectional search ended with its store full.
+    bool full = false;
 };
 
 // Runs `search` on the prepared level with a deadline `seconds` from now, as
@@ -640,6 +644,7 @@ int run_alone_on_file(const char* path, int seconds, const char* label, Run run)
                             static_cast<long long>(r.fallback_nodes),
                             static_cast<long long>(r.nodes + r.check_nodes + r.companion_nodes + r.fallback_nodes));
             }
+            if (r.full) std::printf(" full");
             std::printf("\n");
         }
         std::fflush(stdout);
@@ -651,14 +656,35 @@ int run_alone_on_file(const char* path, int seconds, const char* label, Run run)
     return solved;
 }
 
-// Thread B alone: its chosen method, then the bidirectional search with the time left.
-int run_thread_b_on_file(const char* path, int seconds) {
-    search_b::ThreadB& b = driver::thread_b();
-    b.node_limit = search_b::NODE_LIMIT;
+// Thread B alone: its chosen method, then the bidirectional search with the
+// time left. `store` scales its node limit: 1 is the program's thread B, a
+// larger factor an object of its own over an arena of that store's size.
+int run_thread_b_on_file(const char* path, int seconds, int store) {
+    std::unique_ptr<search_b::ThreadB> own;
+    unsigned char* own_arena = nullptr;
+    const search_b::StoreSize size = search_b::store_for_limit(int64_t{search_b::NODE_LIMIT} * store);
+    if (store > 1) {
+        own_arena = run::map_zero_pages(search_b::store_arena_bytes(size));
+        if (own_arena == nullptr) {
+            std::fprintf(stderr, "boxsolver-bench: cannot map a store of %d times the nodes\n", store);
+            return -1;
+        }
+        madvise(own_arena, search_b::store_arena_bytes(size), MADV_HUGEPAGE);
+        own = search_b::ThreadB::create(own_arena, size);
+    }
+    search_b::ThreadB& b = own ? *own : driver::thread_b();
+    b.node_limit = size.node_limit;
     b.phase_switch_nodes = search_b::PHASE_SWITCH_NODES;
-    return run_alone_on_file(path, seconds, "b", [&b] {
-        return AloneRun{search_b::status_code(b.run_method_b()), b.nodes_searched_b};
+    const int solved = run_alone_on_file(path, seconds, "b", [&b, &own] {
+        if (own) own->set_up_level(driver::level());
+        const int result = search_b::status_code(b.run_method_b());
+        AloneRun r{result, b.nodes_searched_b};
+        r.full = b.store_filled;
+        return r;
     });
+    own.reset();
+    if (own_arena != nullptr) munmap(own_arena, search_b::store_arena_bytes(size));
+    return solved;
 }
 
 // Thread A alone: its incremental solve, the companion and the fallback in
@@ -751,7 +777,8 @@ int main(int argc, char** argv) {
     static const char* const key_lines[] = {
         "(no operand) run the fixed levels and print the node-count signature last",
         "-b           thread B's searches only (bidirectional and goal-room), their total last",
-        "-b LEVELS [SECONDS]  thread B alone on every level of a file, SECONDS each (default 10)",
+        "-b LEVELS [SECONDS [STORE]]  thread B alone on every level of a file, SECONDS each (default 10),",
+        "             with STORE times its node store (default 1)",
         "-a LEVELS [SECONDS]  thread A alone on every level of a file, SECONDS each (default 10)",
         "-c LEVELS [SECONDS [WEIGHT [OFF [NODES]]]]  search C alone on every level of a file (weight 0: greedy;",
         "             OFF: rules to leave out, any of tunnel,goal,shut,fixed,explore,cluster,portfolio,plain; - for none;",
@@ -760,7 +787,7 @@ int main(int argc, char** argv) {
         nullptr};
     if (const int request = driver::help_request(argc, argv, nullptr))
         return driver::print_help(request, {"boxsolver-bench",
-                                            "boxsolver-bench [-b [LEVELS [SECONDS]] | -a LEVELS [SECONDS] | -c LEVELS [SECONDS [WEIGHT [OFF [NODES]]]]]", key_lines});
+                                            "boxsolver-bench [-b [LEVELS [SECONDS [STORE]]] | -a LEVELS [SECONDS] | -c LEVELS [SECONDS [WEIGHT [OFF [NODES]]]]]", key_lines});
     // Thread B's part alone lets its speed be timed against builds from before
     // thread A joined the tool; its total is not the signature.
     // Operands: none, or -b, or -b LEVELS [SECONDS], or -a LEVELS [SECONDS].
@@ -780,7 +807,8 @@ int main(int argc, char** argv) {
     const bool thread_a_only = argc >= 3 && std::strcmp(argv[1], "-a") == 0;
     const char* level_file = (thread_b_only || thread_a_only) && argc >= 3 ? argv[2] : nullptr;
     const int seconds = argc >= 4 ? std::atoi(argv[3]) : 10;
-    if (argc > (thread_b_only || thread_a_only ? 4 : 1) || seconds <= 0) {
+    const int store = thread_b_only && argc >= 5 ? std::atoi(argv[4]) : 1;
+    if (argc > (thread_b_only ? 5 : thread_a_only ? 4 : 1) || seconds <= 0 || store <= 0 || store > 64) {
         std::fprintf(stderr, "boxsolver-bench: unknown operand %s\n", argv[argc - 1]);
         return 2;
     }
@@ -791,7 +819,7 @@ int main(int argc, char** argv) {
     run::stop_flag.store(0);
     if (level_file != nullptr) {
         const int solved = thread_a_only ? run_thread_a_on_file(level_file, seconds)
-                                         : run_thread_b_on_file(level_file, seconds);
+                                         : run_thread_b_on_file(level_file, seconds, store);
         run::free_arenas();
         return solved < 0 ? 1 : 0;
     }

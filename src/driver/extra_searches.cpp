@@ -9,6 +9,7 @@
 
 #include "board/status.h"
 #include "driver/level_file.h"
+#include "driver/orchestration.h"
 #include "run/control.h"
 #include "search_a/thread_a.h"
 #include "search_c/search_c.h"
@@ -42,6 +43,22 @@ struct SearchCExtra {
 };
 SearchCExtra search_c_extra;
 
+// The continuation of thread B: the store it grows thread B's into, the
+// room after arena B that store takes, and whether it did so on this level
+// (written by the continuation's thread, read after the join). Three times
+// thread B's nodes: the levels a larger store was seen to solve needed up to
+// 2.1 times (none more, up to four times), and the room stays below what
+// leaves search C its full store under the default ceiling of a 24 GiB machine.
+constexpr search_b::StoreSize CONTINUATION_STORE = search_b::store_for_limit(int64_t{3} * search_b::NODE_LIMIT);
+constexpr size_t CONTINUATION_ROOM_BYTES = search_b::store_arena_bytes(CONTINUATION_STORE) - run::ARENA_B_SIZE;
+static_assert(CONTINUATION_ROOM_BYTES <= run::ARENA_B_ROOM, "the larger store must fit the room after arena B");
+constexpr size_t CONTINUATION_BYTES = CONTINUATION_ROOM_BYTES + SEARCH_STACK_SIZE;
+struct Continuation {
+    bool room_open = false;  // the room is open on this level
+    bool enlarged = false;   // thread B's store was grown into it
+};
+Continuation continuation;
+
 constexpr size_t SEARCH_C_MOST_BYTES = size_t{8} << 30;
 constexpr size_t SEARCH_C_LEAST_BYTES = size_t{256} << 20;
 constexpr size_t SEARCH_C_OBJECT_BYTES = sizeof(search_c::SearchC) + SEARCH_STACK_SIZE;
@@ -59,13 +76,29 @@ bool within_ceiling(size_t bytes) {
 }
 
 // The node store search C may have: what the ceiling leaves beside the two
-// threads and the fallback extra, at most SEARCH_C_MOST_BYTES; 0 when that
-// is below SEARCH_C_LEAST_BYTES.
+// threads and the other extras, at most SEARCH_C_MOST_BYTES. When that is
+// below SEARCH_C_LEAST_BYTES, search C goes before the continuation (which
+// then does not fit): what is left beside the two threads and the fallback
+// extra, 0 when that too is below SEARCH_C_LEAST_BYTES.
 size_t search_c_budget() {
     const size_t taken = TWO_THREADS_BYTES + FALLBACK_EXTRA_BYTES + SEARCH_C_OBJECT_BYTES;
     if (ceiling_bytes() < taken) return 0;
-    const size_t left = std::min(ceiling_bytes() - taken, SEARCH_C_MOST_BYTES);
-    return left < SEARCH_C_LEAST_BYTES ? 0 : left;
+    const size_t left = ceiling_bytes() - taken;
+    if (left >= CONTINUATION_BYTES + SEARCH_C_LEAST_BYTES)
+        return std::min(left - CONTINUATION_BYTES, SEARCH_C_MOST_BYTES);
+    return left < SEARCH_C_LEAST_BYTES ? 0 : std::min(left, SEARCH_C_MOST_BYTES);
+}
+
+// Whether the continuation may start: thread B ended without a solution, its
+// bidirectional search with the store full, on arena B (whose room it grows
+// into), and the larger store fits the ceiling beside the two threads, the
+// fallback extra and search C's store.
+bool continuation_ready() {
+    if (run::status_b.load(std::memory_order_acquire) != board::STATUS_NO_SOLUTION) return false;
+    const search_b::ThreadB& b = thread_b();
+    if (!b.store_filled || run::arena_ready != 1 || b.arena() != run::arena_b) return false;
+    const size_t c = search_c_budget();
+    return within_ceiling(FALLBACK_EXTRA_BYTES + (c != 0 ? c + SEARCH_C_OBJECT_BYTES : 0) + CONTINUATION_BYTES);
 }
 
 // Makes search C's object on first use, or anew when the ceiling changed
@@ -96,6 +129,8 @@ bool fallback_extra_ready() {
 
 char extra_winner_letter(ExtraKind kind) {
     switch (kind) {
+        case ExtraKind::Continuation:
+            return 'g';
         case ExtraKind::SearchC:
             return 'c';
         case ExtraKind::Fallback:
@@ -129,6 +164,9 @@ int next_extra_to_start() {
     for (int kind = 0; kind < EXTRA_KINDS; ++kind) {
         if (extra_slots[kind].started) continue;
         switch (static_cast<ExtraKind>(kind)) {
+            case ExtraKind::Continuation:
+                if (continuation_ready()) return kind;
+                break;
             case ExtraKind::SearchC:
                 if (search_c_ready()) return kind;
                 break;
@@ -144,6 +182,14 @@ void run_extra(int kind) {
     ExtraSlot& slot = extra_slots[kind];
     int status = board::STATUS_NO_SOLUTION;
     switch (static_cast<ExtraKind>(kind)) {
+        case ExtraKind::Continuation: {
+            search_b::ThreadB& b = thread_b();
+            continuation.room_open = run::open_arena_b_room(CONTINUATION_ROOM_BYTES);
+            continuation.enlarged = continuation.room_open && b.enlarge_store(CONTINUATION_STORE);
+            if (continuation.enlarged)
+                status = search_b::status_code(b.continue_bidirectional(CONTINUATION_STORE.node_limit));
+            break;
+        }
         case ExtraKind::SearchC:
             if (search_c_extra.object->solve(level()) == search_c::ResultC::Solved)
                 status = board::STATUS_SOLVED;
@@ -162,6 +208,10 @@ void extras_collect() {
         ExtraSlot& slot = extra_slots[kind];
         if (!slot.started) continue;
         switch (static_cast<ExtraKind>(kind)) {
+            case ExtraKind::Continuation:
+                slot.nodes = continuation.enlarged ? thread_b().continued_nodes : 0;
+                slot.text = &thread_b().solution;
+                break;
             case ExtraKind::SearchC:
                 slot.nodes = search_c_extra.object->nodes();
                 slot.text = &search_c_extra.object->solution();
@@ -174,7 +224,14 @@ void extras_collect() {
     }
 }
 
+void extras_end_level() {
+    if (continuation.enlarged) thread_b().restore_store();
+    if (continuation.room_open) run::close_arena_b_room();
+    continuation = Continuation();
+}
+
 void release_extras() {
+    extras_end_level();
     search_c_extra.object.reset();
     search_c_extra.bytes = 0;
     fallback_extra.object.reset();

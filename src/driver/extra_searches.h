@@ -20,13 +20,21 @@ namespace driver {
 // keep board-sized tables on their stacks.
 constexpr size_t SEARCH_STACK_SIZE = size_t{64} << 20;
 
-// The extra searches in the order they are started. Search C, a forward
-// best-first search over pushes with an assignment bound: it fails where the
-// two threads fail least alike. Then the fallback search of thread A on an
-// object and arena of its own: alone it solves levels that thread A, which
-// reaches it only after its other methods, never gets to.
-enum class ExtraKind : int32_t { SearchC = 0, Fallback = 1 };
-constexpr int EXTRA_KINDS = 2;
+// The extra searches in the order they are started. The continuation of
+// thread B: when thread B's bidirectional search ended with its store full,
+// it goes on in thread B's own object, the store grown in place to three times
+// the nodes (the nodes point at each other, so they stay where they are); a
+// restart in a store of its own would first repeat thread B's whole search.
+// It can start only on the core thread B left, and takes it before search C:
+// on the levels where thread B fills its store, search C in the time left
+// solved none that the continuation did not, and the continuation some.
+// Search C, a forward best-first search over pushes with an assignment
+// bound: it fails where the two threads fail least alike. Then the fallback
+// search of thread A on an object and arena of its own: alone it solves
+// levels that thread A, which reaches it only after its other methods, never
+// gets to.
+enum class ExtraKind : int32_t { Continuation = 0, SearchC = 1, Fallback = 2 };
+constexpr int EXTRA_KINDS = 3;
 
 // The letter of the CSV's winner column for a level that extra won.
 char extra_winner_letter(ExtraKind kind);
@@ -72,6 +80,9 @@ int next_extra_to_start();
 void run_extra(int kind);
 // After the join: nodes and text of every started slot.
 void extras_collect();
+// After the level's result is taken: thread B's store back to its own size
+// and the room it grew into given back, when the continuation grew it.
+void extras_end_level();
 // Gives back the extras' objects and memory (the run's end, or a library call's).
 void release_extras();
 

@@ -175,6 +175,7 @@ int solve_level() {
     elapsed_s = 0;
     thread_b().node_count = 0;
     thread_b().nodes_searched_b = 0;
+    thread_b().store_filled = false;
     level_winner = 0;
     level_method_b = search_b::METHOD_NONE;
     level_nodes_a = 0;
@@ -289,6 +290,7 @@ int solve_level() {
             accepted = solution_accepted(*c.text);
             if (accepted) break;
         }
+        extras_end_level();
     }
 
     run::stop_flag.store(0);

@@ -1,6 +1,7 @@
 #include "run/control.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -20,6 +21,8 @@ int64_t solve_start_time = 0;
 unsigned char* arena_a = nullptr;
 unsigned char* arena_b = nullptr;
 int32_t arena_ready = 0;
+// Bytes of the room after arena B that are open (writable) now.
+static size_t arena_b_room_open = 0;
 
 int64_t clock_seconds() {
     timespec ts;
@@ -41,12 +44,16 @@ int allocate_arenas() {
     if (arena_ready == 1) return 1;
     arena_a = map_zero_pages(ARENA_A_SIZE);
     if (!arena_a) return 0;
-    arena_b = map_zero_pages(ARENA_B_SIZE);
-    if (!arena_b) {
+    // Arena B with its room: the whole range reserved without access, then
+    // the arena itself opened (the room only when thread B's store grows).
+    void* b = mmap(nullptr, ARENA_B_SIZE + ARENA_B_ROOM, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (b == MAP_FAILED || mprotect(b, ARENA_B_SIZE, PROT_READ | PROT_WRITE) != 0) {
+        if (b != MAP_FAILED) munmap(b, ARENA_B_SIZE + ARENA_B_ROOM);
         munmap(arena_a, ARENA_A_SIZE);
         arena_a = nullptr;
         return 0;
     }
+    arena_b = static_cast<unsigned char*>(b);
     // Thread B's nodes and their index fill arena B from its start and are
     // looked up at random: large pages spare most address-translation misses
     // (and page faults) and cost no memory the nodes would not use anyway.
@@ -56,9 +63,34 @@ int allocate_arenas() {
     return 1;
 }
 
+// The room's first page of its own: arena B ends inside a page, which is
+// arena B's and stays open.
+static unsigned char* room_start() {
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    return reinterpret_cast<unsigned char*>((reinterpret_cast<uintptr_t>(arena_b) + ARENA_B_SIZE + page - 1) &
+                                            ~(page - 1));
+}
+
+bool open_arena_b_room(size_t bytes) {
+    if (arena_ready != 1 || bytes > ARENA_B_ROOM - static_cast<size_t>(sysconf(_SC_PAGESIZE))) return false;
+    if (bytes <= arena_b_room_open) return true;
+    if (mprotect(room_start(), bytes, PROT_READ | PROT_WRITE) != 0) return false;
+    madvise(room_start(), bytes, MADV_HUGEPAGE);
+    arena_b_room_open = bytes;
+    return true;
+}
+
+void close_arena_b_room() {
+    if (arena_ready != 1 || arena_b_room_open == 0) return;
+    madvise(room_start(), arena_b_room_open, MADV_DONTNEED);
+    mprotect(room_start(), arena_b_room_open, PROT_NONE);
+    arena_b_room_open = 0;
+}
+
 void free_arenas() {
     arena_ready = 0;
-    if (arena_b) munmap(arena_b, ARENA_B_SIZE);
+    if (arena_b) munmap(arena_b, ARENA_B_SIZE + ARENA_B_ROOM);
+    arena_b_room_open = 0;
     if (arena_a) munmap(arena_a, ARENA_A_SIZE);
     arena_a = arena_b = nullptr;
 }

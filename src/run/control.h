@@ -16,6 +16,10 @@ constexpr size_t ARENA_B_SIZE = 1701381712ull;
 // Arena B's regions (cluster table, nodes); the thread-B object given the
 // arena carves them itself.
 constexpr size_t B_REGION_OFFSET[2] = {0, 3999640};
+// Address room reserved right after arena B (no access, no memory) so that
+// thread B's node store can grow in place: the nodes hold pointers to each
+// other, so a store that is taken on past its limit must stay where it is.
+constexpr size_t ARENA_B_ROOM = size_t{8} << 30;
 
 extern int32_t time_limit_s;  // per-level limit in seconds
 
@@ -64,6 +68,12 @@ unsigned char* map_zero_pages(size_t size);
 // memory. When they are mapped already they stay as they are, and 1.
 int allocate_arenas();
 void free_arenas();
+// Opens the first `bytes` of the room after arena B as zero pages, writable
+// (arena B then runs on for ARENA_B_SIZE + bytes); false when the arenas are
+// not mapped, `bytes` passes the room, or the system refuses.
+bool open_arena_b_room(size_t bytes);
+// Gives every page of the room back and closes it again.
+void close_arena_b_room();
 
 // Signals the driver's watch loop that a status word has left 1. A thread calls
 // it right after its final (release) store.

@@ -264,6 +264,10 @@ Step ThreadB::expand_forward() {
 Step ThreadB::expand_backward() {
     SearchNode* r = queue_pop(&backward_queue);
     if (r == nullptr) return Step::QueueEmpty;
+    return expand_backward_node(r);
+}
+
+Step ThreadB::expand_backward_node(SearchNode* r) {
     const int n = box_count_b;
     put_boxes_of(r);
     label_node_areas(r->player);
@@ -302,6 +306,9 @@ Step ThreadB::expand_backward() {
             Step result = Step::Expanded;
             if (slot->player == 0) {
                 if (node_count >= node_limit) {
+                    // The children stored so far stay: expanded again in a
+                    // larger store, r finds them and adds only the others.
+                    limit_node = r;
                     result = Step::NodeLimit;
                 } else {
                     ++node_count;
@@ -334,6 +341,8 @@ Step ThreadB::expand_backward() {
 }
 
 Outcome ThreadB::bidirectional_search() {
+    store_filled = false;
+    limit_node = nullptr;
     if (arena_b == nullptr) return Outcome::NoSolution;
     const int n = box_count_b;
     mark_tunnels_b();
@@ -383,6 +392,7 @@ Outcome ThreadB::bidirectional_search() {
         search_map_b[box_squares_b[j]] = MAP_BOX;
     }
     forward_pruned = false;
+    bool forward_cut = false;
     const int start_player = label_node_areas(start_square_b(child_reach, push_squares));
     const Step first = push_children(nullptr, start_player, -1, true);
     if (first == Step::Solved) return Outcome::Solved;
@@ -399,9 +409,20 @@ Outcome ThreadB::bidirectional_search() {
         // Every position the start leads to was generated, none with every
         // box on a goal, and only deadlock tests dropped any: a proof.
         if (r == Step::QueueEmpty && !forward_pruned) return Outcome::Unsolvable;
-        if (r != Step::Expanded) break;
+        if (r != Step::Expanded) {
+            forward_cut = r == Step::NodeLimit;
+            break;
+        }
         if (node_count > phase_switch_nodes) break;
     }
+    const Outcome outcome = backward_phase();
+    // Cut short on the forward side, the search is not one whose backward
+    // side a larger store would take on: a larger store would go on forward.
+    if (forward_cut) store_filled = false;
+    return outcome;
+}
+
+Outcome ThreadB::backward_phase() {
     for (;;) {
         if (run::must_stop_after_deadline()) return Outcome::TimeUp;
         const Step r = expand_backward();
@@ -409,8 +430,36 @@ Outcome ThreadB::bidirectional_search() {
         if (r == Step::Solved) return record_backward_chain() ? Outcome::Solved : Outcome::NoSolution;
         // The backward side starts only from the solved positions whose player
         // region is a final region, so its queue running dry proves nothing.
+        // A full store is kept as it is, for a continuation with a larger limit.
+        store_filled = r == Step::NodeLimit && limit_node != nullptr;
         return Outcome::NoSolution;
     }
+}
+
+Outcome ThreadB::continue_bidirectional(int32_t limit) {
+    if (!store_filled || limit_node == nullptr || limit <= node_limit) return Outcome::NoSolution;
+    store_filled = false;
+    node_limit = limit;
+    const int32_t before = node_count;
+    SearchNode* const r = limit_node;
+    limit_node = nullptr;
+    // The node the limit cut short, expanded whole; then the backward side
+    // goes on from its queue as it would have in a store of this limit.
+    Outcome status;
+    if (run::must_stop_after_deadline()) {
+        status = Outcome::TimeUp;
+    } else if (const Step first = expand_backward_node(r); first == Step::Solved) {
+        status = record_backward_chain() ? Outcome::Solved : Outcome::NoSolution;
+    } else if (first != Step::Expanded) {
+        store_filled = first == Step::NodeLimit;
+        status = Outcome::NoSolution;
+    } else {
+        status = backward_phase();
+    }
+    continued_nodes = node_count - before;
+    if (status == Outcome::Solved && (box_moves_solve_level() == 0 || write_solution_text() == 0))
+        status = Outcome::NoSolution;
+    return status;
 }
 
 }  // namespace search_b

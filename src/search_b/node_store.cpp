@@ -15,7 +15,7 @@ using namespace board;
 static_assert(NODE_CAPACITY < ENTRY_NODE_MASK, "node numbers must fit an index entry");
 
 uint32_t* ThreadB::index_base(uint32_t slots) const {
-    unsigned char* end = b_region[1] + static_cast<size_t>(NODE_TABLE_SIZE) * sizeof(SearchNode);
+    unsigned char* end = b_region[1] + static_cast<size_t>(store.table_nodes) * sizeof(SearchNode);
     return reinterpret_cast<uint32_t*>(end) - slots;
 }
 
@@ -67,8 +67,8 @@ uint32_t ThreadB::hash_of_node(const SearchNode* node) const {
     return node_slot_hash(node->player, boxes, box_count_b);
 }
 
-static inline uint32_t make_entry(uint32_t hash, int32_t node) {
-    return (hash & ~ENTRY_NODE_MASK) | static_cast<uint32_t>(node + 1);
+static inline uint32_t make_entry(uint32_t hash, int32_t node, uint32_t node_mask) {
+    return (hash & ~node_mask) | static_cast<uint32_t>(node + 1);
 }
 
 // The index grows in place at the end of the region: the larger index covers the
@@ -107,7 +107,7 @@ void ThreadB::grow_index() {
         }
         uint32_t slot = h & mask;
         while (node_index[slot] != 0) slot = (slot + 1) & mask;
-        node_index[slot] = make_entry(h, i);
+        node_index[slot] = make_entry(h, i, entry_node_mask);
     }
 }
 
@@ -116,7 +116,8 @@ void ThreadB::grow_index() {
 SearchNode* ThreadB::probe(int player, int present, uint32_t h) {
     const int n = box_count_b;
     const uint32_t mask = index_slots - 1;
-    const uint32_t tag = h & ~ENTRY_NODE_MASK;
+    const uint32_t node_mask = entry_node_mask;
+    const uint32_t tag = h & ~node_mask;
     uint32_t slot = h & mask;
     for (;;) {
         const uint32_t e = node_index[slot];
@@ -125,8 +126,8 @@ SearchNode* ThreadB::probe(int player, int present, uint32_t h) {
             pending_hash = h;
             return &node_table[nodes_used];
         }
-        if ((e & ~ENTRY_NODE_MASK) == tag) {
-            SearchNode* node = &node_table[(e & ENTRY_NODE_MASK) - 1];
+        if ((e & ~node_mask) == tag) {
+            SearchNode* node = &node_table[(e & node_mask) - 1];
             if (node->player == player && (present < 0 || node->tag == present)) {
                 int i = 0;
                 if (present < 0) {
@@ -153,9 +154,9 @@ SearchNode* ThreadB::find_node_hashed(int player, uint32_t hash) { return probe(
 
 void ThreadB::note_node_filled(const SearchNode* slot) {
     const int32_t id = static_cast<int32_t>(slot - node_table);
-    node_index[pending_slot] = make_entry(pending_hash, id);
+    node_index[pending_slot] = make_entry(pending_hash, id, entry_node_mask);
     nodes_used = id + 1;
-    if (static_cast<uint32_t>(nodes_used) * 2 > index_slots && index_slots < INDEX_MAX_SLOTS) grow_index();
+    if (static_cast<uint32_t>(nodes_used) * 2 > index_slots && index_slots < store.index_max_slots) grow_index();
 }
 
 // Returns [base, base + size) to zero. Large ranges go back to the system as
@@ -194,6 +195,48 @@ void ThreadB::reset_node_store() {
     for (int b = 0; b < BUCKET_COUNT; ++b) forward_queue.heads[b] = forward_queue.tails[b] = nullptr;
     goal_room_top = 0;
     reset_cluster_table_b();
+}
+
+bool ThreadB::enlarge_store(const StoreSize& size) {
+    if (b_region[1] == nullptr || node_table == nullptr) return false;
+    const size_t index_bytes = sizeof(uint32_t) * index_slots;
+    const size_t old_end = sizeof(SearchNode) * static_cast<size_t>(store.table_nodes);
+    const size_t new_end = sizeof(SearchNode) * static_cast<size_t>(size.table_nodes);
+    // The moved index must lie past the old region's end, so that it never
+    // covers the index it is copied from; and the index must be able to grow.
+    if (new_end < old_end + index_bytes || size.entry_node_bits < store.entry_node_bits ||
+        size.index_max_slots < index_slots)
+        return false;
+    uint32_t* const old_index = node_index;
+    const uint32_t old_mask = entry_node_mask;
+    store = size;
+    entry_node_mask = (1u << size.entry_node_bits) - 1;
+    node_index = index_base(index_slots);
+    // An entry keeps its node number and as many of its hash bits as the
+    // wider number leaves: the slots, and so every lookup's path, stay.
+    for (uint32_t i = 0; i < index_slots; ++i) {
+        const uint32_t e = old_index[i];
+        node_index[i] = e == 0 ? 0 : (e & ~entry_node_mask) | (e & old_mask);
+    }
+    // Where the index was, nodes will be stored: slots read zero until filled.
+    zero_range(reinterpret_cast<unsigned char*>(old_index), index_bytes);
+    return true;
+}
+
+void ThreadB::restore_store(const StoreSize& size) {
+    if (node_table != nullptr) {
+        zero_range(reinterpret_cast<unsigned char*>(node_table), sizeof(SearchNode) * static_cast<size_t>(nodes_used));
+        zero_range(reinterpret_cast<unsigned char*>(node_index), sizeof(uint32_t) * index_slots);
+    }
+    store_written = false;
+    nodes_used = 0;
+    store = size;
+    entry_node_mask = (1u << size.entry_node_bits) - 1;
+    node_limit = size.node_limit;
+    index_slots = INDEX_MIN_SLOTS;
+    node_index = node_table != nullptr ? index_base(index_slots) : nullptr;
+    store_filled = false;
+    limit_node = nullptr;
 }
 
 void queue_push(BucketQueue* queue, SearchNode* node, int priority) {

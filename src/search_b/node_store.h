@@ -5,6 +5,7 @@
 // and the per-level reset) is part of the thread-B object (thread_b.h).
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "board/board.h"
@@ -44,6 +45,47 @@ constexpr int64_t NODE_CAPACITY =
     (static_cast<int64_t>(NODE_TABLE_SIZE) * 72 - static_cast<int64_t>(INDEX_MAX_SLOTS) * 4) / 72;
 static_assert(NODE_CAPACITY > NODE_LIMIT + 1000, "the node region must hold every node a search may store");
 
+// Index entries: 0 empty, else the node number + 1 in the low bits and the
+// high bits of the node's hash above them, which spare most mismatching node
+// reads. ENTRY_NODE_BITS is the split of the store above.
+constexpr uint32_t ENTRY_NODE_BITS = 25;
+constexpr uint32_t ENTRY_NODE_MASK = (1u << ENTRY_NODE_BITS) - 1;
+
+// The size of a thread-B node store. The program's thread B has
+// DEFAULT_STORE; a store made for a larger node limit (an extra search that
+// takes the bidirectional search on past thread B's limit) has a larger
+// region, a larger index and node numbers of more bits, and stores exactly
+// the nodes the default store would up to the default limit, in the same
+// order: matching is exact, and nothing but the limit depends on the size.
+struct StoreSize {
+    uint32_t table_nodes;      // records the node region holds, the index included
+    int32_t node_limit;        // nodes a search may store
+    uint32_t index_max_slots;  // slots of the largest index (load at most one half below it)
+    uint32_t entry_node_bits;  // low bits of an index entry that hold the node number
+};
+constexpr StoreSize DEFAULT_STORE{NODE_TABLE_SIZE, NODE_LIMIT, INDEX_MAX_SLOTS, ENTRY_NODE_BITS};
+// The store for `node_limit` nodes: DEFAULT_STORE for NODE_LIMIT or less (the
+// default region never shrinks), else a region of the same make-up scaled to
+// the limit. Limits beyond what an index entry of 32 bits can name are cut to
+// the largest it can.
+constexpr StoreSize store_for_limit(int64_t node_limit) {
+    if (node_limit <= NODE_LIMIT) return DEFAULT_STORE;
+    // Node numbers of at most 30 bits leave two bits of the hash in an entry.
+    constexpr int64_t MOST_NODES = int64_t{1} << 29;
+    if (node_limit > MOST_NODES) node_limit = MOST_NODES;
+    // The index grows by four from INDEX_MIN_SLOTS while its load passes one
+    // half; the largest is the first that keeps the load at the limit below it.
+    uint64_t index = INDEX_MIN_SLOTS;
+    while (index < 2 * static_cast<uint64_t>(node_limit)) index *= 4;
+    // The same room above the limit as the default store leaves.
+    constexpr int64_t SPARE_NODES = NODE_CAPACITY - NODE_LIMIT;
+    const uint64_t index_nodes = (index * sizeof(uint32_t) + sizeof(SearchNode) - 1) / sizeof(SearchNode);
+    const uint64_t table = static_cast<uint64_t>(node_limit + SPARE_NODES) + index_nodes;
+    uint32_t bits = ENTRY_NODE_BITS;
+    while ((uint64_t{1} << bits) <= table) ++bits;
+    return {static_cast<uint32_t>(table), static_cast<int32_t>(node_limit), static_cast<uint32_t>(index), bits};
+}
+
 // Sum + product + exclusive-or of the player square and the non-zero squares,
 // mixed with HASH_SEED, in wrapping 32-bit arithmetic: order-independent.
 uint32_t set_hash(int player, const int32_t* squares, int count);
@@ -67,10 +109,6 @@ inline uint32_t hash_of_key_sum(uint32_t sum, int player) {
     // tag from the high bits, so all 32 must stay spread.
     return mix32(sum ^ mix32(static_cast<uint32_t>(player) + HASH_SEED));
 }
-// Index entries: 0 empty, else the node number + 1 in the low 25 bits and the top 7 bits of the node's hash,
-// which spare most mismatching node reads.
-constexpr uint32_t ENTRY_NODE_BITS = 25;
-constexpr uint32_t ENTRY_NODE_MASK = (1u << ENTRY_NODE_BITS) - 1;
 
 void queue_push(BucketQueue* queue, SearchNode* node, int priority);
 SearchNode* queue_pop(BucketQueue* queue);

@@ -30,7 +30,7 @@ void ThreadB::operator delete(void* p, std::size_t bytes) {
     munmap(p, bytes);
 }
 
-std::unique_ptr<ThreadB> ThreadB::create(unsigned char* arena) {
+std::unique_ptr<ThreadB> ThreadB::create(unsigned char* arena, const StoreSize& size) {
     // Its pages arrive zero from the system: every table reads zero, as the
     // searches expect of a table they have not written yet, and only the
     // member initializers touch a page (as the arena's records start their
@@ -38,6 +38,9 @@ std::unique_ptr<ThreadB> ThreadB::create(unsigned char* arena) {
     // would make all of its megabytes resident at once.
     std::unique_ptr<ThreadB> b(new ThreadB);
     b->arena_b = arena;
+    b->store = size;
+    b->entry_node_mask = (1u << size.entry_node_bits) - 1;
+    b->node_limit = size.node_limit;
     for (int i = 0; i < 2; ++i) b->b_region[i] = arena != nullptr ? arena + REGION_OFFSET[i] : nullptr;
     b->grid.goal_map = b->goal_map;
     b->cluster_used_b.slot = b->cluster_used_slots_b;
@@ -226,6 +229,7 @@ Outcome ThreadB::run_checked(MethodB method) {
 
 Outcome ThreadB::run_method_b() {
     nodes_searched_b = 0;
+    store_filled = false;
     const MethodB method = choose_method_b();
     if (method == METHOD_NONE) return Outcome::TooManyBoxes;
     keep_start_position();

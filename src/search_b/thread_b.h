@@ -37,6 +37,11 @@ static_assert(REGION_OFFSET[1] - REGION_OFFSET[0] == sizeof(ClusterNode) * B_CLU
               "the cluster table must fill the first region exactly");
 static_assert(ARENA_SIZE - REGION_OFFSET[1] == sizeof(SearchNode) * static_cast<size_t>(NODE_TABLE_SIZE),
               "the node table must fill the second region exactly");
+// Bytes of an arena with the store `size`: the cluster table, then the nodes.
+constexpr size_t store_arena_bytes(const StoreSize& size) {
+    return REGION_OFFSET[1] + sizeof(SearchNode) * static_cast<size_t>(size.table_nodes);
+}
+static_assert(store_arena_bytes(DEFAULT_STORE) == ARENA_SIZE, "the default store fills the arena");
 
 // The answer of the cluster search on one area (or pair of areas).
 enum class ClusterAnswer {
@@ -69,12 +74,13 @@ int status_code(Outcome o);
 class ThreadB {
   public:
     // A new object, every table zero, whose node store and cluster table lie in
-    // `arena` (ARENA_SIZE bytes of zero pages, or null when no arena could be
-    // mapped: every search then ends with NoSolution). The arena stays the
+    // `arena` (store_arena_bytes(size) bytes of zero pages, ARENA_SIZE for the
+    // default store, or null when no arena could be mapped: every search then
+    // ends with NoSolution). Its node limit is the store's. The arena stays the
     // object's for its life and is reused from level to level; a reset returns
     // only the pages a search touched to zero. All the memory a search uses is
     // claimed here: nothing is allocated while it runs.
-    static std::unique_ptr<ThreadB> create(unsigned char* arena);
+    static std::unique_ptr<ThreadB> create(unsigned char* arena, const StoreSize& size = DEFAULT_STORE);
     ThreadB(const ThreadB&) = delete;
     ThreadB& operator=(const ThreadB&) = delete;
 
@@ -133,6 +139,17 @@ class ThreadB {
     // what was written since the last reset is cleared (arena pages never
     // touched are zero already), so the cost follows the previous use.
     void reset_node_store();
+    // Takes the store on into a larger one over the same arena, which must
+    // hold store_arena_bytes(size) writable bytes: the index moves to the new
+    // region's end (its entries rewritten for the new node bits), the nodes
+    // stay where they are. False, and nothing changed, when `size` is not
+    // larger by at least the index. The node limit is left as it is.
+    bool enlarge_store(const StoreSize& size);
+    // Returns to `size` (the default store) after a larger one: everything
+    // the larger store wrote is returned to zero, so that the arena beyond
+    // store_arena_bytes(size) may be given back, and the next search starts
+    // on an empty store.
+    void restore_store(const StoreSize& size = DEFAULT_STORE);
     // The node holding (player, box_squares_b), or an empty node (player 0) where it
     // is to be written. The caller has the state's boxes, and only those, as 2 on
     // search_map_b. To insert, the caller fills the empty node (all fields but
@@ -149,7 +166,7 @@ class ThreadB {
     void prefetch_index(uint32_t hash) const { __builtin_prefetch(&node_index[hash & (index_slots - 1)]); }
     void prefetch_candidate(uint32_t hash) const {
         const uint32_t e = node_index[hash & (index_slots - 1)];
-        if (e != 0) __builtin_prefetch(&node_table[(e & ENTRY_NODE_MASK) - 1]);
+        if (e != 0) __builtin_prefetch(&node_table[(e & entry_node_mask) - 1]);
     }
     SearchNode* find_node_hashed(int player, uint32_t hash);
     // Enters the node just filled into the index. Every insertion calls it.
@@ -224,10 +241,22 @@ class ThreadB {
     // found within the node limit, the backward side ran dry, there is no arena
     // or a solution cannot be handed over, TimeUp when stopped.
     Outcome bidirectional_search();
+    // Takes the bidirectional search that ended with its store full (store_filled)
+    // on up to `limit` nodes, as a search with that limit would have gone on:
+    // the node the limit cut short is expanded whole, then the backward side
+    // goes on from its queue. The store must have room for `limit` nodes
+    // (enlarge_store). Solved only when the handover passed
+    // box_moves_solve_level and its text replays; NoSolution at once when the
+    // store was not full or `limit` is not above the node limit.
+    Outcome continue_bidirectional(int32_t limit);
     // One node of each side. A forward child with every box on a goal is a
     // solution whether or not its player region is a final region.
     Step expand_forward();
     Step expand_backward();
+    // The expansion of backward node r, popped already.
+    Step expand_backward_node(SearchNode* r);
+    // The backward side until it solves, runs dry, fills the store or stops.
+    Outcome backward_phase();
     // Priorities of the state on search_map_b with the player's region at p.
     int forward_priority(int p);
     int backward_priority(int p);
@@ -333,7 +362,9 @@ class ThreadB {
     BucketQueue forward_queue;   // forward side; the goal-room search's queue too
     BucketQueue backward_queue;  // backward side of the bidirectional search
     int32_t goal_room_top;       // the goal-room search's own top word over forward_queue
-    int32_t node_limit = NODE_LIMIT;  // nodes a search may store; lowered by tools and tests
+    StoreSize store = DEFAULT_STORE;  // the size of the store in the arena, set at creation
+    uint32_t entry_node_mask = ENTRY_NODE_MASK;  // the node-number bits of an index entry, from `store`
+    int32_t node_limit = NODE_LIMIT;  // nodes a search may store (the store's); lowered by tools and tests
     int32_t nodes_used;       // nodes written since the last reset (node_table[0 .. nodes_used - 1])
     uint32_t* node_index;     // the index, at the end of the node region
     uint32_t index_slots;     // its size, a power of two
@@ -387,6 +418,12 @@ class ThreadB {
         uint32_t hash;
     };
     Survivor survivors[4 * board::MAX_CELLS];  // the entries of the list at hand that survived
+    // Set when the last bidirectional search ended because its store reached
+    // node_limit on the backward side: a larger store would have taken it on
+    // (the extra search that continues thread B starts only then).
+    bool store_filled;
+    SearchNode* limit_node;   // the backward node whose expansion the limit cut short
+    int32_t continued_nodes;  // nodes the last continue_bidirectional stored
     // Set when the forward side dropped a box move by a tunnel rule: those merge
     // positions rather than refute them, so a forward side that then runs dry has
     // not seen every position and proves nothing.

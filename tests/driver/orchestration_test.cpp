@@ -112,7 +112,8 @@ const char* kTwoPushes = "#######\n#     #\n# @$ .#\n#     #\n#######\n";
 // Thread A's solution of kTwoPushes, reported once the extra search has
 // ended (solved: the driver then waits for thread A, which it stopped).
 void a_solves_after_extra() {
-    while (extra_slots[0].state.load() != ExtraState::Solved && extra_slots[0].state.load() != ExtraState::Ended) {
+    const ExtraSlot& c = extra_slots[static_cast<int>(ExtraKind::SearchC)];
+    while (c.state.load() != ExtraState::Solved && c.state.load() != ExtraState::Ended) {
     }
     board::SolutionBuilder& text = search_a::thread_a().solution;
     text.reset(driver::level());
@@ -148,6 +149,27 @@ void a_reports_a_wrong_text() {
     report(run::status_a, status_a_seen);
 }
 
+// Four boxes in two rooms: thread B's backward side needs some 170 nodes
+// once its forward side hands over after 20 (at about 70 nodes).
+const char* kFourBoxes =
+    "##########\n"
+    "#   #    #\n"
+    "# $ # $$ #\n"
+    "#    $   #\n"
+    "### ## ###\n"
+    "#  .   . #\n"
+    "#    ..  #\n"
+    "#  @     #\n"
+    "##########\n";
+constexpr int32_t kSmallStore = 150;  // between the forward side's end and the solution
+// The real thread B on a store cut to kSmallStore nodes: it ends with the
+// store full on the backward side, as on a level too large for its store.
+void b_fills_a_small_store() {
+    thread_b().phase_switch_nodes = 20;
+    thread_b().node_limit = kSmallStore;
+    thread_b_main();
+}
+
 class Orchestration : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -159,6 +181,8 @@ class Orchestration : public ::testing::Test {
         thread_b_body = thread_b_main;
         extra_settings = ExtraSettings();
         release_extras();
+        thread_b().node_limit = search_b::NODE_LIMIT;
+        thread_b().phase_switch_nodes = search_b::PHASE_SWITCH_NODES;
     }
     int solve_with(void (*a)(), void (*b)(), const char* level = kOnePush) {
         load_level(level);
@@ -286,16 +310,61 @@ TEST_F(Orchestration, ExtrasTakeTheCoresTheThreadsLeave) {
     }
 }
 
+// The continuation takes the core of a thread B that filled its store, and
+// only then, and only when the larger store fits the ceiling.
+TEST_F(Orchestration, ContinuationTakesOnAFullThreadB) {
+    const struct {
+        const char* what;
+        bool enabled;
+        int64_t memory_mb;
+        void (*a)();
+        void (*b)();
+        const char* started;  // by winner letter
+    } cases[] = {
+        {"full store", true, 0, a_waits_then_stops, b_fills_a_small_store, "g"},
+        {"thread B gave up", true, 0, a_waits_then_stops, b_gives_up, "c"},
+        // Room for search C beside the two threads, not for the larger store.
+        {"no room for the larger store", true, 6000, a_waits_then_stops, b_fills_a_small_store, "c"},
+        {"off", false, 0, a_gives_up, b_fills_a_small_store, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        extra_settings = {c.enabled, 2, c.memory_mb};
+        const int result = solve_with(c.a, c.b, kFourBoxes);
+        std::string started;
+        for (int kind = 0; kind < EXTRA_KINDS; ++kind)
+            if (extra_slots[kind].started) started += extra_winner_letter(static_cast<ExtraKind>(kind));
+        EXPECT_EQ(started, c.started);
+        if (!c.enabled) {
+            EXPECT_EQ(result, board::STATUS_NO_SOLUTION);
+            EXPECT_EQ(level_winner, 0);
+            continue;
+        }
+        ASSERT_EQ(result, board::STATUS_SOLVED);
+        EXPECT_EQ(level_winner, c.started[0]);
+        ASSERT_NE(level_solution, nullptr);
+        EXPECT_EQ(level_solution->replay_check(), 1);
+        if (level_winner == 'g') {
+            // Thread B's nodes are its own; the continuation's are the extra's.
+            EXPECT_EQ(level_nodes_b, kSmallStore);
+            EXPECT_GT(level_nodes_extra, 0);
+            // Thread B is back on its own store for the next level.
+            EXPECT_EQ(thread_b().store.table_nodes, search_b::DEFAULT_STORE.table_nodes);
+            EXPECT_EQ(thread_b().node_limit, search_b::NODE_LIMIT);
+        }
+    }
+}
+
 TEST_F(Orchestration, ExtrasWaitWhileBothThreadsRun) {
     // Two threads on two allowed searches: no core is idle until the limit.
     run::time_limit_s = 1;
     extra_settings = {true, 2, 0};
     EXPECT_EQ(solve_with(a_waits_then_stops, b_waits_then_times_out, kTwoPushes), board::STATUS_TIME_UP);
-    EXPECT_FALSE(extra_slots[0].started);
+    EXPECT_FALSE(extra_slots[static_cast<int>(ExtraKind::SearchC)].started);
     // A thread's solution wins over an extra's that came before it.
     extra_settings = {true, 3, 0};
     EXPECT_EQ(solve_with(a_solves_after_extra, b_waits_then_times_out, kTwoPushes), board::STATUS_SOLVED);
-    EXPECT_TRUE(extra_slots[0].started);
+    EXPECT_TRUE(extra_slots[static_cast<int>(ExtraKind::SearchC)].started);
     EXPECT_EQ(level_winner, 'a');
 }
 
