@@ -57,39 +57,9 @@ bool IncrementalSolve::frozen_for_good(int d) {
 }
 
 bool IncrementalSolve::region_less_box(const uint64_t* region, uint64_t* child, int c, int d, int words) {
-    const int cells = lv.cell_count;
     // The square the box left joins the region alone unless it opens onto
-    // free floor outside it (d, taken by the box, is no longer free).
-    for (int dir = 0; dir < 4; ++dir) {
-        const int q = c + lv.dir_offset[dir];
-        if (bit_has(walk_free_bits, q, cells) && !bit_has(region, q, cells)) return false;
-    }
-    for (int i = 0; i < words; ++i) child[i] = region[i];
-    bit_set(child, c);
-    // d's side neighbours in the region must stay joined without d: two
-    // sides next to each other round d join through the corner between
-    // them. Ring order: up, up-right, right, down-right, down, down-left,
-    // left, up-left; sides at the even places.
-    bool in[8];
-    for (int r = 0; r < 8; ++r) in[r] = bit_has(child, d + lv.ring_offset[r], cells);
-    int group[4];
-    for (int k = 0; k < 4; ++k) group[k] = k;
-    for (int k = 0; k < 4; ++k) {
-        const int next = (k + 1) & 3;
-        if (in[2 * k] && in[2 * k + 1] && in[2 * next]) {
-            const int from = group[next], to = group[k];
-            for (int m = 0; m < 4; ++m)
-                if (group[m] == from) group[m] = to;
-        }
-    }
-    int first = -1;
-    for (int k = 0; k < 4; ++k) {
-        if (!in[2 * k]) continue;
-        if (first < 0) first = group[k];
-        if (group[k] != first) return false;
-    }
-    bit_clear(child, d);
-    return true;
+    // free floor outside it; d's side neighbours must stay joined without d.
+    return board::bit_region_moved_box(lv.grid, walk_free_bits, region, child, c, d, words);
 }
 
 int IncrementalSolve::push_reach_guarded(int k, int h, int p, int full) {
