@@ -97,7 +97,8 @@ TEST(Merge, ShardsOfSmallLevelsJoinIntoTheReportOfOneRun) {
     std::vector<std::string> command = {
         BIN + "/boxsolver-merge", "-in", levels, "-out", dir / "merged.txt", "-stats",
         dir / "merged.csv"};
-    for (const std::string& report : solve_shards(dir, levels, 4, time)) command.push_back(report);
+    const std::vector<std::string> shard_reports = solve_shards(dir, levels, 4, time);
+    for (const std::string& report : shard_reports) command.push_back(report);
     const ProgramRun merge = run(dir, command);
     ASSERT_EQ(merge.exit_code, 0) << merge.err;
     EXPECT_EQ(merge.out + merge.err, "");
@@ -113,6 +114,14 @@ TEST(Merge, ShardsOfSmallLevelsJoinIntoTheReportOfOneRun) {
     ASSERT_EQ(merged.entries.size(), 155u);
     ASSERT_EQ(one_stats.size(), 155u);
     ASSERT_EQ(merged_stats.size(), 155u);
+    // The shards' entries in order: what the merged report must say of each level.
+    std::vector<program_runner::Entry> from_shards;
+    for (const std::string& report : shard_reports) {
+        const auto shard = parse_report(read_file(report));
+        ASSERT_EQ(shard.problem, "") << report;
+        from_shards.insert(from_shards.end(), shard.entries.begin(), shard.entries.end());
+    }
+    ASSERT_EQ(from_shards.size(), 155u);
     for (size_t i = 0; i < merged.entries.size(); ++i) {
         const auto& m = merged.entries[i];
         const auto& o = one.entries[i];
@@ -121,13 +130,13 @@ TEST(Merge, ShardsOfSmallLevelsJoinIntoTheReportOfOneRun) {
         EXPECT_EQ(merged_stats[i][0], std::to_string(i + 1));
         EXPECT_EQ(m.map, o.map);
         EXPECT_EQ(m.solved, merged_stats[i][1] == "8");
-        // Each search thread is deterministic: with the same result and the
-        // same winner the two runs wrote the same solution. Which thread wins,
-        // and a level near the limit, may differ from run to run.
-        if (merged_stats[i][1] == one_stats[i][1] && merged_stats[i][3] == one_stats[i][3]) {
-            EXPECT_EQ(m.solved, o.solved);
-            EXPECT_EQ(m.solution, o.solution);
-        }
+        // The merge copies each shard's finding as it stands. The whole run is
+        // another run: at a limit of one second on the whole-second clock, a
+        // phase of a search may be cut short in one run and not in the other,
+        // and the same search then solves the level another way, so its text is
+        // not compared with the merged one.
+        EXPECT_EQ(m.solved, from_shards[i].solved);
+        EXPECT_EQ(m.solution, from_shards[i].solution);
     }
     // The independent checker: the merged report's levels are the collection's
     // in order, and every solution solves its level.
