@@ -187,6 +187,9 @@ class SearchC {
     int64_t cluster_tests = 0;  // pushes the cluster test examined (a closed area next to the pushed box)
     int64_t cluster_drops = 0;  // pushes dropped since the test proved a cluster dead
     int64_t cluster_resets = 0; // times the cluster table was emptied within a solve, its budget spent
+    // Per lane, the lowest bound of a position it expanded (0xffff: none):
+    // how near each search came, and where a search stalls on a plateau.
+    int32_t lowest_bound[C_LANES] = {};
     int32_t solution_pushes = 0;  // pushes of the solution found
     int32_t solved_by_lane = -1;  // the lane whose search found it (LANE_SETTINGS)
 
