@@ -753,9 +753,15 @@ int run_search_c_on_file(const char* path, int seconds, int weight, const char* 
                 std::printf(" pushes %d %s lane %d text %08x", c->solution().push_count(), valid ? "valid" : "INVALID",
                             c->solved_by_lane, text_hash);
             }
+            std::printf(" ms %lld cpu-ms %lld expanded %lld lowest-bound", static_cast<long long>(ms),
+                        static_cast<long long>(cpu_ms), static_cast<long long>(c->expansions));
+            // Per lane that searched; a lane that expanded nothing shows -.
+            for (int l = 0; l < search_c::C_LANES; ++l) {
+                if (c->lowest_bound[l] == 0xffff) std::printf("%s-", l == 0 ? " " : "/");
+                else std::printf("%s%d", l == 0 ? " " : "/", c->lowest_bound[l]);
+            }
             std::printf(
-                " ms %lld cpu-ms %lld expanded %lld corral-cuts %lld corral-dead %lld frozen %lld shut %lld fixed %lld tunnel %lld goal %lld cluster %lld/%lld\n",
-                static_cast<long long>(ms), static_cast<long long>(cpu_ms), static_cast<long long>(c->expansions),
+                " corral-cuts %lld corral-dead %lld frozen %lld shut %lld fixed %lld tunnel %lld goal %lld cluster %lld/%lld\n",
                 static_cast<long long>(c->corral_cuts), static_cast<long long>(c->corral_deads),
                 static_cast<long long>(c->frozen_drops), static_cast<long long>(c->shut_drops),
                 static_cast<long long>(c->fixed_drops),

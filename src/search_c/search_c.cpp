@@ -443,6 +443,7 @@ ResultC SearchC::search() {
         }
         node.closed = 1;
         ++expansions;
+        if (node.bound < lowest_bound[lane_]) lowest_bound[lane_] = node.bound;
         const Expansion e = expand(k);
         if (e == Expansion::Solved) return ResultC::Solved;
         if (e == Expansion::MemoryFull) return ResultC::MemoryFull;
@@ -465,6 +466,7 @@ ResultC SearchC::solve(const Level& level) {
     cluster_resets = 0;
     solution_pushes = 0;
     solved_by_lane = -1;
+    for (int l = 0; l < C_LANES; ++l) lowest_bound[l] = 0xffff;
     loaded_ = false;
     if (lane_ != 0) switch_lane(0);  // a solve starts in lane 0
     lane_count_ = portfolio && weight != 1 && portfolio_turn > 0 ? (plain_lane ? 3 : 2) : 1;

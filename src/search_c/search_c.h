@@ -64,7 +64,18 @@
 // (macros.cpp): a box pushed into a corridor goes on to its end, and a box
 // pushed onto a goal area's door goes on to the goal next in packing order.
 // An optional steer (packing.cpp, off by default: it cost more than it gained
-// on the small set) makes goals filled out of packing order dearer.
+// on the small set) makes goals filled out of packing order dearer. On the
+// two many-box goal-room levels of the hard set the search misses (levels 35
+// and 47), the weight's lane stops lowering its bound early (315 after about
+// 1,400 expansions, 563 after 2,900) and stays there to 10 s; the steer at
+// 1 to 5 left it there, and so did two rules tried beside it: dropping a push
+// from outside onto a goal while a goal of a higher layer of its area was
+// open and in the player's area (worse: 318 and 557), and a price per box
+// on an area's door while the area has an open goal (at 3 to 10 level 47's
+// lane came to 478, still unsolved at 60 s at 5, where hard levels it
+// solves took up to 13 times longer). On level 35 the goal room is not what
+// holds it: its doors are free and its deep goals filled, and the boxes
+// left stand packed in the far part of the level.
 //
 // All state is the object's: two objects search two levels at once. The
 // memory for the nodes is claimed once, when the object is made.
@@ -187,6 +198,9 @@ class SearchC {
     int64_t cluster_tests = 0;  // pushes the cluster test examined (a closed area next to the pushed box)
     int64_t cluster_drops = 0;  // pushes dropped since the test proved a cluster dead
     int64_t cluster_resets = 0; // times the cluster table was emptied within a solve, its budget spent
+    // Per lane, the lowest bound of a position it expanded (0xffff: none):
+    // how near each search came, and where a search stalls on a plateau.
+    int32_t lowest_bound[C_LANES] = {};
     int32_t solution_pushes = 0;  // pushes of the solution found
     int32_t solved_by_lane = -1;  // the lane whose search found it (LANE_SETTINGS)
 
