@@ -43,6 +43,7 @@ std::unique_ptr<ThreadB> ThreadB::create(unsigned char* arena) {
     b->cluster_used_b.slot = b->cluster_used_slots_b;
     b->cluster_b.used = &b->cluster_used_b;
     b->cluster_b.grid = &b->grid;
+    b->cluster_b.memo = &b->cluster_memo_b;
     return b;
 }
 
@@ -53,6 +54,8 @@ void ThreadB::take_position(const board::Level& level, const int32_t* map, const
     std::memcpy(search_map_b, map, sizeof(search_map_b));
     std::memcpy(box_squares_b, boxes, sizeof(int32_t) * static_cast<size_t>(count));
     box_count_b = count;
+    // The memo's splits read the goals, which the walls do not tell apart.
+    cluster_memo_b.forget();
 }
 
 void ThreadB::set_up_level(const board::Level& level) {
@@ -60,6 +63,7 @@ void ThreadB::set_up_level(const board::Level& level) {
     const int cells = level.cell_count;
     grid = board::make_grid(level.board_width, level.board_height, goal_map);
     std::memcpy(goal_map, level.goal_map, sizeof(int32_t) * cells);
+    cluster_memo_b.forget();
     std::memcpy(obstacle_map, level.obstacle_map, sizeof(int32_t) * cells);
     player_square = level.player_square;
     starts_solved = level.starts_solved;

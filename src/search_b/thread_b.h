@@ -346,6 +346,11 @@ class ThreadB {
     cluster::ClusterInstance<B_CLUSTER_BOXES> cluster_b;  // the instance; its table is b_region[0]
     int32_t cluster_used_slots_b[B_CLUSTER_TABLE_SLOTS];  // slots written since the table was emptied
     cluster::UsedSlots cluster_used_b;                     // their list
+    // The instance's memo of splits: a search's first position is often one an
+    // earlier test split already (same walls, cluster and player square), and
+    // the split depends on nothing else, so it is read back instead of filled.
+    // Forgotten with the table, with new walls and with a new level's goals.
+    cluster::ClusterMemo<B_CLUSTER_BOXES> cluster_memo_b;
 
     // --- Lifted areas ---
     LiftedAreas lifted;     // the position with the moving box lifted
