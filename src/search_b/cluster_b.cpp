@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "board/bit_flood.h"
 #include "board/board_utils.h"
 #include "search_b/thread_b.h"
 
@@ -49,6 +50,30 @@ ClusterAnswer ThreadB::cluster_search_b(int p, const int32_t* labels, int u, int
             }
         }
     }
+    return run_cluster_search_b(p);
+}
+
+// cluster_search_b with the areas as one bit set: a box borders them when it
+// lies in the set grown by a ring (a box is never in an area itself), which
+// is one bit per box instead of its eight ring squares.
+ClusterAnswer ThreadB::cluster_search_bits_b(int p, const uint64_t* areas) {
+    cluster::ClusterInstance<B_CLUSTER_BOXES>* c = &cluster_b;
+    const int cells = grid.cells;
+    uint64_t near[BIT_WORDS];
+    bit_dilate8(areas, near, bit_word_count(cells), grid.width);
+    const int n = box_count_b;
+    c->cluster_box_count = 0;
+    for (int i = 0; i < n; ++i) {
+        const int b = box_squares_b[i];
+        if (!bit_has(near, b, cells)) continue;
+        if (c->cluster_box_count == B_CLUSTER_BOXES) return ClusterAnswer::Crowded;
+        c->cluster_boxes[c->cluster_box_count++] = b;
+    }
+    return run_cluster_search_b(p);
+}
+
+ClusterAnswer ThreadB::run_cluster_search_b(int p) {
+    cluster::ClusterInstance<B_CLUSTER_BOXES>* c = &cluster_b;
     c->params.freeze = goal_room_mode == 1 ? cluster::FREEZE_ANY : cluster::FREEZE_OFF_GOAL;
     cluster::cluster_set_walls(c, search_map_b);
     // The family answers 1 for a dead cluster, its stop result when the stop
@@ -58,69 +83,81 @@ ClusterAnswer ThreadB::cluster_search_b(int p, const int32_t* labels, int u, int
     return r == 1 ? ClusterAnswer::Dead : ClusterAnswer::Open;
 }
 
-
 // The closed-area test with the player's area given by `in_player_area` (a
 // floor square in the player's area or not). Only the player's area, the
 // areas next to t and the areas next to the boxes bordering those are ever
-// looked at, so an area is labelled when it is first met instead of labelling
-// the whole board up front, and the player's area is never labelled. Labels
-// serve only to tell areas apart and an area is always labelled whole before
-// it is compared, so the answers are those of the whole-board labelling; a
-// square left at 0 lies in no area that is compared.
+// looked at, so an area is filled when it is first met instead of labelling
+// the whole board up front, and the player's area is never filled. Areas are
+// told apart by their place in closed_areas, and an area is always filled
+// whole before it is compared, so the answers are those of the whole-board
+// labelling. The areas are bit sets over the free squares: a fill is a few
+// word operations per step of its depth, and whether a box borders an area
+// is one bit of the area grown by a ring.
 template <class InPlayerArea>
 int ThreadB::closed_test(int t, int o, InPlayerArea in_player_area) {
-    int32_t labels[MAX_CELLS];
-    std::memset(labels, 0, sizeof(int32_t) * grid.cells);
-    int32_t next_label = 2;
-    auto label_at = [&](int q) -> int32_t {
-        if (labels[q] == 0) {
-            if (in_player_area(q)) return 1;
-            label_area(grid, search_map_b, labels, q, next_label++);
-        }
-        return labels[q];
+    const int cells = grid.cells;
+    const int words = bit_word_count(cells);
+    const int width = grid.width;
+    uint64_t free_bits[BIT_WORDS];
+    bits_of_value(search_map_b, cells, MAP_FREE, free_bits);
+    int area_total = 0;
+    auto area_of = [&](int i) { return closed_areas + static_cast<size_t>(i) * words; };
+    // The area of the free square q: its place in closed_areas, filled when
+    // first met, or -1 for the player's area.
+    auto area_at = [&](int q) -> int {
+        for (int i = 0; i < area_total; ++i)
+            if (bit_has(area_of(i), q, cells)) return i;
+        if (in_player_area(q)) return -1;
+        bit_fill(free_bits, area_of(area_total), q, words, width);
+        return area_total++;
     };
     int32_t areas[8];
     int area_count = 0;
     for (int k = 0; k < 8; ++k) {
         const int q = t + grid.ring_offset[k];
         if (search_map_b[q] != MAP_FREE) continue;
-        const int32_t l = label_at(q);
-        if (l == 1) continue;
+        const int l = area_at(q);
+        if (l < 0) continue;
         bool known = false;
         for (int i = 0; i < area_count; ++i) known = known || areas[i] == l;
         if (!known) areas[area_count++] = l;
     }
     if (area_count == 0) return 0;
 
+    bool crowded[8] = {};
     for (int i = 0; i < area_count; ++i) {
-        const ClusterAnswer r = cluster_search_b(o, labels, areas[i], -1);
+        const ClusterAnswer r = cluster_search_bits_b(o, area_of(areas[i]));
         if (r == ClusterAnswer::Dead) return 1;
-        if (r == ClusterAnswer::Crowded) areas[i] = 0;
+        if (r == ClusterAnswer::Crowded) crowded[i] = true;
     }
 
     const int n = box_count_b;
     for (int i = 0; i < area_count; ++i) {
-        const int32_t u = areas[i];
-        if (u == 0) continue;
+        if (crowded[i]) continue;
+        const int u = areas[i];
+        uint64_t near_u[BIT_WORDS];  // u grown by a ring: the boxes bordering u lie in it
+        bit_dilate8(area_of(u), near_u, words, width);
         int32_t partners[B_MAX_PARTNERS];
         int partner_count = 0;
         for (int j = 0; j < n && partner_count < B_MAX_PARTNERS; ++j) {
             const int b = box_squares_b[j];
-            bool touches = false;
-            for (int k = 0; k < 8 && !touches; ++k) touches = labels[b + grid.ring_offset[k]] == u;
-            if (!touches) continue;
+            if (!bit_has(near_u, b, cells)) continue;
             for (int k = 0; k < 8 && partner_count < B_MAX_PARTNERS; ++k) {
                 const int q = b + grid.ring_offset[k];
                 if (search_map_b[q] != MAP_FREE) continue;
-                const int32_t l = label_at(q);
-                if (l == 1 || l == u) continue;
+                const int l = area_at(q);
+                if (l < 0 || l == u) continue;
                 bool known = false;
                 for (int m = 0; m < partner_count; ++m) known = known || partners[m] == l;
                 if (!known) partners[partner_count++] = l;
             }
         }
         for (int m = 0; m < partner_count; ++m) {
-            if (cluster_search_b(o, labels, u, partners[m]) == ClusterAnswer::Dead) return 1;
+            uint64_t pair[BIT_WORDS];
+            const uint64_t* a = area_of(u);
+            const uint64_t* b = area_of(partners[m]);
+            for (int w = 0; w < words; ++w) pair[w] = a[w] | b[w];
+            if (cluster_search_bits_b(o, pair) == ClusterAnswer::Dead) return 1;
         }
     }
     return 0;

@@ -12,6 +12,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/cluster_family.h"
+#include "board/bit_flood.h"
 #include "board/board.h"
 #include "board/solution.h"
 #include "run/control.h"
@@ -176,6 +177,9 @@ class ThreadB {
     int cluster_test_closed_lifted_b(int t, int o);
     // The search on the boxes bordering area u (and v, unless -1) of `labels`.
     ClusterAnswer cluster_search_b(int p, const int32_t* labels, int u, int v);
+    // The same on the boxes bordering the squares of `areas` (a bit set of
+    // whole areas, board/bit_flood.h).
+    ClusterAnswer cluster_search_bits_b(int p, const uint64_t* areas);
     // Empties the cluster table (only the slots used since the last call) and the
     // generation counter; part of reset_node_store.
     void reset_cluster_table_b();
@@ -351,6 +355,11 @@ class ThreadB {
     // the split depends on nothing else, so it is read back instead of filled.
     // Forgotten with the table, with new walls and with a new level's goals.
     cluster::ClusterMemo<B_CLUSTER_BOXES> cluster_memo_b;
+    // The areas one closed-area test has filled, bit_word_count(cells) words
+    // each, in the order it met them: at most the eight next to the moved box
+    // and the partners of each.
+    static constexpr int MAX_CLOSED_AREAS = 8 + 8 * B_MAX_PARTNERS;
+    uint64_t closed_areas[MAX_CLOSED_AREAS * board::BIT_WORDS];
 
     // --- Lifted areas ---
     LiftedAreas lifted;     // the position with the moving box lifted
@@ -486,6 +495,8 @@ class ThreadB {
     // Cluster test steps.
     template <class InPlayerArea>
     int closed_test(int t, int o, InPlayerArea in_player_area);
+    // The search on the boxes collected into the instance's list.
+    ClusterAnswer run_cluster_search_b(int p);
     // Lifted areas steps.
     void mark_free_sides(uint8_t* sides) const;
     uint32_t free_sides_of(const int32_t* map, int s) const;

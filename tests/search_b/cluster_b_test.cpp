@@ -132,7 +132,9 @@ const std::vector<std::vector<std::string>> kClosedAreaBoards = {
 // whole-board labelling does.
 TEST_F(ClusterB, BoundedLabellingAnswersAsTheWholeBoard) {
     int dead = 0, compared = 0;
-    for (const auto& rows : kClosedAreaBoards) {
+    std::vector<std::vector<std::string>> boards = kClosedAreaBoards;
+    for (const auto& rows : search_b_test::random_boards(8)) boards.push_back(rows);
+    for (const auto& rows : boards) {
         load(rows);
         for (int j = 0; j < tb().box_count_b; ++j) {
             const int g = tb().box_squares_b[j];
