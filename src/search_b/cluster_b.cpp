@@ -50,13 +50,13 @@ ClusterAnswer ThreadB::cluster_search_b(int p, const int32_t* labels, int u, int
             }
         }
     }
-    return run_cluster_search_b(p);
+    return run_cluster_search_b(p, false);
 }
 
 // cluster_search_b with the areas as one bit set: a box borders them when it
 // lies in the set grown by a ring (a box is never in an area itself), which
 // is one bit per box instead of its eight ring squares.
-ClusterAnswer ThreadB::cluster_search_bits_b(int p, const uint64_t* areas) {
+ClusterAnswer ThreadB::cluster_search_bits_b(int p, const uint64_t* areas, bool walls_set) {
     cluster::ClusterInstance<B_CLUSTER_BOXES>* c = &cluster_b;
     const int cells = grid.cells;
     uint64_t near[BIT_WORDS];
@@ -69,18 +69,24 @@ ClusterAnswer ThreadB::cluster_search_bits_b(int p, const uint64_t* areas) {
         if (c->cluster_box_count == B_CLUSTER_BOXES) return ClusterAnswer::Crowded;
         c->cluster_boxes[c->cluster_box_count++] = b;
     }
-    return run_cluster_search_b(p);
+    return run_cluster_search_b(p, walls_set);
 }
 
-ClusterAnswer ThreadB::run_cluster_search_b(int p) {
+ClusterAnswer ThreadB::run_cluster_search_b(int p, bool walls_set) {
     cluster::ClusterInstance<B_CLUSTER_BOXES>* c = &cluster_b;
     c->params.freeze = goal_room_mode == 1 ? cluster::FREEZE_ANY : cluster::FREEZE_OFF_GOAL;
-    cluster::cluster_set_walls(c, search_map_b);
+    if (!walls_set) cluster::cluster_set_walls(c, search_map_b);
     // The family answers 1 for a dead cluster, its stop result when the stop
     // word or the deadline ended the search, and 0 when nothing was proven.
     const int r = cluster::cluster_search(c, p);
     if (r == B_CLUSTER_PARAMS.stop_result) return ClusterAnswer::Stopped;
     return r == 1 ? ClusterAnswer::Dead : ClusterAnswer::Open;
+}
+
+// search_map_b's free squares as a bit set, in a table of the object.
+const uint64_t* ThreadB::board_free_bits() {
+    bits_of_value(search_map_b, grid.cells, MAP_FREE, board_free);
+    return board_free;
 }
 
 // The closed-area test with the player's area given by `in_player_area` (a
@@ -94,21 +100,34 @@ ClusterAnswer ThreadB::run_cluster_search_b(int p) {
 // word operations per step of its depth, and whether a box borders an area
 // is one bit of the area grown by a ring.
 template <class InPlayerArea>
-int ThreadB::closed_test(int t, int o, InPlayerArea in_player_area) {
+int ThreadB::closed_test(int t, int o, const uint64_t* free_bits, InPlayerArea in_player_area) {
     const int cells = grid.cells;
     const int words = bit_word_count(cells);
     const int width = grid.width;
-    uint64_t free_bits[BIT_WORDS];
-    bits_of_value(search_map_b, cells, MAP_FREE, free_bits);
     int area_total = 0;
     auto area_of = [&](int i) { return closed_areas + static_cast<size_t>(i) * words; };
+    // Squares already found in the player's area: the ring squares of
+    // neighbouring boxes overlap, and a bit is cheaper than asking again.
+    uint64_t in_player[BIT_WORDS] = {};
+    // The squares of every area filled so far: a square outside them needs
+    // no look through the areas.
+    uint64_t filled[BIT_WORDS] = {};
     // The area of the free square q: its place in closed_areas, filled when
     // first met, or -1 for the player's area.
     auto area_at = [&](int q) -> int {
-        for (int i = 0; i < area_total; ++i)
-            if (bit_has(area_of(i), q, cells)) return i;
-        if (in_player_area(q)) return -1;
-        bit_fill(free_bits, area_of(area_total), q, words, width);
+        if (bit_has(in_player, q, cells)) return -1;
+        if (bit_has(filled, q, cells)) {
+            int i = 0;
+            while (!bit_has(area_of(i), q, cells)) ++i;
+            return i;
+        }
+        if (in_player_area(q)) {
+            bit_set(in_player, q);
+            return -1;
+        }
+        uint64_t* const area = area_of(area_total);
+        bit_fill(free_bits, area, q, words, width);
+        for (int w = 0; w < words; ++w) filled[w] |= area[w];
         return area_total++;
     };
     int32_t areas[8];
@@ -124,11 +143,15 @@ int ThreadB::closed_test(int t, int o, InPlayerArea in_player_area) {
     }
     if (area_count == 0) return 0;
 
+    // The board's walls do not change while the test runs: once a search has
+    // set them on the cluster board, the later ones need not look again.
+    bool walls_set = false;
     bool crowded[8] = {};
     for (int i = 0; i < area_count; ++i) {
-        const ClusterAnswer r = cluster_search_bits_b(o, area_of(areas[i]));
+        const ClusterAnswer r = cluster_search_bits_b(o, area_of(areas[i]), walls_set);
         if (r == ClusterAnswer::Dead) return 1;
         if (r == ClusterAnswer::Crowded) crowded[i] = true;
+        walls_set = walls_set || r != ClusterAnswer::Crowded;
     }
 
     const int n = box_count_b;
@@ -157,7 +180,9 @@ int ThreadB::closed_test(int t, int o, InPlayerArea in_player_area) {
             const uint64_t* a = area_of(u);
             const uint64_t* b = area_of(partners[m]);
             for (int w = 0; w < words; ++w) pair[w] = a[w] | b[w];
-            if (cluster_search_bits_b(o, pair) == ClusterAnswer::Dead) return 1;
+            const ClusterAnswer r = cluster_search_bits_b(o, pair, walls_set);
+            if (r == ClusterAnswer::Dead) return 1;
+            walls_set = walls_set || r != ClusterAnswer::Crowded;
         }
     }
     return 0;
@@ -178,7 +203,7 @@ int ThreadB::cluster_test_b(int t, int o, const int32_t* reach) {
     }
     if (!closed) return 0;
     // The own fill is the player's area itself; a caller's reach only gates.
-    if (own) return closed_test(t, o, [&](int q) { return own_reach[q] != 0; });
+    if (own) return closed_test(t, o, board_free_bits(), [&](int q) { return own_reach[q] != 0; });
     return cluster_test_closed_b(t, o);
 }
 
@@ -186,13 +211,18 @@ int ThreadB::cluster_test_closed_b(int t, int o) {
     int32_t reach[MAX_CELLS];
     std::memset(reach, 0, sizeof(int32_t) * grid.cells);
     reach_fill(grid, search_map_b, reach, o);
-    return closed_test(t, o, [&](int q) { return reach[q] != 0; });
+    return closed_test(t, o, board_free_bits(), [&](int q) { return reach[q] != 0; });
 }
 
 int ThreadB::cluster_test_closed_lifted_b(int t, int o) {
     const int piece = lifted_piece(t, o);
     const int32_t area = lifted.label[o];
-    return closed_test(t, o, [&](int q) { return lifted.label[q] == area && lifted_piece(t, q) == piece; });
+    // The lifted board's free squares less t are search_map_b's.
+    uint64_t free_bits[BIT_WORDS];
+    for (int w = 0; w < bit_word_count(grid.cells); ++w) free_bits[w] = lifted.free_bits[w];
+    bit_clear(free_bits, t);
+    return closed_test(t, o, free_bits,
+                       [&](int q) { return lifted.label[q] == area && lifted_piece(t, q) == piece; });
 }
 
 }  // namespace search_b

@@ -178,8 +178,9 @@ class ThreadB {
     // The search on the boxes bordering area u (and v, unless -1) of `labels`.
     ClusterAnswer cluster_search_b(int p, const int32_t* labels, int u, int v);
     // The same on the boxes bordering the squares of `areas` (a bit set of
-    // whole areas, board/bit_flood.h).
-    ClusterAnswer cluster_search_bits_b(int p, const uint64_t* areas);
+    // whole areas, board/bit_flood.h). `walls_set`: the cluster board's walls
+    // are search_map_b's already (an earlier search of the same test set them).
+    ClusterAnswer cluster_search_bits_b(int p, const uint64_t* areas, bool walls_set = false);
     // Empties the cluster table (only the slots used since the last call) and the
     // generation counter; part of reset_node_store.
     void reset_cluster_table_b();
@@ -360,6 +361,7 @@ class ThreadB {
     // and the partners of each.
     static constexpr int MAX_CLOSED_AREAS = 8 + 8 * B_MAX_PARTNERS;
     uint64_t closed_areas[MAX_CLOSED_AREAS * board::BIT_WORDS];
+    uint64_t board_free[board::BIT_WORDS];  // board_free_bits' answer
 
     // --- Lifted areas ---
     LiftedAreas lifted;     // the position with the moving box lifted
@@ -493,10 +495,12 @@ class ThreadB {
     void grow_index();
     SearchNode* probe(int player, int present, uint32_t h);
     // Cluster test steps.
+    // `free_bits`: search_map_b's free squares as a bit set.
     template <class InPlayerArea>
-    int closed_test(int t, int o, InPlayerArea in_player_area);
+    int closed_test(int t, int o, const uint64_t* free_bits, InPlayerArea in_player_area);
+    const uint64_t* board_free_bits();
     // The search on the boxes collected into the instance's list.
-    ClusterAnswer run_cluster_search_b(int p);
+    ClusterAnswer run_cluster_search_b(int p, bool walls_set);
     // Lifted areas steps.
     void mark_free_sides(uint8_t* sides) const;
     uint32_t free_sides_of(const int32_t* map, int s) const;
