@@ -108,10 +108,11 @@ int ThreadB::closed_test(int t, int o, const uint64_t* free_bits, InPlayerArea i
     auto area_of = [&](int i) { return closed_areas + static_cast<size_t>(i) * words; };
     // Squares already found in the player's area: the ring squares of
     // neighbouring boxes overlap, and a bit is cheaper than asking again.
-    uint64_t in_player[BIT_WORDS] = {};
-    // The squares of every area filled so far: a square outside them needs
-    // no look through the areas.
-    uint64_t filled[BIT_WORDS] = {};
+    // And the squares of every area filled so far: a square outside them
+    // needs no look through the areas. Only the board's words are cleared.
+    uint64_t in_player[BIT_WORDS];
+    uint64_t filled[BIT_WORDS];
+    for (int w = 0; w < words; ++w) in_player[w] = filled[w] = 0;
     // The area of the free square q: its place in closed_areas, filled when
     // first met, or -1 for the player's area.
     auto area_at = [&](int q) -> int {
