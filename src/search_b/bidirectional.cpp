@@ -362,6 +362,15 @@ Step ThreadB::expand_backward() {
 
 Outcome ThreadB::bidirectional_search() {
     if (arena_b == nullptr) return Outcome::NoSolution;
+    // search_map_b's walls stay as they are until this search returns: once a
+    // cluster search has set them on the cluster board, none after it needs
+    // to compare them again.
+    struct SteadyWalls {
+        ThreadB* b;
+        ~SteadyWalls() { b->walls_steady = b->walls_on_cluster_board = false; }
+    } steady{this};
+    walls_steady = true;
+    walls_on_cluster_board = false;
     const int n = box_count_b;
     mark_tunnels_b();
 

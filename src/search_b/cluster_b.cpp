@@ -75,7 +75,10 @@ ClusterAnswer ThreadB::cluster_search_bits_b(int p, const uint64_t* areas, bool 
 ClusterAnswer ThreadB::run_cluster_search_b(int p, bool walls_set) {
     cluster::ClusterInstance<B_CLUSTER_BOXES>* c = &cluster_b;
     c->params.freeze = goal_room_mode == 1 ? cluster::FREEZE_ANY : cluster::FREEZE_OFF_GOAL;
-    if (!walls_set) cluster::cluster_set_walls(c, search_map_b);
+    if (!walls_set && !walls_on_cluster_board) {
+        cluster::cluster_set_walls(c, search_map_b);
+        walls_on_cluster_board = walls_steady;
+    }
     // The family answers 1 for a dead cluster, its stop result when the stop
     // word or the deadline ended the search, and 0 when nothing was proven.
     const int r = cluster::cluster_search(c, p);

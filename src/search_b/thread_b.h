@@ -362,6 +362,11 @@ class ThreadB {
     static constexpr int MAX_CLOSED_AREAS = 8 + 8 * B_MAX_PARTNERS;
     uint64_t closed_areas[MAX_CLOSED_AREAS * board::BIT_WORDS];
     uint64_t board_free[board::BIT_WORDS];  // board_free_bits' answer
+    // Set while the bidirectional search runs, whose search_map_b keeps its walls.
+    bool walls_steady;
+    // Set while walls_steady once a cluster search has set those walls on the
+    // cluster board: the later searches leave the board's walls alone.
+    bool walls_on_cluster_board;
 
     // --- Lifted areas ---
     LiftedAreas lifted;     // the position with the moving box lifted
