@@ -354,7 +354,8 @@ class ThreadB {
     // The instance's memo of splits: a search's first position is often one an
     // earlier test split already (same walls, cluster and player square), and
     // the split depends on nothing else, so it is read back instead of filled.
-    // Forgotten with the table, with new walls and with a new level's goals.
+    // Forgotten with the table, with new walls and with a new level's goals;
+    // the instance uses it from set_up_level on, not after take_position.
     cluster::ClusterMemo<B_CLUSTER_BOXES> cluster_memo_b;
     // The areas one closed-area test has filled, bit_word_count(cells) words
     // each, in the order it met them: at most the eight next to the moved box
