@@ -227,11 +227,12 @@ std::vector<int> answers_on_one_table() {
 // answers, test for test, with it and without it, as it is read again and
 // again over one table.
 TEST_F(ClusterB, MemoOfSplitsChangesNoAnswer) {
-    auto* const memo = tb().cluster_b.memo;
-    ASSERT_NE(memo, nullptr);
+    auto* const memo = &tb().cluster_memo_b;
     int dead = 0, open = 0;
     for (const auto& rows : kClosedAreaBoards) {
         load(rows);
+        // A level set up for the searches has its instance use the memo.
+        ASSERT_EQ(tb().cluster_b.memo, memo);
         const std::vector<int> with_memo = answers_on_one_table();
         tb().cluster_b.memo = nullptr;
         const std::vector<int> without = answers_on_one_table();
