@@ -55,6 +55,31 @@ int ThreadB::priority_from_reach(int32_t* reach) {
     return others <= 4 ? 4 - others : 0;
 }
 
+namespace {
+
+// boxes_goals_matchable for one box moved about, the others standing still:
+// the answer depends only on the mask of the square the box is moved to, and
+// one box's list meets few different masks, so it keeps the answers it had.
+struct MatchAnswers {
+    static constexpr int SIZE = 8;
+    int32_t mask[SIZE];
+    bool answer[SIZE];
+    int count = 0;
+    // The answer with box j of `boxes` on a square of mask `m`.
+    bool matchable(const int32_t* masks, const int32_t* boxes, int n, int32_t m) {
+        for (int i = 0; i < count; ++i)
+            if (mask[i] == m) return answer[i];
+        const bool a = boxes_goals_matchable(masks, boxes, n) != 0;
+        if (count < SIZE) {
+            mask[count] = m;
+            answer[count++] = a;
+        }
+        return a;
+    }
+};
+
+}  // namespace
+
 ThreadB::ChildArea ThreadB::child_area(int t, int o) const {
     const int piece = lifted_piece(t, o);
     const int first = piece >= 0 ? lifted.sub_min[piece] : lifted.first[lifted.label[o]];
@@ -150,6 +175,7 @@ Step ThreadB::push_children(SearchNode* r, int player, int skip, bool start_leve
         walk_lifted_box_area(g);
         const int count = lifted_push_list(g, player, !start_level, push_sides, push_squares, push_links);
         stamp_list(count);
+        MatchAnswers matches;
         int kept = 0;
         int solving = 0;  // list entry that puts the box on a goal with all others on theirs
         for (int e = 1; e < count; ++e) {
@@ -168,7 +194,7 @@ Step ThreadB::push_children(SearchNode* r, int player, int skip, bool start_leve
             search_map_b[t] = MAP_BOX;
             if (check_frozen_box(grid, search_map_b, t) != 1 &&
                 (square_goal_mask_b[t] == square_goal_mask_b[g] ||
-                 boxes_goals_matchable(square_goal_mask_b, box_squares_b, n) != 0)) {
+                 matches.matchable(square_goal_mask_b, box_squares_b, n, square_goal_mask_b[t]))) {
                 const ChildArea child = child_area(t, o);
                 if (!child_closes_area(child) || cluster_test_closed_lifted_b(t, o) != 1) {
                     const uint32_t h = hash_of_key_sum(others_sum + square_key(t), child.player);
@@ -281,6 +307,7 @@ Step ThreadB::expand_backward_node(SearchNode* r) {
         walk_lifted_box_area(e);
         const int count = lifted_pull_list(e, r->player, push_sides, push_squares, push_links);
         stamp_list(count);
+        MatchAnswers matches;
         int kept = 0;
         for (int k = 1; k < count; ++k) {
             const int h = push_squares[k];
@@ -288,7 +315,7 @@ Step ThreadB::expand_backward_node(SearchNode* r) {
             if (square_box_mask_b[h] == 0 || tunnel_stop[h] == 1 || exit_also_reached(h)) continue;
             box_squares_b[j] = h;
             if (square_box_mask_b[h] != square_box_mask_b[e] &&
-                boxes_goals_matchable(square_box_mask_b, box_squares_b, n) == 0)
+                !matches.matchable(square_box_mask_b, box_squares_b, n, square_box_mask_b[h]))
                 continue;
             const ChildArea child = child_area(h, q);
             const uint32_t hash = hash_of_key_sum(others_sum + square_key(h), child.player);
@@ -344,6 +371,15 @@ Outcome ThreadB::bidirectional_search() {
     store_filled = false;
     limit_node = nullptr;
     if (arena_b == nullptr) return Outcome::NoSolution;
+    // search_map_b's walls stay as they are until this search returns: once a
+    // cluster search has set them on the cluster board, none after it needs
+    // to compare them again.
+    struct SteadyWalls {
+        ThreadB* b;
+        ~SteadyWalls() { b->walls_steady = b->walls_on_cluster_board = false; }
+    } steady{this};
+    walls_steady = true;
+    walls_on_cluster_board = false;
     const int n = box_count_b;
     mark_tunnels_b();
 

@@ -118,6 +118,7 @@ void ThreadB::walk_lifted_areas() {
     const int cells = grid.cells;
     std::memset(a.label, 0, sizeof(int32_t) * cells);
     mark_free_sides(a.free_sides);
+    bits_of_value(search_map_b, cells, MAP_FREE, a.free_bits);
     a.count = 0;
     int32_t discovered = 0;
     for (int s = 0; s < cells; ++s) {
@@ -134,6 +135,7 @@ int ThreadB::label_node_areas(int player) {
     std::memset(n.label, 0, sizeof(int32_t) * cells);
     n.first[1] = reach_fill(grid, search_map_b, n.label, player);
     mark_free_sides(n.free_sides);
+    bits_of_value(search_map_b, cells, MAP_FREE, n.free_bits);
     int32_t next = 2;
     for (int s = 0; s < cells; ++s) {
         if (search_map_b[s] != MAP_FREE || n.label[s] != 0) continue;
@@ -167,6 +169,8 @@ void ThreadB::walk_lifted_box_area(int g) {
     // towards g.
     std::memcpy(a.free_sides, n.free_sides, grid.cells);
     for (int d = 0; d < 4; ++d) a.free_sides[g + grid.dir_offset[d]] |= static_cast<uint8_t>(1u << ((d + 2) & 3));
+    for (int w = 0; w < bit_word_count(grid.cells); ++w) a.free_bits[w] = n.free_bits[w];
+    bit_set(a.free_bits, g);
     a.count = n.count - joined_count + 1;
     a.first[1] = first;
     walk_area(first, 1, 0);

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "board/bit_flood.h"
 #include "board/board.h"
 
 namespace search_b {
@@ -29,6 +30,7 @@ struct LiftedAreas {
     int32_t first[board::MAX_CELLS + 1];  // smallest square of each area, where its walk began
     int32_t cut_children[board::MAX_CELLS];  // subtrees cut off when a box stands on the square
     int32_t count;                        // number of areas
+    uint64_t free_bits[board::BIT_WORDS];  // the walked board's free squares as a bit set
 };
 
 // The areas of the search position itself, every box on search_map_b: the
@@ -39,6 +41,7 @@ struct NodeAreas {
     uint8_t free_sides[board::MAX_CELLS];  // bits (1 << d) of the free neighbours, every square but walls
     int32_t first[board::MAX_CELLS + 1];
     int32_t count;
+    uint64_t free_bits[board::BIT_WORDS];  // the position's free squares as a bit set
 };
 
 }  // namespace search_b

@@ -56,6 +56,10 @@ void ThreadB::take_position(const board::Level& level, const int32_t* map, const
     std::memcpy(search_map_b, map, sizeof(search_map_b));
     std::memcpy(box_squares_b, boxes, sizeof(int32_t) * static_cast<size_t>(count));
     box_count_b = count;
+    // A tool that takes one drawn position after another, each of its own
+    // geometry, would have the memo emptied whole for every test (a new
+    // geometry clears it) and meet no split twice: it tests without it.
+    cluster_b.memo = nullptr;
 }
 
 void ThreadB::set_up_level(const board::Level& level) {
@@ -63,6 +67,9 @@ void ThreadB::set_up_level(const board::Level& level) {
     const int cells = level.cell_count;
     grid = board::make_grid(level.board_width, level.board_height, goal_map);
     std::memcpy(goal_map, level.goal_map, sizeof(int32_t) * cells);
+    // The memo's splits read the goals, which the walls do not tell apart.
+    cluster_b.memo = &cluster_memo_b;
+    cluster_memo_b.forget();
     std::memcpy(obstacle_map, level.obstacle_map, sizeof(int32_t) * cells);
     player_square = level.player_square;
     starts_solved = level.starts_solved;

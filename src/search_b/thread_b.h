@@ -12,6 +12,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/cluster_family.h"
+#include "board/bit_flood.h"
 #include "board/board.h"
 #include "board/solution.h"
 #include "run/control.h"
@@ -193,6 +194,10 @@ class ThreadB {
     int cluster_test_closed_lifted_b(int t, int o);
     // The search on the boxes bordering area u (and v, unless -1) of `labels`.
     ClusterAnswer cluster_search_b(int p, const int32_t* labels, int u, int v);
+    // The same on the boxes bordering the squares of `areas` (a bit set of
+    // whole areas, board/bit_flood.h). `walls_set`: the cluster board's walls
+    // are search_map_b's already (an earlier search of the same test set them).
+    ClusterAnswer cluster_search_bits_b(int p, const uint64_t* areas, bool walls_set = false);
     // Empties the cluster table (only the slots used since the last call) and the
     // generation counter; part of reset_node_store.
     void reset_cluster_table_b();
@@ -377,6 +382,23 @@ class ThreadB {
     cluster::ClusterInstance<B_CLUSTER_BOXES> cluster_b;  // the instance; its table is b_region[0]
     int32_t cluster_used_slots_b[B_CLUSTER_TABLE_SLOTS];  // slots written since the table was emptied
     cluster::UsedSlots cluster_used_b;                     // their list
+    // The instance's memo of splits: a search's first position is often one an
+    // earlier test split already (same walls, cluster and player square), and
+    // the split depends on nothing else, so it is read back instead of filled.
+    // Forgotten with the table, with new walls and with a new level's goals;
+    // the instance uses it from set_up_level on, not after take_position.
+    cluster::ClusterMemo<B_CLUSTER_BOXES> cluster_memo_b;
+    // The areas one closed-area test has filled, bit_word_count(cells) words
+    // each, in the order it met them: at most the eight next to the moved box
+    // and the partners of each.
+    static constexpr int MAX_CLOSED_AREAS = 8 + 8 * B_MAX_PARTNERS;
+    uint64_t closed_areas[MAX_CLOSED_AREAS * board::BIT_WORDS];
+    uint64_t board_free[board::BIT_WORDS];  // board_free_bits' answer
+    // Set while the bidirectional search runs, whose search_map_b keeps its walls.
+    bool walls_steady;
+    // Set while walls_steady once a cluster search has set those walls on the
+    // cluster board: the later searches leave the board's walls alone.
+    bool walls_on_cluster_board;
 
     // --- Lifted areas ---
     LiftedAreas lifted;     // the position with the moving box lifted
@@ -516,8 +538,12 @@ class ThreadB {
     void grow_index();
     SearchNode* probe(int player, int present, uint32_t h);
     // Cluster test steps.
+    // `free_bits`: search_map_b's free squares as a bit set.
     template <class InPlayerArea>
-    int closed_test(int t, int o, InPlayerArea in_player_area);
+    int closed_test(int t, int o, const uint64_t* free_bits, InPlayerArea in_player_area);
+    const uint64_t* board_free_bits();
+    // The search on the boxes collected into the instance's list.
+    ClusterAnswer run_cluster_search_b(int p, bool walls_set);
     // Lifted areas steps.
     void mark_free_sides(uint8_t* sides) const;
     uint32_t free_sides_of(const int32_t* map, int s) const;

@@ -132,7 +132,9 @@ const std::vector<std::vector<std::string>> kClosedAreaBoards = {
 // whole-board labelling does.
 TEST_F(ClusterB, BoundedLabellingAnswersAsTheWholeBoard) {
     int dead = 0, compared = 0;
-    for (const auto& rows : kClosedAreaBoards) {
+    std::vector<std::vector<std::string>> boards = kClosedAreaBoards;
+    for (const auto& rows : search_b_test::random_boards(8)) boards.push_back(rows);
+    for (const auto& rows : boards) {
         load(rows);
         for (int j = 0; j < tb().box_count_b; ++j) {
             const int g = tb().box_squares_b[j];
@@ -191,6 +193,55 @@ TEST_F(ClusterB, BoundedLabellingAnswersAsTheWholeBoard) {
     }
     EXPECT_GT(dead, 0);
     EXPECT_GT(compared - dead, 0);
+}
+
+// The answers of a run of closed-area tests on one table, never emptied in
+// between, for every box of the board moved to every square next to which
+// the player can stand; twice over, so that the second round meets every
+// first position of the first again.
+std::vector<int> answers_on_one_table() {
+    std::vector<int> answers;
+    tb().reset_node_store();
+    for (int round = 0; round < 2; ++round) {
+        for (int j = 0; j < tb().box_count_b; ++j) {
+            const int g = tb().box_squares_b[j];
+            tb().search_map_b[g] = MAP_FREE;
+            for (int t = 0; t < lv.cell_count; ++t) {
+                for (int d = 0; d < 4; ++d) {
+                    const int o = t - lv.dir_offset[d];
+                    if (tb().search_map_b[t] != MAP_FREE || tb().search_map_b[o] != MAP_FREE) continue;
+                    tb().box_squares_b[j] = t;
+                    tb().search_map_b[t] = MAP_BOX;
+                    answers.push_back(tb().cluster_test_closed_b(t, o));
+                    tb().search_map_b[t] = MAP_FREE;
+                }
+            }
+            tb().box_squares_b[j] = g;
+            tb().search_map_b[g] = MAP_BOX;
+        }
+    }
+    return answers;
+}
+
+// The memo of splits hands back what the splits would have been: the same
+// answers, test for test, with it and without it, as it is read again and
+// again over one table.
+TEST_F(ClusterB, MemoOfSplitsChangesNoAnswer) {
+    auto* const memo = &tb().cluster_memo_b;
+    int dead = 0, open = 0;
+    for (const auto& rows : kClosedAreaBoards) {
+        load(rows);
+        // A level set up for the searches has its instance use the memo.
+        ASSERT_EQ(tb().cluster_b.memo, memo);
+        const std::vector<int> with_memo = answers_on_one_table();
+        tb().cluster_b.memo = nullptr;
+        const std::vector<int> without = answers_on_one_table();
+        tb().cluster_b.memo = memo;
+        ASSERT_EQ(with_memo, without);
+        for (const int a : with_memo) (a == 1 ? dead : open) += 1;
+    }
+    EXPECT_GT(dead, 0);
+    EXPECT_GT(open, 0);
 }
 
 TEST_F(ClusterB, AnswersZeroWithoutSearchingWhenNoClosedFloorTouchesTheBox) {

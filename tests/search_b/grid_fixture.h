@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,26 @@ inline void load_grid(const std::vector<std::string>& rows) {
 }
 
 inline int sq(int row, int col) { return row * driver::level().board_width + col; }
+
+// Random walled boards (fixed seed) for the tests that hold a faster way
+// against a plain one: walls and boxes strewn over the inside, so that areas
+// split, join and cut in ways no drawn board thinks of.
+inline std::vector<std::vector<std::string>> random_boards(int count) {
+    std::mt19937 rng(20270104u);
+    std::vector<std::vector<std::string>> boards;
+    for (int b = 0; b < count; ++b) {
+        const int w = 7 + b % 4, h = 6 + b % 3;
+        std::vector<std::string> rows(h, std::string(w, '#'));
+        for (int r = 1; r + 1 < h; ++r) {
+            for (int c = 1; c + 1 < w; ++c) {
+                const unsigned x = rng() % 100;
+                rows[r][c] = x < 22 ? '#' : x < 40 ? '$' : ' ';
+            }
+        }
+        boards.push_back(rows);
+    }
+    return boards;
+}
 
 // Three boxes around the player in a small room: a level the bidirectional
 // search solves from either side.
