@@ -110,6 +110,7 @@ void print_tunnel_marks() {
 // search in, the plan lines are left out.
 void print_first_plan() {
     if (run::arena_ready != 1) return;
+    run::start_level_clock();
     run::deadline.store(run::clock_seconds() + run::time_limit_s);
     search_a::IncrementalSolve& solve = search_a::incremental();
     out += solve.plan_lines(solve.make_first_plan(level()));

@@ -191,6 +191,7 @@ int solve_level() {
 
     run::status_a.store(0);
     run::status_b.store(0);
+    run::start_level_clock();
     const int64_t t = run::clock_seconds();
     run::deadline.store(t + run::time_limit_s);
     run::solve_start_time = t;

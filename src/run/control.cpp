@@ -24,10 +24,22 @@ int32_t arena_ready = 0;
 // Bytes of the room after arena B that are open (writable) now.
 static size_t arena_b_room_open = 0;
 
-int64_t clock_seconds() {
+// Nanoseconds of the monotonic clock at which the present level's seconds begin.
+static std::atomic<int64_t> clock_origin_ns{0};
+
+static int64_t monotonic_ns() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-    return static_cast<int64_t>(ts.tv_sec);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+int64_t clock_seconds() {
+    // The origin never lies ahead of the clock, so the quotient is a floor.
+    return (monotonic_ns() - clock_origin_ns.load(std::memory_order_relaxed)) / 1000000000;
+}
+
+void start_level_clock() {
+    clock_origin_ns.store(monotonic_ns(), std::memory_order_relaxed);
 }
 
 unsigned char* map_zero_pages(size_t size) {

@@ -33,8 +33,14 @@ extern unsigned char* arena_a;
 extern unsigned char* arena_b;
 extern int32_t arena_ready;  // 1 once both arenas are mapped
 
-// Wall clock in whole seconds (monotonic, so a clock change cannot end a level).
+// Wall clock in whole seconds (monotonic, so a clock change cannot end a level),
+// counted from the moment of the last `start_level_clock` (from the clock's
+// own zero before the first). The driver starts the clock as it starts each
+// level, so every level has its whole time limit: counted from a shared second
+// boundary, a level that began late in a second lost that fraction of its
+// limit, and how much it lost depended on how long the levels before it took.
 int64_t clock_seconds();
+void start_level_clock();
 
 // The deadline is a whole second of the clock. The searches' loops follow one
 // of two rules, each its own test, and each loop uses the rule its search was

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "board/board.h"
 #include "board/solution.h"
@@ -405,6 +407,22 @@ TEST_F(Orchestration, DeadlineStopsBothThreads) {
     run::time_limit_s = 1;
     EXPECT_EQ(solve_with(a_waits_then_stops, b_waits_then_times_out), board::STATUS_TIME_UP);
     EXPECT_GE(elapsed_s, 1);
+}
+
+TEST_F(Orchestration, ALevelBegunLateInASecondHasItsWholeLimit) {
+    // Begun when the monotonic clock is most of the way through a second: a
+    // limit counted from the clock's own second boundaries would end the level
+    // a few hundred milliseconds after it began.
+    using namespace std::chrono;
+    for (;;) {
+        const int64_t ms = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() % 1000;
+        if (ms >= 700 && ms < 900) break;
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+    run::time_limit_s = 1;
+    EXPECT_EQ(solve_with(a_waits_then_stops, b_waits_then_times_out), board::STATUS_TIME_UP);
+    // The coarse clock may read a few milliseconds early.
+    EXPECT_GE(level_milliseconds, 980);
 }
 
 TEST_F(Orchestration, ANegativeLimitStopsAtTheFirstPoll) {
