@@ -119,7 +119,9 @@ TEST_F(Bidirectional, VerdictsAreTrue) {
         SCOPED_TRACE(c.name);
         prepare(c.level);
         EXPECT_EQ(status_code(tb().run_method_b()), c.status) << c.name;
-        if (c.status == STATUS_SOLVED) EXPECT_TRUE(handover_solves()) << c.name;
+        if (c.status == STATUS_SOLVED) {
+            EXPECT_TRUE(handover_solves()) << c.name;
+        }
         EXPECT_TRUE(no_box_on_search_map()) << c.name;
     }
 }

@@ -183,7 +183,9 @@ TEST_F(ClusterB, BoundedLabellingAnswersAsTheWholeBoard) {
                         ASSERT_EQ(lifted_answer, expected)
                             << "box " << g << " to " << t << " player " << o << " walk " << walk;
                         ASSERT_EQ(own_reach, given_reach) << "box " << g << " to " << t << " player " << o;
-                        if (given_reach != 0) ASSERT_EQ(given_reach, expected);
+                        if (given_reach != 0) {
+                            ASSERT_EQ(given_reach, expected);
+                        }
                         dead += expected;
                         ++compared;
                     }

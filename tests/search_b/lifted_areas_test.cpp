@@ -146,7 +146,9 @@ TEST(LiftedAreas, ABoxThatCutsNothingOffInOneAreaClosesNone) {
             reach_fill(lv.grid, tb().search_map_b, mark, o);
             for (int k = 0; k < 8; ++k) {
                 const int q = t + lv.ring_offset[k];
-                if (tb().search_map_b[q] == MAP_FREE) EXPECT_NE(mark[q], 0) << t << " " << o << " " << q;
+                if (tb().search_map_b[q] == MAP_FREE) {
+                    EXPECT_NE(mark[q], 0) << t << " " << o << " " << q;
+                }
             }
             ++checked;
         }
