@@ -198,8 +198,13 @@ void run_extra(int kind) {
             status = fallback_extra.object->fallback_alone(level());
             break;
     }
-    slot.state.store(status == board::STATUS_SOLVED ? ExtraState::Solved : ExtraState::Ended,
-                     std::memory_order_release);
+    // Whatever each search calls its end at the limit (its own deadline
+    // test, or the stop word the driver sets at the deadline), an extra that
+    // had not ended before the limit ran to it.
+    const ExtraState end = status == board::STATUS_SOLVED ? ExtraState::Solved
+                           : run::deadline_reached()      ? ExtraState::TimeUp
+                                                          : ExtraState::Ended;
+    slot.state.store(end, std::memory_order_release);
     run::notify_status_changed();
 }
 

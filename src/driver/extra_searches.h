@@ -40,9 +40,11 @@ constexpr int EXTRA_KINDS = 3;
 char extra_winner_letter(ExtraKind kind);
 
 // What an extra is doing on the current level. Written by its thread (Solved,
-// Ended, each a release followed by run::notify_status_changed) and by the
-// driver (Idle, Running before the thread starts).
-enum class ExtraState : int32_t { Idle, Running, Solved, Ended };
+// Ended or TimeUp, each a release followed by run::notify_status_changed) and
+// by the driver (Idle, Running before the thread starts). TimeUp: it was still
+// searching when the level's limit came, so the level ran to its limit even
+// where both threads had ended on their own before it.
+enum class ExtraState : int32_t { Idle, Running, Solved, Ended, TimeUp };
 
 // How the run may use the machine beyond the two threads. The program sets
 // it from its keys; a library call and the tools leave the extras off, so

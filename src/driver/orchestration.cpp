@@ -269,6 +269,11 @@ int solve_level() {
         // extras in their order. The first whose text replays wins, so that
         // a sound solution can stand in for a faulty one.
         level_result = result_from_statuses(a, b);
+        // Both threads may have ended on their own ("no solution found")
+        // while an extra searched on to the limit: the level ran to its limit.
+        if (level_result == STATUS_NO_SOLUTION)
+            for (const ExtraSlot& slot : extra_slots)
+                if (slot.state.load() == ExtraState::TimeUp) level_result = STATUS_TIME_UP;
         struct Candidate {
             bool solved;
             char winner;

@@ -115,7 +115,8 @@ const char* kTwoPushes = "#######\n#     #\n# @$ .#\n#     #\n#######\n";
 // ended (solved: the driver then waits for thread A, which it stopped).
 void a_solves_after_extra() {
     const ExtraSlot& c = extra_slots[static_cast<int>(ExtraKind::SearchC)];
-    while (c.state.load() != ExtraState::Solved && c.state.load() != ExtraState::Ended) {
+    while (c.state.load() != ExtraState::Solved && c.state.load() != ExtraState::Ended &&
+           c.state.load() != ExtraState::TimeUp) {
     }
     board::SolutionBuilder& text = search_a::thread_a().solution;
     text.reset(driver::level());
@@ -355,6 +356,23 @@ TEST_F(Orchestration, ContinuationTakesOnAFullThreadB) {
             EXPECT_EQ(thread_b().node_limit, search_b::NODE_LIMIT);
         }
     }
+}
+
+TEST_F(Orchestration, ExtrasSearchingToTheLimitMakeItTheTimeLimit) {
+    // Both threads give up at once; the extras on their cores search a level
+    // they cannot finish in the limit. The level ran to its limit: 10, not
+    // the threads' "no solution found".
+    run::time_limit_s = 1;
+    extra_settings = {true, 2, 0};
+    const std::string levels = read_text(BX_SOURCE_DIR "/tests/fixtures/hard/time_limit.txt");
+    EXPECT_EQ(solve_with(a_gives_up, b_gives_up, levels.c_str()), board::STATUS_TIME_UP);
+    // Search C proves at once that no position it keeps leads on; the
+    // fallback on its core searches to the limit.
+    EXPECT_EQ(extra_slots[static_cast<int>(ExtraKind::SearchC)].state.load(), ExtraState::Ended);
+    EXPECT_EQ(extra_slots[static_cast<int>(ExtraKind::Fallback)].state.load(), ExtraState::TimeUp);
+    // With no extra, the same two threads' verdict stands.
+    extra_settings = ExtraSettings();
+    EXPECT_EQ(solve_with(a_gives_up, b_gives_up, levels.c_str()), board::STATUS_NO_SOLUTION);
 }
 
 TEST_F(Orchestration, ExtrasWaitWhileBothThreadsRun) {
