@@ -63,6 +63,7 @@ template <BidirResult (Companion::*Moves)(const int32_t*, int)>
 BidirResult Companion::expand(const CompanionNode* n) {
     int32_t region[MAX_CELLS];
     bidir_flood(region, n->player);
+    bidir_node_bits(region);
     for (int i = 0; i < bidir_box_count; ++i) {
         if (i == n->moved_box) continue;
         // A stopped step is left half done: the level ends with it.

@@ -92,6 +92,7 @@ BidirResult Fallback::fallback_step(BidirBuckets<FallbackNode, FALLBACK_BUCKETS>
     }
     int32_t region[MAX_CELLS];
     bidir_flood(region, n->player);
+    bidir_node_bits(region);
     for (int i = 0; i < bidir_box_count; ++i) {
         if (i == n->moved_box) continue;
         if (run::must_stop_after_deadline()) return BidirResult::Stopped;
