@@ -85,15 +85,6 @@ struct MoveQueue {
     int32_t length;
 };
 
-// Sides of the box on s whose neighbour lies in `region`.
-inline int side_mask(const board::Level& lv, const int32_t* region, int s) {
-    int m = 0;
-    for (int e = 1; e <= 8; e <<= 1) {
-        if (region[s + lv.bit_offset[e]] != 0) m |= e;
-    }
-    return m;
-}
-
 // The working state of one two-sided search and the operations on it.
 struct BidirState {
     BidirState(board::Level& level, analysis::ReachQueue& reach, ArenaA& arena_a)
@@ -291,27 +282,29 @@ struct BidirState {
     // Takes bidir_board's walls into bidir_wall_bits; once the board is set up.
     void bidir_take_walls() { board::bits_of_value(bidir_board, lv.cell_count, board::MAP_WALL, bidir_wall_bits); }
 
-    // Takes the node on bidir_board (all its boxes on) and its player's
-    // region (bidir_flood) into node_free_bits and node_region_bits; before
-    // the node's first walk_box_moves.
-    void bidir_node_bits(const int32_t* region) {
+    // Takes the node on bidir_board (all its boxes on) and the player's
+    // region from its normalized square `from` into node_free_bits and
+    // node_region_bits (the squares bidir_flood would mark); before the
+    // node's first walk_box_moves.
+    void bidir_node_bits(int from) {
+        const int words = board::bit_word_count(lv.cell_count);
         board::bits_of_value(bidir_board, lv.cell_count, board::MAP_FREE, node_free_bits);
-        board::bits_of_marks(region, lv.cell_count, node_region_bits);
+        board::bit_fill(node_free_bits, node_region_bits, from, words, lv.grid.width);
     }
 
     // Walks every square box i (on bidir_board, bidir_boxes[i]) can be pulled
-    // (Pull) or pushed to from the node's player region `region`, breadth first,
+    // (Pull) or pushed to from the node's player region, breadth first,
     // and queues each square that `accept(c, t, h)` keeps (the box stands on t, 2
     // on bidir_board and in bidir_boxes[i], after a move from c; h is the
     // player's normalized square). A square that `allowed` has no set for is never
     // entered. The box stays lifted off its square; false when the player reaches
     // no side of it (nothing was lifted). bidir_node_bits has taken in the
-    // node and `region`.
+    // node and its region.
     template <bool Pull, class Accept>
-    bool walk_box_moves(const int32_t* region, int i, const uint64_t* allowed, Accept accept) {
+    bool walk_box_moves(int i, const uint64_t* allowed, Accept accept) {
         using namespace board;
         const int s = bidir_boxes[i];
-        const int m0 = side_mask(lv, region, s);
+        const int m0 = bit_side_mask(lv, node_region_bits, s);
         if (m0 == 0) return false;
         for (int32_t x = 0; x < move_touched_count; ++x) move_visited[move_touched[x]] = 0;
         move_touched[0] = s;
