@@ -85,15 +85,6 @@ struct MoveQueue {
     int32_t length;
 };
 
-// Sides of the box on s whose neighbour lies in `region`.
-inline int side_mask(const board::Level& lv, const int32_t* region, int s) {
-    int m = 0;
-    for (int e = 1; e <= 8; e <<= 1) {
-        if (region[s + lv.bit_offset[e]] != 0) m |= e;
-    }
-    return m;
-}
-
 // The working state of one two-sided search and the operations on it.
 struct BidirState {
     BidirState(board::Level& level, analysis::ReachQueue& reach, ArenaA& arena_a)
@@ -102,6 +93,10 @@ struct BidirState {
     analysis::ReachQueue& rq;  // queue of its reach searches: thread A's
     ArenaA& arena;             // the arena its tables lie in: thread A's
     int32_t bidir_board[board::MAX_CELLS];         // walls; boxes only while a position is at hand
+    // bidir_board's walls as bits, taken when the search sets the board up
+    // (bidir_take_walls): they stay the same for the whole search, so its
+    // cluster tests need not read them off the board at every test.
+    uint64_t bidir_wall_bits[board::BIT_WORDS];
     int32_t bidir_boxes[board::MAX_BOXES];         // boxes of the position at hand, in its side's order
     int32_t bidir_box_count = 0;                   // boxes of a position
     uint64_t bidir_box_mask[board::MAX_CELLS];     // copy of square_box_mask
@@ -115,7 +110,11 @@ struct BidirState {
     int32_t bidir_node_count = 0;                  // nodes stored by the running search
     bool bidir_expanding_backward = false;         // the node being expanded is a backward one
     MoveQueue move_queue;                          // the last walk's accepted states; entry 0 the start
-    int32_t move_visited[board::MAX_CELLS];        // side masks with which the box stood on each square
+    // Side masks with which the box stood on each square; zero but for the
+    // squares of move_touched, so that a walk clears only what the last one set.
+    int32_t move_visited[board::MAX_CELLS] = {};
+    int32_t move_touched[board::MAX_CELLS];        // squares whose move_visited the last walk made non-zero
+    int32_t move_touched_count = 0;                // entries of move_touched
     int32_t move_region[board::MAX_CELLS];         // bidir_backward_roots' marks of the regions entered
     // While walk_box_moves walks a box: bidir_board's free squares as bits,
     // kept in step with the squares the box takes and leaves, and the
@@ -123,6 +122,11 @@ struct BidirState {
     // sees for the move it is asked about).
     uint64_t move_free_bits[board::BIT_WORDS];
     uint64_t move_region_bits[board::BIT_WORDS];
+    // The node being expanded, as bits (bidir_node_bits): bidir_board's free
+    // squares with all its boxes on, and the player's region. Every box's walk
+    // starts from them instead of reading the board and the region again.
+    uint64_t node_free_bits[board::BIT_WORDS];
+    uint64_t node_region_bits[board::BIT_WORDS];
     // The player's region of each entry of move_queue (entry j at
     // j * bit_word_count(cell_count)): a move from an entry derives its
     // region from the entry's instead of flooding it when it can.
@@ -275,20 +279,36 @@ struct BidirState {
     // Flood of the player's region over bidir_board from `from` on a cleared array.
     int bidir_flood(int32_t* region, int from);
 
+    // Takes bidir_board's walls into bidir_wall_bits; once the board is set up.
+    void bidir_take_walls() { board::bits_of_value(bidir_board, lv.cell_count, board::MAP_WALL, bidir_wall_bits); }
+
+    // Takes the node on bidir_board (all its boxes on) and the player's
+    // region from its normalized square `from` into node_free_bits and
+    // node_region_bits (the squares bidir_flood would mark); before the
+    // node's first walk_box_moves.
+    void bidir_node_bits(int from) {
+        const int words = board::bit_word_count(lv.cell_count);
+        board::bits_of_value(bidir_board, lv.cell_count, board::MAP_FREE, node_free_bits);
+        board::bit_fill(node_free_bits, node_region_bits, from, words, lv.grid.width);
+    }
+
     // Walks every square box i (on bidir_board, bidir_boxes[i]) can be pulled
-    // (Pull) or pushed to from the node's player region `region`, breadth first,
+    // (Pull) or pushed to from the node's player region, breadth first,
     // and queues each square that `accept(c, t, h)` keeps (the box stands on t, 2
     // on bidir_board and in bidir_boxes[i], after a move from c; h is the
     // player's normalized square). A square that `allowed` has no set for is never
     // entered. The box stays lifted off its square; false when the player reaches
-    // no side of it (nothing was lifted).
+    // no side of it (nothing was lifted). bidir_node_bits has taken in the
+    // node and its region.
     template <bool Pull, class Accept>
-    bool walk_box_moves(const int32_t* region, int i, const uint64_t* allowed, Accept accept) {
+    bool walk_box_moves(int i, const uint64_t* allowed, Accept accept) {
         using namespace board;
         const int s = bidir_boxes[i];
-        const int m0 = side_mask(lv, region, s);
+        const int m0 = bit_side_mask(lv, node_region_bits, s);
         if (m0 == 0) return false;
-        for (int x = 0; x < lv.cell_count; ++x) move_visited[x] = 0;
+        for (int32_t x = 0; x < move_touched_count; ++x) move_visited[move_touched[x]] = 0;
+        move_touched[0] = s;
+        move_touched_count = 1;
         move_visited[s] = m0;
         MoveQueue& q = move_queue;
         q.square[0] = s;
@@ -298,9 +318,10 @@ struct BidirState {
         bidir_board[s] = MAP_FREE;
         const int cells = lv.cell_count;
         const int words = bit_word_count(cells);
-        bits_of_value(bidir_board, cells, MAP_FREE, move_free_bits);
+        for (int w = 0; w < words; ++w) move_free_bits[w] = node_free_bits[w];
+        bit_set(move_free_bits, s);
         // Entry 0's region: the node's, with the box still on s.
-        bits_of_marks(region, cells, move_entry_regions);
+        for (int w = 0; w < words; ++w) move_entry_regions[w] = node_region_bits[w];
         for (int32_t j = 0; j < q.length; ++j) {
             const int c = q.square[j];
             const int m = q.sides[j];
@@ -329,6 +350,7 @@ struct BidirState {
                     h = bit_fill(move_free_bits, move_region_bits, Pull ? c + 2 * k : c, words, lv.grid.width);
                 }
                 const int mt = bit_side_mask(lv, move_region_bits, t);
+                if (move_visited[t] == 0 && mt != 0) move_touched[move_touched_count++] = t;
                 move_visited[t] |= mt;
                 if (accept(c, t, h)) {
                     uint64_t* const entry = move_entry_regions + static_cast<size_t>(q.length) * words;

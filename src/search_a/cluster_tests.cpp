@@ -148,19 +148,21 @@ template <int BoxLimit>
 static int run_test(cluster::ClusterInstance<BoxLimit>* c, const int32_t* board,
                     const uint64_t* goal_mask, const int32_t* boxes, int box_count, int t, int h) {
     c->search_board = board;
+    c->search_walls = nullptr;  // a board of the caller's: its walls are read off it
     c->goal_mask = goal_mask;
     c->boxes = boxes;
     c->box_count = box_count;
     return cluster::cluster_test(c, t, h) == 1 ? 1 : 0;
 }
 
-// run_test with the search board's free squares and the player's region
-// (the area of h) as the caller's bit sets.
+// run_test with the search board's free squares, its walls and the player's
+// region (the area of h) as the caller's bit sets.
 template <int BoxLimit>
 static int run_test_in_sets(cluster::ClusterInstance<BoxLimit>* c, const int32_t* board,
                             const uint64_t* goal_mask, const int32_t* boxes, int box_count, int t, int h,
-                            const uint64_t* free_squares, const uint64_t* region) {
+                            const uint64_t* free_squares, const uint64_t* region, const uint64_t* walls) {
     c->search_board = board;
+    c->search_walls = walls;
     c->goal_mask = goal_mask;
     c->boxes = boxes;
     c->box_count = box_count;
@@ -172,12 +174,12 @@ static int run_test_in_sets(cluster::ClusterInstance<BoxLimit>* c, const int32_t
 
 int Companion::companion_cluster_test_in_walk(int t, int h) {
     return run_test_in_sets(&companion_cluster, bidir_board, bidir_goal_mask, bidir_boxes, bidir_box_count, t, h,
-                            move_free_bits, move_region_bits);
+                            move_free_bits, move_region_bits, bidir_wall_bits);
 }
 
 int Fallback::fallback_cluster_test_in_walk(int t, int h) {
     return run_test_in_sets(&fallback_cluster, bidir_board, bidir_goal_mask, bidir_boxes, bidir_box_count, t, h,
-                            move_free_bits, move_region_bits);
+                            move_free_bits, move_region_bits, bidir_wall_bits);
 }
 
 int Companion::companion_cluster_test(const int32_t* board, const uint64_t* goal_mask, const int32_t* boxes,

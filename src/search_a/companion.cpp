@@ -102,6 +102,7 @@ BidirResult Companion::companion_start() {
         if (lv.square_goal_mask[s] != 0 && lv.square_class[s] != analysis::SQUARE_TUNNEL) ++resting;
     }
     companion_resting_count = resting;
+    bidir_take_walls();
 
     const int n = lv.box_count;
     bidir_box_count = n;

@@ -165,10 +165,10 @@ class Companion : public BidirState {
     // sets and bidir_boxes), with the walk's free squares and player region.
     int companion_cluster_test_in_walk(int t, int h);
     // The moves of box i from the node on bidir_board / bidir_boxes, whose
-    // player's region is `region`: each new resting square is inserted.
+    // player's region is node_region_bits: each new resting square is inserted.
     // GoOn, or the first insert result other than GoOn (Met or Full).
-    BidirResult backward_moves(const int32_t* region, int i);
-    BidirResult forward_moves(const int32_t* region, int i);
+    BidirResult backward_moves(int i);
+    BidirResult forward_moves(int i);
 
   private:
     BidirResult companion_start();
@@ -176,7 +176,7 @@ class Companion : public BidirState {
     bool matching_holds(int i, uint64_t row);
     CompanionNode* take_node(BidirBuckets<CompanionNode, COMPANION_BUCKETS>* open, int32_t* open_count);
     void load_node(const CompanionNode* n, int32_t* occupancy, const uint64_t* rows);
-    template <BidirResult (Companion::*Moves)(const int32_t*, int)>
+    template <BidirResult (Companion::*Moves)(int)>
     BidirResult expand(const CompanionNode* n);
 };
 

@@ -59,15 +59,14 @@ void Companion::load_node(const CompanionNode* n, int32_t* occupancy, const uint
     matching_columns(hall_rows, hall_cols, bidir_box_count);
 }
 
-template <BidirResult (Companion::*Moves)(const int32_t*, int)>
+template <BidirResult (Companion::*Moves)(int)>
 BidirResult Companion::expand(const CompanionNode* n) {
-    int32_t region[MAX_CELLS];
-    bidir_flood(region, n->player);
+    bidir_node_bits(n->player);
     for (int i = 0; i < bidir_box_count; ++i) {
         if (i == n->moved_box) continue;
         // A stopped step is left half done: the level ends with it.
         if (companion_stop_seen()) return BidirResult::GoOn;
-        const BidirResult r = (this->*Moves)(region, i);
+        const BidirResult r = (this->*Moves)(i);
         if (r != BidirResult::GoOn) return r;
         matching_set_row(hall_rows, hall_cols, i, hall_rows_saved[i]);
     }
@@ -75,10 +74,10 @@ BidirResult Companion::expand(const CompanionNode* n) {
     return BidirResult::GoOn;
 }
 
-BidirResult Companion::backward_moves(const int32_t* region, int i) {
+BidirResult Companion::backward_moves(int i) {
     const int s = bidir_boxes[i];
     // A move between squares with the same reach set needs no test: its source passed.
-    const bool lifted = walk_box_moves<true>(region, i, bidir_box_mask, [this, i](int c, int t, int) {
+    const bool lifted = walk_box_moves<true>(i, bidir_box_mask, [this, i](int c, int t, int) {
         return bidir_box_mask[t] == bidir_box_mask[c] || matching_holds(i, box_mask_rows[t]);
     });
     if (!lifted) return BidirResult::GoOn;
@@ -87,9 +86,9 @@ BidirResult Companion::backward_moves(const int32_t* region, int i) {
         [this](uint64_t key) { companion_nodes.prefetch(key_slot_hash(key) % COMPANION_SLOTS); });
 }
 
-BidirResult Companion::forward_moves(const int32_t* region, int i) {
+BidirResult Companion::forward_moves(int i) {
     const int s = bidir_boxes[i];
-    const bool lifted = walk_box_moves<false>(region, i, bidir_goal_mask, [this, i](int c, int t, int h) {
+    const bool lifted = walk_box_moves<false>(i, bidir_goal_mask, [this, i](int c, int t, int h) {
         if (check_frozen_box(lv.grid, bidir_board, t) == 1) return false;
         if (bidir_goal_mask[t] != bidir_goal_mask[c] && !matching_holds(i, goal_mask_rows[t])) return false;
         return companion_cluster_test_in_walk(t, h) != 1;

@@ -186,6 +186,7 @@ FallbackResult Fallback::fallback_search() {
         if (lv.square_goal_mask[s] != 0 && lv.square_class[s] != analysis::SQUARE_TUNNEL)
             resting_squares[resting_square_count++] = s;
     }
+    bidir_take_walls();
     bidir_box_count = lv.box_count;
     for (int i = 0; i < lv.box_count; ++i) bidir_boxes[i] = lv.box_squares[i];
 

@@ -109,9 +109,9 @@ class Fallback : public BidirState {
     // The same for the move walk_box_moves asks about, as the companion's.
     int fallback_cluster_test_in_walk(int t, int h);
     // The moves of box i from the node on bidir_board / bidir_boxes whose
-    // player's region is `region`: GoOn, or the first insert result other than GoOn.
-    BidirResult fallback_backward_moves(const int32_t* region, int i);
-    BidirResult fallback_forward_moves(const int32_t* region, int i);
+    // player's region is node_region_bits: GoOn, or the first insert result other than GoOn.
+    BidirResult fallback_backward_moves(int i);
+    BidirResult fallback_forward_moves(int i);
     // For a box just pushed onto t (2 on bidir_board) with the player's
     // normalized square h: 1 when the push is dropped (the box freezes off a
     // goal, or it freezes on a goal off open floor and the other boxes can
@@ -121,7 +121,7 @@ class Fallback : public BidirState {
   private:
     // Whether the other searches left records in arena A.
     bool other_records_present() const;
-    template <BidirResult (Fallback::*Moves)(const int32_t*, int)>
+    template <BidirResult (Fallback::*Moves)(int)>
     BidirResult fallback_step(BidirBuckets<FallbackNode, FALLBACK_BUCKETS>* open, int32_t* open_count,
                               int32_t* occupancy, const int32_t* other_occupancy);
     // Scratch tables of frozen_goal_check.

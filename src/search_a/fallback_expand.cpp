@@ -47,18 +47,18 @@ int Fallback::frozen_goal_check(int t, int h) {
     return matching_feasible(matrix, box_total, 0) == 0 ? 1 : 0;
 }
 
-BidirResult Fallback::fallback_backward_moves(const int32_t* region, int i) {
+BidirResult Fallback::fallback_backward_moves(int i) {
     const int s = bidir_boxes[i];
-    if (!walk_box_moves<true>(region, i, bidir_box_mask, [](int, int, int) { return true; }))
+    if (!walk_box_moves<true>(i, bidir_box_mask, [](int, int, int) { return true; }))
         return BidirResult::GoOn;
     return store_box_moves(
         i, s, [this, i](int h, uint64_t key) { return fallback_insert(i, h, TAG_BACKWARD, 0, key); },
         [this](uint64_t key) { fallback_nodes.prefetch(key_slot_hash(key) % FALLBACK_SLOTS); });
 }
 
-BidirResult Fallback::fallback_forward_moves(const int32_t* region, int i) {
+BidirResult Fallback::fallback_forward_moves(int i) {
     const int s = bidir_boxes[i];
-    const bool lifted = walk_box_moves<false>(region, i, bidir_goal_mask, [this](int, int t, int h) {
+    const bool lifted = walk_box_moves<false>(i, bidir_goal_mask, [this](int, int t, int h) {
         if (frozen_goal_check(t, h) == 1) return false;
         return fallback_cluster_test_in_walk(t, h) != 1;
     });
@@ -72,7 +72,7 @@ BidirResult Fallback::fallback_forward_moves(const int32_t* region, int i) {
 // board, the heat ranks taken from the other side, every box but the one
 // moved last carried. The clock and the stop word are read before each box:
 // one box's tests can take long on a large level.
-template <BidirResult (Fallback::*Moves)(const int32_t*, int)>
+template <BidirResult (Fallback::*Moves)(int)>
 BidirResult Fallback::fallback_step(BidirBuckets<FallbackNode, FALLBACK_BUCKETS>* open, int32_t* open_count, int32_t* occupancy,
                   const int32_t* other_occupancy) {
     FallbackNode* n = open->pop();
@@ -90,12 +90,11 @@ BidirResult Fallback::fallback_step(BidirBuckets<FallbackNode, FALLBACK_BUCKETS>
         --occupancy[c];
         bidir_board[c] = MAP_BOX;
     }
-    int32_t region[MAX_CELLS];
-    bidir_flood(region, n->player);
+    bidir_node_bits(n->player);
     for (int i = 0; i < bidir_box_count; ++i) {
         if (i == n->moved_box) continue;
         if (run::must_stop_after_deadline()) return BidirResult::Stopped;
-        const BidirResult r = (this->*Moves)(region, i);
+        const BidirResult r = (this->*Moves)(i);
         if (r != BidirResult::GoOn) return r;
     }
     for (int i = 0; i < bidir_box_count; ++i) bidir_board[bidir_boxes[i]] = MAP_FREE;

@@ -80,6 +80,8 @@ ForwardResult IncrementalSolve::try_targets(int i, int c0) {
             const PushState& q = push_queue[e];
             if (q.square != target || (q.sides & sides) == 0) continue;
             fwd_player = q.player;
+            // A commit works on the level: the node's bits are taken again after it.
+            node_bits_ready = false;
             CommitResult r;
             if (fwd_plan_kind == 1) {
                 // The box on a kind-1 target stays for good: the commit sees it as wall.
@@ -157,14 +159,32 @@ int32_t IncrementalSolve::expand_queue_length() {
     return push_queue_len;
 }
 
+void IncrementalSolve::take_node_bits(int p) {
+    const int words = board::bit_word_count(lv.cell_count);
+    board::bits_of_value(fwd_map, lv.cell_count, MAP_FREE, fwd_free_bits);
+    node_player_norm = flood_region(p);
+    for (int w = 0; w < words; ++w) {
+        node_free_bits[w] = fwd_free_bits[w];
+        node_region_bits[w] = region_bits[w];
+    }
+}
+
 ForwardResult IncrementalSolve::expand_box(int i, int p) {
+    take_node_bits(p);
+    return expand_box_from_node_bits(i);
+}
+
+ForwardResult IncrementalSolve::expand_box_from_node_bits(int i) {
     const int n = fwd_box_count;
     const int c0 = fwd_box_squares[i];
     clear_seen();
-    board::bits_of_value(fwd_map, lv.cell_count, MAP_FREE, fwd_free_bits);
-    const int pn = flood_region(p);
     const int words = board::bit_word_count(lv.cell_count);
-    for (int w = 0; w < words; ++w) push_entry_regions[w] = region_bits[w];
+    for (int w = 0; w < words; ++w) {
+        fwd_free_bits[w] = node_free_bits[w];
+        region_bits[w] = node_region_bits[w];
+        push_entry_regions[w] = node_region_bits[w];
+    }
+    const int pn = node_player_norm;
     const int32_t s0 = side_mask(c0);
     push_queue[0] = {c0, pn, s0};
     push_queue_len = 1;
@@ -260,9 +280,15 @@ ForwardResult IncrementalSolve::forward_pass() {
         }
         const int player = node->player;
         const int moved = node->moved_box;
+        node_bits_ready = false;
         for (int i = 0; i < n; ++i) {
             if (i == moved) continue;
-            const ForwardResult r = expand_box(i, player);
+            // Every box of the node starts from the same board and region.
+            if (!node_bits_ready) {
+                take_node_bits(player);
+                node_bits_ready = true;
+            }
+            const ForwardResult r = expand_box_from_node_bits(i);
             if (r != ForwardResult::GoOn) {
                 if (r == ForwardResult::Committed) {
                     record_path();

@@ -144,6 +144,10 @@ class IncrementalSolve : public MacroMoves {
     // region containing p: GoOn all stored, Committed a target was committed, or
     // what the commit answered (GaveUp, Stopped, CompanionSolved).
     ForwardResult expand_box(int i, int p);
+    // Takes the board and the region of player p into the node's bits.
+    void take_node_bits(int p);
+    // expand_box from the node's bits, taken on the present board.
+    ForwardResult expand_box_from_node_bits(int i);
     // The restart of a search whose budget ran out: keeps the open nodes whose
     // moved box is one of the two or three least explored boxes that still have
     // open nodes, with their ancestors, and frees every other slot. 0 when nothing
@@ -423,6 +427,14 @@ class IncrementalSolve : public MacroMoves {
     uint64_t fwd_free_bits[board::BIT_WORDS];
     // The player's region of the last flood, as bits over fwd_free_bits.
     uint64_t region_bits[board::BIT_WORDS];
+    // The node being expanded (take_node_bits): fwd_map's free squares with
+    // all its boxes on, the player's region over them and its smallest
+    // square, which each box's expansion starts from; node_bits_ready while
+    // they are the board's (a commit attempt may change the board).
+    uint64_t node_free_bits[board::BIT_WORDS];
+    uint64_t node_region_bits[board::BIT_WORDS];
+    int32_t node_player_norm = 0;
+    bool node_bits_ready = false;
     // The player's region of each push_queue entry (entry e at
     // e * bit_word_count(cell_count)): a push from an entry derives its
     // region from the entry's instead of flooding it when it can.
