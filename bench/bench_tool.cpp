@@ -600,6 +600,8 @@ std::pair<int64_t, int64_t> timed_level(int seconds, Search search) {
     const auto start = std::chrono::steady_clock::now();
     timespec cpu_start{}, cpu_end{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu_start);
+    // Each level has its whole limit, as in the program.
+    run::start_level_clock();
     const int64_t now = run::clock_seconds();
     run::deadline.store(now + seconds);
     run::solve_start_time = now;
@@ -725,6 +727,8 @@ int run_search_c_on_file(const char* path, int seconds, int weight, const char* 
     c->prune_clusters = std::strstr(off, "cluster") == nullptr;
     c->portfolio = std::strstr(off, "portfolio") == nullptr;
     c->plain_lane = std::strstr(off, "plain") == nullptr;
+    c->prune_corrals = std::strstr(off, "corral") == nullptr;
+    c->prune_frozen = std::strstr(off, "frozen") == nullptr;
     if (driver::load_input_file(path) != 1) {
         std::fprintf(stderr, "boxsolver-bench: cannot read %s\n", path);
         return -1;
@@ -787,8 +791,8 @@ int main(int argc, char** argv) {
         "             with STORE times its node store (default 1)",
         "-a LEVELS [SECONDS]  thread A alone on every level of a file, SECONDS each (default 10)",
         "-c LEVELS [SECONDS [WEIGHT [OFF [NODES]]]]  search C alone on every level of a file (weight 0: greedy;",
-        "             OFF: rules to leave out, any of tunnel,goal,shut,fixed,explore,cluster,portfolio,plain; - for none;",
-        "             NODES: stop a level at that many stored nodes, reported as memory-full)",
+        "             OFF: rules to leave out, any of tunnel,goal,shut,fixed,explore,cluster,portfolio,plain,corral,frozen;",
+        "             - for none; NODES: stop a level at that many stored nodes, reported as memory-full)",
         "-h, --help   print this help and exit", "--version    print the version line and exit",
         nullptr};
     if (const int request = driver::help_request(argc, argv, nullptr))
