@@ -457,7 +457,6 @@ ResultC SearchC::solve(const Level& level) {
     corral_deads = 0;
     frozen_drops = 0;
     shut_drops = 0;
-    draw_state_ = 0x9e3779b97f4a7c15ull;
     fixed_drops = 0;
     tunnel_moves = 0;
     goal_moves = 0;
@@ -469,6 +468,9 @@ ResultC SearchC::solve(const Level& level) {
     for (int l = 0; l < C_LANES; ++l) lowest_bound[l] = 0xffff;
     loaded_ = false;
     if (lane_ != 0) switch_lane(0);  // a solve starts in lane 0
+    // After the switch, which brings back the drawing lane 0 was left with
+    // when the last solve ended in another lane.
+    draw_state_ = 0x9e3779b97f4a7c15ull;
     lane_count_ = portfolio && weight != 1 && portfolio_turn > 0 ? (plain_lane ? 3 : 2) : 1;
     next_turn_ = portfolio_turn * LANE_SETTINGS[0].units;
     for (int l = 0; l < C_LANES; ++l) {

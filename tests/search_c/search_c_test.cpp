@@ -251,6 +251,24 @@ TEST_F(SearchCTest, SameLevelSameSearchWhateverCameBefore) {
     ASSERT_EQ(second->solve(driver::level()), ResultC::Solved);
     EXPECT_EQ(second->nodes(), nodes);
     EXPECT_EQ(second->solution().solution_text, text);
+    // A search before it that ended part-way, in whichever lane had the
+    // turn then (short turns: every lane gets some), changes nothing either.
+    search->portfolio_turn = 1;
+    second->portfolio_turn = 1;
+    ASSERT_EQ(second->solve(driver::level()), ResultC::Solved);
+    const int64_t short_nodes = second->nodes();
+    const std::string short_text = second->solution().solution_text;
+    for (uint32_t limit = 2; limit <= 24; ++limit) {
+        SCOPED_TRACE(limit);
+        ASSERT_TRUE(prepare(other.text));
+        search->node_limit = limit;
+        search->solve(driver::level());
+        search->node_limit = 0xffffffffu;
+        ASSERT_TRUE(prepare(level.text));
+        ASSERT_EQ(search->solve(driver::level()), ResultC::Solved);
+        EXPECT_EQ(search->nodes(), short_nodes);
+        EXPECT_EQ(search->solution().solution_text, short_text);
+    }
 }
 
 TEST_F(SearchCTest, StopDeadlineAndFullStoreEndTheSearch) {
