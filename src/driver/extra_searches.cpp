@@ -154,6 +154,7 @@ void extras_begin_level() {
     for (ExtraSlot& slot : extra_slots) {
         slot.state.store(ExtraState::Idle);
         slot.started = false;
+        slot.turn_end = INT64_MAX;
         slot.nodes = 0;
         slot.text = nullptr;
     }
@@ -161,19 +162,26 @@ void extras_begin_level() {
 
 int next_extra_to_start() {
     if (!extra_settings.enabled) return -1;
-    for (int kind = 0; kind < EXTRA_KINDS; ++kind) {
-        if (extra_slots[kind].started) continue;
-        switch (static_cast<ExtraKind>(kind)) {
-            case ExtraKind::Continuation:
-                if (continuation_ready()) return kind;
-                break;
-            case ExtraKind::SearchC:
-                if (search_c_ready()) return kind;
-                break;
-            case ExtraKind::Fallback:
-                if (fallback_extra_ready()) return kind;
-                break;
+    ExtraSlot& continued = extra_slots[static_cast<int>(ExtraKind::Continuation)];
+    ExtraSlot& c = extra_slots[static_cast<int>(ExtraKind::SearchC)];
+    ExtraSlot& fallback = extra_slots[static_cast<int>(ExtraKind::Fallback)];
+    if (!continued.started && continuation_ready()) {
+        // Search C's turn first, once, on the core the continuation is to take.
+        if (!c.started && extra_settings.search_c_turn_s > 0 && search_c_ready()) {
+            c.turn_end = run::clock_seconds() + extra_settings.search_c_turn_s;
+            return static_cast<int>(ExtraKind::SearchC);
         }
+        continued.turn_end = INT64_MAX;
+        return static_cast<int>(ExtraKind::Continuation);
+    }
+    const bool c_may_start = !c.started || c.state.load(std::memory_order_acquire) == ExtraState::TurnOver;
+    if (c_may_start && search_c_ready()) {
+        c.turn_end = INT64_MAX;
+        return static_cast<int>(ExtraKind::SearchC);
+    }
+    if (!fallback.started && fallback_extra_ready()) {
+        fallback.turn_end = INT64_MAX;
+        return static_cast<int>(ExtraKind::Fallback);
     }
     return -1;
 }
@@ -190,10 +198,21 @@ void run_extra(int kind) {
                 status = search_b::status_code(b.continue_bidirectional(CONTINUATION_STORE.node_limit));
             break;
         }
-        case ExtraKind::SearchC:
-            if (search_c_extra.object->solve(level()) == search_c::ResultC::Solved)
-                status = board::STATUS_SOLVED;
+        case ExtraKind::SearchC: {
+            search_c::SearchC& c = *search_c_extra.object;
+            c.turn_end = slot.turn_end;
+            const search_c::ResultC r = c.solve(level());
+            // A run after its turn starts the search afresh: the level's
+            // nodes are those of both runs.
+            slot.nodes += c.nodes();
+            if (r == search_c::ResultC::Solved) status = board::STATUS_SOLVED;
+            if (r == search_c::ResultC::TurnOver) {
+                slot.state.store(ExtraState::TurnOver, std::memory_order_release);
+                run::notify_status_changed();
+                return;
+            }
             break;
+        }
         case ExtraKind::Fallback:
             status = fallback_extra.object->fallback_alone(level());
             break;
@@ -218,7 +237,7 @@ void extras_collect() {
                 slot.text = &thread_b().solution;
                 break;
             case ExtraKind::SearchC:
-                slot.nodes = search_c_extra.object->nodes();
+                // Its nodes were counted as each run ended.
                 slot.text = &search_c_extra.object->solution();
                 break;
             case ExtraKind::Fallback:

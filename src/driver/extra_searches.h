@@ -25,9 +25,13 @@ constexpr size_t SEARCH_STACK_SIZE = size_t{64} << 20;
 // it goes on in thread B's own object, the store grown in place to three times
 // the nodes (the nodes point at each other, so they stay where they are); a
 // restart in a store of its own would first repeat thread B's whole search.
-// It can start only on the core thread B left, and takes it before search C:
-// on the levels where thread B fills its store, search C in the time left
-// solved none that the continuation did not, and the continuation some.
+// It can start only on the core thread B left, and takes it after a turn of
+// search C (SEARCH_C_TURN_S): search C solves the levels it solves mostly
+// within a few seconds or not at all, the continuation needs tens of seconds;
+// in the time left after the turn, search C solved none that the
+// continuation did not (at -time 60: hard-50 31 by search C's turn, classic
+// 29 by the continuation after it). After the continuation search C may
+// start again, from the start.
 // Search C, a forward best-first search over pushes with an assignment
 // bound: it fails where the two threads fail least alike. Then the fallback
 // search of thread A on an object and arena of its own: alone it solves
@@ -44,7 +48,13 @@ char extra_winner_letter(ExtraKind kind);
 // by the driver (Idle, Running before the thread starts). TimeUp: it was still
 // searching when the level's limit came, so the level ran to its limit even
 // where both threads had ended on their own before it.
-enum class ExtraState : int32_t { Idle, Running, Solved, Ended, TimeUp };
+// TurnOver: its turn ended (search C before the continuation); it may start
+// again once the continuation has started.
+enum class ExtraState : int32_t { Idle, Running, Solved, Ended, TimeUp, TurnOver };
+
+// Seconds of search C's turn on the core of a thread B whose store filled,
+// before the continuation takes that core.
+constexpr int32_t SEARCH_C_TURN_S = 5;
 
 // How the run may use the machine beyond the two threads. The program sets
 // it from its keys; a library call and the tools leave the extras off, so
@@ -53,6 +63,7 @@ struct ExtraSettings {
     bool enabled = false;     // off: thread A and thread B alone
     int32_t threads = 2;      // searches that may run at once (cores the run may keep busy)
     int64_t memory_mb = 0;    // ceiling of what all searches may map, in MiB; 0: none
+    int32_t search_c_turn_s = SEARCH_C_TURN_S;  // search C's turn before the continuation; 0: none
 };
 extern ExtraSettings extra_settings;
 
@@ -66,6 +77,7 @@ int64_t default_memory_mb();
 struct ExtraSlot {
     std::atomic<ExtraState> state{ExtraState::Idle};  // see ExtraState
     bool started = false;      // started on the current level (its thread to be joined)
+    int64_t turn_end = INT64_MAX;  // run::clock_seconds() at which its present run gives its core back
     int64_t nodes = 0;         // nodes it stored on the current level, read after the join
     const board::SolutionBuilder* text = nullptr;  // its text once Solved, after the join
 };
@@ -73,9 +85,10 @@ extern ExtraSlot extra_slots[EXTRA_KINDS];
 
 // Sets every slot Idle for a new level.
 void extras_begin_level();
-// The extras that may start now, in order: not yet started on this level,
-// enabled, and within the memory ceiling (the object and its memory made
-// here, on first use). -1 when none.
+// The extras that may start now, in order: not yet started on this level
+// (or search C after its turn), enabled, and within the memory ceiling (the
+// object and its memory made here, on first use); the slot's turn_end set.
+// -1 when none.
 int next_extra_to_start();
 // The body of extra `kind` on its thread: searches the driver's level, then
 // Solved or Ended into its slot and the driver notified.

@@ -214,6 +214,7 @@ int solve_level() {
     } else {
         pthread_t thread_a{}, thread_b{};
         pthread_t extra_threads[EXTRA_KINDS] = {};
+        bool extra_joinable[EXTRA_KINDS] = {};  // a thread of that extra to be joined
         extras_begin_level();
         run::status_a.store(STATUS_OK);
         const bool a_started = start_search_thread(&thread_a, 0, thread_a_entry);
@@ -242,13 +243,17 @@ int solve_level() {
                 const int kind = next_extra_to_start();
                 if (kind < 0) break;
                 ExtraSlot& slot = extra_slots[kind];
+                // Search C again after its turn: its first run has ended.
+                if (extra_joinable[kind]) pthread_join(extra_threads[kind], nullptr);
+                extra_joinable[kind] = false;
                 slot.started = true;
                 slot.state.store(ExtraState::Running);
                 if (start_search_thread(&extra_threads[kind], 2 + kind, extra_entry,
                                         reinterpret_cast<void*>(static_cast<intptr_t>(kind)))) {
+                    extra_joinable[kind] = true;
                     ++running;
                 } else {
-                    slot.started = false;
+                    // Counted as started, so that it is not tried again on this level.
                     slot.state.store(ExtraState::Ended);
                 }
             }
@@ -258,7 +263,7 @@ int solve_level() {
         if (a_started) pthread_join(thread_a, nullptr);
         if (b_started) pthread_join(thread_b, nullptr);
         for (int kind = 0; kind < EXTRA_KINDS; ++kind)
-            if (extra_slots[kind].started) pthread_join(extra_threads[kind], nullptr);
+            if (extra_joinable[kind]) pthread_join(extra_threads[kind], nullptr);
         extras_collect();
         level_nodes_b = driver::thread_b().nodes_searched_b;
         const search_a::IncrementalSolve& solve = search_a::incremental();

@@ -17,6 +17,7 @@ const char* result_name(ResultC r) {
         case ResultC::Exhausted: return "exhausted";
         case ResultC::Stopped: return "stopped";
         case ResultC::TimeUp: return "time-up";
+        case ResultC::TurnOver: return "turn-over";
         case ResultC::MemoryFull: return "memory-full";
         case ResultC::Refused: return "refused";
     }
@@ -412,8 +413,10 @@ ResultC SearchC::search() {
     int32_t popped;
     for (int64_t round = 0;; ++round) {
         // An expansion of a large level takes up to a few hundred microseconds.
-        if ((round & 3) == 0 && run::must_stop_at_deadline())
-            return run::stop_requested() ? ResultC::Stopped : ResultC::TimeUp;
+        if ((round & 3) == 0) {
+            if (run::must_stop_at_deadline()) return run::stop_requested() ? ResultC::Stopped : ResultC::TimeUp;
+            if (turn_end != INT64_MAX && run::clock_seconds() >= turn_end) return ResultC::TurnOver;
+        }
         if (lane_count_ > 1 && expansions >= next_turn_) {
             switch_lane((lane_ + 1) % lane_count_);
             next_turn_ = expansions + portfolio_turn * LANE_SETTINGS[lane_].units;

@@ -97,6 +97,7 @@ enum class ResultC {
     Exhausted,   // every position the pruning leaves was searched: no solution
     Stopped,     // the stop word ended the search
     TimeUp,      // the deadline ended it
+    TurnOver,    // its turn (turn_end) ended before the level's deadline
     MemoryFull,  // the node store is full
     Refused,     // a level it cannot take (an open square on the grid's border)
 };
@@ -185,6 +186,7 @@ class SearchC {
     bool portfolio = true;            // weight != 1: greedy searches take turns with the weight's (lanes.cpp)
     bool plain_lane = true;           // with the portfolio: the third lane, greedy without exploring
     int64_t portfolio_turn = PORTFOLIO_TURN;  // expansions of a turn unit (tests: short turns)
+    int64_t turn_end = INT64_MAX;     // run::clock_seconds() at which a solve gives its core back (TurnOver)
 
     // --- Figures of the last solve ---
     int64_t expansions = 0;     // positions expanded

@@ -320,19 +320,22 @@ TEST_F(Orchestration, ContinuationTakesOnAFullThreadB) {
         const char* what;
         bool enabled;
         int64_t memory_mb;
+        int32_t turn_s;  // search C's turn before the continuation
         void (*a)();
         void (*b)();
         const char* started;  // by winner letter
     } cases[] = {
-        {"full store", true, 0, a_waits_then_stops, b_fills_a_small_store, "g"},
-        {"thread B gave up", true, 0, a_waits_then_stops, b_gives_up, "c"},
+        {"full store", true, 0, 0, a_waits_then_stops, b_fills_a_small_store, "g"},
+        // Search C takes its turn first, and solves the level in it.
+        {"search C's turn", true, 0, 5, a_waits_then_stops, b_fills_a_small_store, "c"},
+        {"thread B gave up", true, 0, 5, a_waits_then_stops, b_gives_up, "c"},
         // Room for search C beside the two threads, not for the larger store.
-        {"no room for the larger store", true, 6000, a_waits_then_stops, b_fills_a_small_store, "c"},
-        {"off", false, 0, a_gives_up, b_fills_a_small_store, ""},
+        {"no room for the larger store", true, 6000, 0, a_waits_then_stops, b_fills_a_small_store, "c"},
+        {"off", false, 0, 5, a_gives_up, b_fills_a_small_store, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        extra_settings = {c.enabled, 2, c.memory_mb};
+        extra_settings = {c.enabled, 2, c.memory_mb, c.turn_s};
         const int result = solve_with(c.a, c.b, kFourBoxes);
         std::string started;
         for (int kind = 0; kind < EXTRA_KINDS; ++kind)
@@ -373,6 +376,37 @@ TEST_F(Orchestration, ExtrasSearchingToTheLimitMakeItTheTimeLimit) {
     // With no extra, the same two threads' verdict stands.
     extra_settings = ExtraSettings();
     EXPECT_EQ(solve_with(a_gives_up, b_gives_up, levels.c_str()), board::STATUS_NO_SOLUTION);
+}
+
+TEST_F(Orchestration, SearchCTakesItsTurnBeforeTheContinuationAndComesBackAfterIt) {
+    // Thread B ended with its store full: the continuation may start.
+    load_level(kFourBoxes);
+    extra_settings = {true, 2, 0, 5};
+    extras_begin_level();
+    run::status_b.store(board::STATUS_NO_SOLUTION);
+    thread_b().store_filled = true;
+    ExtraSlot& c = extra_slots[static_cast<int>(ExtraKind::SearchC)];
+    ExtraSlot& continued = extra_slots[static_cast<int>(ExtraKind::Continuation)];
+    const int64_t before = run::clock_seconds();
+    ASSERT_EQ(next_extra_to_start(), static_cast<int>(ExtraKind::SearchC));
+    EXPECT_GE(c.turn_end, before + 5);
+    EXPECT_LE(c.turn_end, run::clock_seconds() + 5);
+    c.started = true;
+    c.state.store(ExtraState::TurnOver);
+    ASSERT_EQ(next_extra_to_start(), static_cast<int>(ExtraKind::Continuation));
+    continued.started = true;
+    continued.state.store(ExtraState::Running);
+    // After the continuation has the core, search C may run again, with no turn.
+    ASSERT_EQ(next_extra_to_start(), static_cast<int>(ExtraKind::SearchC));
+    EXPECT_EQ(c.turn_end, INT64_MAX);
+    c.state.store(ExtraState::Running);
+    EXPECT_EQ(next_extra_to_start(), static_cast<int>(ExtraKind::Fallback));
+    // With no turn the continuation takes the core at once.
+    extra_settings.search_c_turn_s = 0;
+    extras_begin_level();
+    EXPECT_EQ(next_extra_to_start(), static_cast<int>(ExtraKind::Continuation));
+    thread_b().store_filled = false;
+    run::status_b.store(0);
 }
 
 TEST_F(Orchestration, ExtrasWaitWhileBothThreadsRun) {

@@ -280,6 +280,10 @@ TEST_F(SearchCTest, StopDeadlineAndFullStoreEndTheSearch) {
     run::deadline.store(run::clock_seconds() - 1);
     EXPECT_EQ(search->solve(driver::level()), ResultC::TimeUp);
     test_support::open_run_window();
+    // A turn that has ended before the level's deadline gives the core back.
+    search->turn_end = run::clock_seconds();
+    EXPECT_EQ(search->solve(driver::level()), ResultC::TurnOver);
+    search->turn_end = INT64_MAX;
     ASSERT_EQ(search->solve(driver::level()), ResultC::Solved);
     const int64_t needed = search->nodes();
     search->node_limit = static_cast<uint32_t>(needed / 2);
