@@ -727,6 +727,7 @@ int run_search_c_on_file(const char* path, int seconds, int weight, const char* 
     c->prune_clusters = std::strstr(off, "cluster") == nullptr;
     c->portfolio = std::strstr(off, "portfolio") == nullptr;
     c->plain_lane = std::strstr(off, "plain") == nullptr;
+    c->restarts = std::strstr(off, "restart") == nullptr;
     c->prune_corrals = std::strstr(off, "corral") == nullptr;
     c->prune_frozen = std::strstr(off, "frozen") == nullptr;
     if (driver::load_input_file(path) != 1) {
@@ -765,13 +766,15 @@ int run_search_c_on_file(const char* path, int seconds, int weight, const char* 
                 else std::printf("%s%d", l == 0 ? " " : "/", c->lowest_bound[l]);
             }
             std::printf(
-                " corral-cuts %lld corral-dead %lld frozen %lld shut %lld fixed %lld tunnel %lld goal %lld cluster %lld/%lld\n",
+                " corral-cuts %lld corral-dead %lld frozen %lld shut %lld fixed %lld tunnel %lld goal %lld cluster %lld/%lld"
+                " restarts %lld\n",
                 static_cast<long long>(c->corral_cuts), static_cast<long long>(c->corral_deads),
                 static_cast<long long>(c->frozen_drops), static_cast<long long>(c->shut_drops),
                 static_cast<long long>(c->fixed_drops),
                 static_cast<long long>(c->tunnel_moves),
                 static_cast<long long>(c->goal_moves),
-                static_cast<long long>(c->cluster_drops), static_cast<long long>(c->cluster_tests));
+                static_cast<long long>(c->cluster_drops), static_cast<long long>(c->cluster_tests),
+                static_cast<long long>(c->restart_count));
         }
         std::fflush(stdout);
         if (driver::next_level_pos < 0) break;
@@ -791,8 +794,8 @@ int main(int argc, char** argv) {
         "             with STORE times its node store (default 1)",
         "-a LEVELS [SECONDS]  thread A alone on every level of a file, SECONDS each (default 10)",
         "-c LEVELS [SECONDS [WEIGHT [OFF [NODES]]]]  search C alone on every level of a file (weight 0: greedy;",
-        "             OFF: rules to leave out, any of tunnel,goal,shut,fixed,explore,cluster,portfolio,plain,corral,frozen;",
-        "             - for none; NODES: stop a level at that many stored nodes, reported as memory-full)",
+        "             OFF: rules to leave out, any of tunnel,goal,shut,fixed,explore,cluster,portfolio,plain,restart,",
+        "             corral,frozen; - for none; NODES: stop a level at that many stored nodes, reported as memory-full)",
         "-h, --help   print this help and exit", "--version    print the version line and exit",
         nullptr};
     if (const int request = driver::help_request(argc, argv, nullptr))

@@ -27,9 +27,14 @@ void SearchC::switch_lane(int next) {
     parked_[lane_] = store_;
     parked_draw_[lane_] = draw_state_;
     parked_rounds_[lane_] = lane_rounds_;
+    parked_seed_[lane_] = lane_seed_;
+    parked_run_left_[lane_] = lane_run_left_;
     store_ = parked_[next];
     draw_state_ = parked_draw_[next];
     lane_rounds_ = parked_rounds_[next];
+    lane_seed_ = parked_seed_[next];
+    lane_run_left_ = parked_run_left_[next];
+    lane_restarts_ = restarts && restart_unit > 0 && LANE_SETTINGS[next].restarts;
     lane_weight_ = LANE_SETTINGS[next].own_weight ? weight : PORTFOLIO_WEIGHT;
     lane_explores_ = LANE_SETTINGS[next].explores;
     lane_ = next;
@@ -43,6 +48,28 @@ void SearchC::limit_lane_nodes() {
     uint32_t room = node_limit > waiting ? node_limit - waiting : 0;
     if (room > lane_capacity_) room = lane_capacity_;
     store_.node_capacity = room;
+}
+
+// Luby's sequence, from i = 1: 1 1 2 1 1 2 4 1 1 2 1 1 2 4 8 ... Runs of
+// these lengths lose at most a small factor against the best fixed length,
+// whatever that is for a level, and still come to long runs now and then.
+static int64_t luby(int64_t i) {
+    for (;;) {
+        int k = 1;
+        while ((int64_t{1} << k) - 1 < i) ++k;
+        if (i == (int64_t{1} << k) - 1) return int64_t{1} << (k - 1);
+        i -= (int64_t{1} << (k - 1)) - 1;
+    }
+}
+
+bool SearchC::restart_lane() {
+    ++restart_count;
+    lane_run_left_ = restart_unit * luby(++lane_runs_[lane_] + 1);
+    lane_seed_ = mix32(lane_seed_ + 0x9e3779b9u);
+    dropped_nodes_ += store_.node_count;
+    store_.carve(box_count_);
+    limit_lane_nodes();
+    return add_start();  // an empty store has room for it, unless the node limit leaves none
 }
 
 }  // namespace search_c

@@ -342,7 +342,7 @@ SearchC::Expansion SearchC::expand(uint32_t k) {
                 c.push_to = static_cast<int16_t>(t);
                 c.macro = kind;
                 c.first_dir = static_cast<uint8_t>(dir);
-                if (!store_.push(found, priority(child_pushes, c.bound, c.out_of_order))) return Expansion::MemoryFull;
+                if (!store_.push(found, priority(child_pushes, c.bound, c.out_of_order, c.hash))) return Expansion::MemoryFull;
                 continue;
             }
             // The child's bound: only row i changes. When its goal keeps
@@ -399,10 +399,27 @@ SearchC::Expansion SearchC::expand(uint32_t k) {
                 solution_node_ = c_index;
                 return Expansion::Solved;
             }
-            if (!store_.push(c_index, priority(child_pushes, child_bound, c.out_of_order))) return Expansion::MemoryFull;
+            if (!store_.push(c_index, priority(child_pushes, child_bound, c.out_of_order, h))) return Expansion::MemoryFull;
         }
     }
     return Expansion::Done;
+}
+
+bool SearchC::add_start() {
+    uint32_t slot;
+    store_.find(start_hash_, start_boxes_, start_player_, &slot);
+    const uint32_t root = store_.add(start_hash_, start_boxes_, slot);
+    if (root == NO_NODE) return false;
+    NodeC& r = store_.nodes[root];
+    r.parent = NO_NODE;
+    r.pushes = 0;
+    r.bound = static_cast<uint16_t>(start_bound_ < 0xfffe ? start_bound_ : 0xfffe);
+    r.player = static_cast<int16_t>(start_player_);
+    r.push_from = -1;
+    r.push_to = -1;
+    r.closed = 0;
+    r.out_of_order = static_cast<uint8_t>(start_disorder_ < 255 ? start_disorder_ : 255);
+    return store_.push(root, priority(0, r.bound, r.out_of_order, start_hash_));
 }
 
 ResultC SearchC::search() {
@@ -437,7 +454,7 @@ ResultC SearchC::search() {
         if (!taken) return ResultC::Exhausted;
         NodeC& node = store_.nodes[k];
         if (node.closed) continue;
-        int32_t p = priority(node.pushes, node.bound, node.out_of_order);
+        int32_t p = priority(node.pushes, node.bound, node.out_of_order, node.hash);
         if (p >= PRIORITY_BUCKETS) p = PRIORITY_BUCKETS - 1;
         if (p != popped) continue;  // an entry left behind by a shorter path
         if (node.bound == 0) {
@@ -446,6 +463,11 @@ ResultC SearchC::search() {
         }
         node.closed = 1;
         ++expansions;
+        if (lane_restarts_ && --lane_run_left_ <= 0) {
+            // The run is over: the lane starts afresh (the node is not expanded).
+            if (!restart_lane()) return ResultC::MemoryFull;
+            continue;
+        }
         if (node.bound < lowest_bound[lane_]) lowest_bound[lane_] = node.bound;
         const Expansion e = expand(k);
         if (e == Expansion::Solved) return ResultC::Solved;
@@ -466,6 +488,8 @@ ResultC SearchC::solve(const Level& level) {
     cluster_tests = 0;
     cluster_drops = 0;
     cluster_resets = 0;
+    restart_count = 0;
+    dropped_nodes_ = 0;
     solution_pushes = 0;
     solved_by_lane = -1;
     for (int l = 0; l < C_LANES; ++l) lowest_bound[l] = 0xffff;
@@ -479,9 +503,15 @@ ResultC SearchC::solve(const Level& level) {
     for (int l = 0; l < C_LANES; ++l) {
         parked_draw_[l] = 0x9e3779b97f4a7c15ull;
         parked_rounds_[l] = 0;
+        parked_seed_[l] = 0x51ed27u * static_cast<uint32_t>(l + 1);
+        parked_run_left_[l] = restart_unit;
+        lane_runs_[l] = 0;
     }
     lane_weight_ = weight;
     lane_explores_ = true;
+    lane_restarts_ = restarts && restart_unit > 0 && LANE_SETTINGS[0].restarts && lane_count_ > 1;
+    lane_seed_ = parked_seed_[0];
+    lane_run_left_ = parked_run_left_[0];
     lane_rounds_ = 0;
     solution_.reset(level);
     grid_ = level.grid;
@@ -551,24 +581,15 @@ ResultC SearchC::solve(const Level& level) {
     for (int i = 0; i < n; ++i) board_[child_boxes_[i]] = MAP_FREE;
     if (bound >= ASSIGN_INFINITY) return ResultC::Exhausted;
 
-    const uint32_t h = position_hash(key_sum, player);
+    for (int i = 0; i < n; ++i) start_boxes_[i] = child_boxes_[i];
+    start_player_ = player;
+    start_bound_ = bound;
+    start_disorder_ = disorder;
+    start_hash_ = position_hash(key_sum, player);
     // The start in each lane's store (under that lane's weight).
     for (int lane = 0; lane < lane_count_; ++lane) {
         if (lane > 0) switch_lane(lane);
-        uint32_t slot;
-        store_.find(h, child_boxes_, player, &slot);
-        const uint32_t root = store_.add(h, child_boxes_, slot);
-        if (root == NO_NODE) return ResultC::MemoryFull;
-        NodeC& r = store_.nodes[root];
-        r.parent = NO_NODE;
-        r.pushes = 0;
-        r.bound = static_cast<uint16_t>(bound < 0xfffe ? bound : 0xfffe);
-        r.player = static_cast<int16_t>(player);
-        r.push_from = -1;
-        r.push_to = -1;
-        r.closed = 0;
-        r.out_of_order = static_cast<uint8_t>(disorder < 255 ? disorder : 255);
-        store_.push(root, priority(0, r.bound, r.out_of_order));
+        if (!add_start()) return ResultC::MemoryFull;
     }
     if (lane_ != 0) switch_lane(0);
 

@@ -60,6 +60,22 @@
 // two lanes; at 5 s, where each lane's share is short, 40 classic levels
 // against 42 with two lanes or one (one small level lost as with two).
 //
+// A greedy search comes to a low bound within a few ten thousand
+// expansions and then mostly stays in the region its first choices led to:
+// the levels it solves it solves early, the others not in three times the
+// time. So the exploring greedy lane starts afresh from the start position
+// after runs of Luby's lengths (1 1 2 1 1 2 4 ... times RESTART_UNIT of its
+// expansions), its store emptied (its cluster table kept: its verdicts hold
+// for the level), and adds to each position's bound a number drawn from the
+// position's hash and the run's seed (below RESTART_NOISE), so that each run
+// takes other ways out of the start. Alone at 10 s a level: the classic
+// levels solved went from 46 of 90 to 49 (none lost; one of them, level 23,
+// one the program's threads miss), the small set stayed whole, the 17 hard
+// levels stayed at 4 (their lowest bounds came down: level 45's greedy lane
+// from 77 to 20, level 43's from 149 to 43). Runs of a fixed 20,000
+// expansions lost two classic levels the one long run finds; the drawn
+// addition without restarts solved no hard or classic level more.
+//
 // Two kinds of macro move make several pushes of one box in one node
 // (macros.cpp): a box pushed into a corridor goes on to its end, and a box
 // pushed onto a goal area's door goes on to the goal next in packing order.
@@ -115,8 +131,13 @@ struct LaneSetting {
     bool own_weight;  // the weight knob's (else PORTFOLIO_WEIGHT)
     bool explores;    // takes one node in explore_every from a drawn priority
     int32_t units;    // turn units a turn of its lasts
+    bool restarts;    // starts afresh after runs of Luby's lengths, its bounds drawn up (see above)
 };
-constexpr LaneSetting LANE_SETTINGS[C_LANES] = {{true, true, 2}, {false, true, 2}, {false, false, 1}};
+constexpr LaneSetting LANE_SETTINGS[C_LANES] = {{true, true, 2, false}, {false, true, 2, true}, {false, false, 1, false}};
+// A restarting lane's shortest run (its expansions), and the bound it adds
+// at most, less one, to a position (see above for why these).
+constexpr int64_t RESTART_UNIT = 20000;
+constexpr int32_t RESTART_NOISE = 6;
 // One node in this many is taken from a drawn priority (see above for why).
 constexpr int32_t DEFAULT_EXPLORE_EVERY = 8;
 // Corral sets grow to at most this many corrals, and one expansion examines
@@ -161,12 +182,12 @@ class SearchC {
     ResultC solve(const board::Level& level);
     // The text when the last solve gave Solved.
     const board::SolutionBuilder& solution() const { return solution_; }
-    // Nodes stored in the last solve.
+    // Nodes stored in the last solve (those a restart emptied among them).
     int64_t nodes() const {
         int64_t total = store_.node_count;
         for (int l = 0; l < lane_count_; ++l)
             if (l != lane_) total += parked_[l].node_count;
-        return total;
+        return total + dropped_nodes_;
     }
 
     // --- Knobs (read at the start of a solve) ---
@@ -186,6 +207,8 @@ class SearchC {
     bool portfolio = true;            // weight != 1: greedy searches take turns with the weight's (lanes.cpp)
     bool plain_lane = true;           // with the portfolio: the third lane, greedy without exploring
     int64_t portfolio_turn = PORTFOLIO_TURN;  // expansions of a turn unit (tests: short turns)
+    bool restarts = true;             // with the portfolio: the lanes LANE_SETTINGS marks start afresh
+    int64_t restart_unit = RESTART_UNIT;  // a restarting lane's shortest run (tests: short runs)
     int64_t turn_end = INT64_MAX;     // run::clock_seconds() at which a solve gives its core back (TurnOver)
 
     // --- Figures of the last solve ---
@@ -200,6 +223,7 @@ class SearchC {
     int64_t cluster_tests = 0;  // pushes the cluster test examined (a closed area next to the pushed box)
     int64_t cluster_drops = 0;  // pushes dropped since the test proved a cluster dead
     int64_t cluster_resets = 0; // times the cluster table was emptied within a solve, its budget spent
+    int64_t restart_count = 0;  // times a lane started afresh
     // Per lane, the lowest bound of a position it expanded (0xffff: none):
     // how near each search came, and where a search stalls on a plateau.
     int32_t lowest_bound[C_LANES] = {};
@@ -220,7 +244,9 @@ class SearchC {
     enum class Expansion { Done, Solved, MemoryFull };
 
     // Weight 1 is A* and stays so: the packing order steers only the other weights.
-    int32_t priority(int pushes, int bound, int out_of_order) const {
+    // `hash` is the position's: a restarting lane draws its addition from it.
+    int32_t priority(int pushes, int bound, int out_of_order, uint32_t hash) const {
+        if (lane_restarts_) bound += static_cast<int32_t>(mix32(hash ^ lane_seed_) % RESTART_NOISE);
         const int32_t w = lane_weight_;
         if (w == 1) return bound + pushes;
         return (w == 0 ? bound : w * bound + pushes) + packing_weight * out_of_order;
@@ -349,6 +375,12 @@ class SearchC {
     // The active lane's node room: what its carving holds, and no more than
     // node_limit leaves beside the other lanes' nodes.
     void limit_lane_nodes();
+    // Empties the active lane's store and enters the start again, for the
+    // lane's next run: its length (Luby's sequence) and its drawing's seed.
+    // False when the node limit leaves no room for the start.
+    bool restart_lane();
+    // Enters the start position (start_* below) into the active lane's store; false when it is full.
+    bool add_start();
     void write_solution(uint32_t k);
     ResultC search();
 
@@ -475,6 +507,19 @@ class SearchC {
     uint64_t parked_draw_[C_LANES];    // per lane, while parked: its drawing state
     int64_t parked_rounds_[C_LANES];   // and its rounds
     int64_t next_turn_ = 0;            // the expansion count at which the next lane takes over
+    bool lane_restarts_ = false;       // the active lane restarts (and draws its bounds up)
+    uint32_t lane_seed_ = 0;           // the active lane's seed of the run at hand
+    int64_t lane_run_left_ = 0;        // the active lane's expansions left in its run
+    uint32_t parked_seed_[C_LANES];    // per lane, while parked: its seed
+    int64_t parked_run_left_[C_LANES]; // and its expansions left
+    int64_t lane_runs_[C_LANES];       // per lane: the runs it has ended (Luby's index)
+    int64_t dropped_nodes_ = 0;        // nodes the restarts emptied from the stores
+    // The start position, entered again by a restart.
+    int16_t start_boxes_[board::MAX_BOXES];  // its box list, ascending
+    int32_t start_player_ = 0;               // the smallest square of the player's area
+    int32_t start_bound_ = 0;                // its bound
+    int32_t start_disorder_ = 0;             // its goals filled out of packing order
+    uint32_t start_hash_ = 0;                // its hash
 
     // --- Solution ---
     int32_t chain_from_[MAX_PUSHES + 1];  // the pushes, start first: from

@@ -1,8 +1,9 @@
 // Search C on small hand-drawn levels, against a breadth-first search over
 // every push (reference.h): the same levels solved, the same fewest pushes at
-// weight 1 with its pruning and without it, texts that replay at every weight,
-// the same result from the same level whatever came before, and the stop
-// word, the deadline and a full store each ending the search as they should.
+// weight 1 with its pruning and without it, texts that replay at every weight
+// and with a lane that keeps starting afresh, the same result from the same
+// level whatever came before, and the stop word, the deadline and a full
+// store each ending the search as they should.
 
 #include <gtest/gtest.h>
 
@@ -207,6 +208,9 @@ TEST_F(SearchCTest, EveryWeightSolvesWithATextThatReplays) {
 // together end the search at the node limit.
 TEST_F(SearchCTest, EveryLaneSolvesWithTextsThatReplay) {
     search->portfolio_turn = 1;
+    // The lanes' plain searches: with its drawn ties the restarting lane
+    // comes first on none of these levels (its restarts are tested below).
+    search->restarts = false;
     int by_lane[C_LANES] = {};
     for (const Fixture& f : kLevels) {
         SCOPED_TRACE(f.name);
@@ -229,6 +233,36 @@ TEST_F(SearchCTest, EveryLaneSolvesWithTextsThatReplay) {
     // always comes first; its turns still count in the node limit above.
     EXPECT_GT(by_lane[0], 0);
     EXPECT_GT(by_lane[1], 0);
+}
+
+// With runs of a few expansions the restarting lane empties its store and
+// starts again over and over: every level is still solved with a text that
+// replays (written from whichever store found it), a level searched twice
+// is searched the same (the runs' seeds start anew with each solve), and
+// with the restarts off none happens.
+TEST_F(SearchCTest, RestartingLaneSolvesTheSameEachTime) {
+    search->portfolio_turn = 1;
+    search->restart_unit = 2;
+    int64_t restarted[2] = {};
+    for (const Fixture& f : kLevels) {
+        SCOPED_TRACE(f.name);
+        ASSERT_TRUE(prepare(f.text));
+        if (search_c_test::fewest_pushes(driver::level()) < 0) continue;
+        for (const bool on : {true, false}) {
+            search->restarts = on;
+            ASSERT_EQ(search->solve(driver::level()), ResultC::Solved);
+            EXPECT_EQ(search->solution().replay_check(), 1);
+            EXPECT_EQ(search->solution().push_count(), search->solution_pushes);
+            restarted[on] += search->restart_count;
+            const int64_t nodes = search->nodes();
+            const std::string text = search->solution().solution_text;
+            ASSERT_EQ(search->solve(driver::level()), ResultC::Solved);
+            EXPECT_EQ(search->nodes(), nodes);
+            EXPECT_EQ(search->solution().solution_text, text);
+        }
+    }
+    EXPECT_GT(restarted[1], 0);
+    EXPECT_EQ(restarted[0], 0);
 }
 
 TEST_F(SearchCTest, SameLevelSameSearchWhateverCameBefore) {
