@@ -296,6 +296,12 @@ class IncrementalSolve : public MacroMoves {
     int32_t walk_start_norm = 0;
     int32_t walk_start_cells = 0;
     int32_t walk_start_width = 0;
+    // The boxes the walk's cluster tests see, as inner_cluster_inputs lists
+    // them, taken once per walk: only the walked box moves, so only its entry
+    // (walk_moving_entry, -1 when it is no obstacle) changes from push to push.
+    int32_t walk_cluster_boxes[board::MAX_BOXES];
+    int32_t walk_cluster_count = 0;
+    int32_t walk_moving_entry = -1;
     // Reached every box can reach a goal or be freed, Exhausted open list empty,
     // Limit CHECK_NODE_LIMIT nodes stored, Stopped, or CompanionSolved when a
     // companion step between two nodes solved the level.
@@ -372,6 +378,10 @@ class IncrementalSolve : public MacroMoves {
     // player's region (the area of pd) given as bit sets, as the inner
     // check's push walk keeps them: the test floods neither again.
     int cluster_check_inner_in_sets(int d, int pd, const uint64_t* free_squares, const uint64_t* region);
+    // cluster_check_inner_in_sets with the boxes already listed (`count` of
+    // them in `boxes`, in inner_cluster_inputs' order).
+    int cluster_check_inner_listed(int d, int pd, const uint64_t* free_squares, const uint64_t* region,
+                                   const int32_t* boxes, int count);
     // Points the inner cluster instance at place_map, the square goal sets and
     // the boxes of the inner check that stand on the board, listed into `boxes`.
     cluster::ClusterInstance<MAX_CLUSTER_BOXES>* inner_cluster_inputs(int32_t* boxes);

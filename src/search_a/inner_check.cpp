@@ -114,6 +114,22 @@ int IncrementalSolve::push_reach_guarded(int k, int h, int p, int full) {
     if (s0 == 0) return 0;
 
     int open = splits_area(h) == 0 ? 1 : 0;
+    // The cluster tests' boxes, listed as inner_cluster_inputs lists them
+    // with box k on a pushed square: an obstacle unless freed or retired.
+    walk_cluster_count = 0;
+    walk_moving_entry = -1;
+    for (int i = 0; i < lv.box_count; ++i) {
+        if (i == k) {
+            if (pbox_state[k] == CBOX_FREE || pbox_state[k] == GBOX_RETIRED) continue;
+            walk_moving_entry = walk_cluster_count;
+            walk_cluster_boxes[walk_cluster_count++] = h;
+            continue;
+        }
+        if (pbox_square[i] == 0 || pbox_state[i] == CBOX_FREE || pbox_state[i] == GBOX_RETIRED ||
+            place_map[pbox_square[i]] != MAP_BOX)
+            continue;
+        walk_cluster_boxes[walk_cluster_count++] = pbox_square[i];
+    }
     place_map[h] = MAP_FREE;
     bit_set(walk_free_bits, h);
     // Three resting squares that do not split the surroundings are enough to
@@ -150,7 +166,9 @@ int IncrementalSolve::push_reach_guarded(int k, int h, int p, int full) {
             }
             const int32_t sd = bit_side_mask(lv, child, d);
             note_seen(d, sd);
-            if (!frozen_for_good(d) && cluster_check_inner_in_sets(d, pd, walk_free_bits, child) == 0) {
+            if (walk_moving_entry >= 0) walk_cluster_boxes[walk_moving_entry] = d;
+            if (!frozen_for_good(d) && cluster_check_inner_listed(d, pd, walk_free_bits, child, walk_cluster_boxes,
+                                                                  walk_cluster_count) == 0) {
                 const int t = rq.length++;
                 q.square[t] = d;
                 q.player_norm[t] = pd;
