@@ -272,6 +272,10 @@ class IncrementalSolve : public MacroMoves {
     int32_t check_seen_touched[board::MAX_CELLS];
     int32_t check_seen_touched_count = 0;
     bool check_seen_clean = false;
+    // store_check's walks read place_map's free squares off the board each
+    // time instead of taking the set it keeps in step: the plain walks, which
+    // the equivalence tests compare with.
+    bool plain_walk_bits = false;
     // place_map's walls as bits while an inner check runs (its boxes come and
     // go, its walls stay): the inner cluster tests take them instead of
     // reading the walls off the board at every test.
@@ -311,7 +315,10 @@ class IncrementalSolve : public MacroMoves {
     CheckResult store_check(int p);
     // The push reach of box k on h with the player at p into reach_queue, pruned
     // by freeze and cluster tests; 1 when the box counts as free.
-    int push_reach_guarded(int k, int h, int p, int full);
+    // `board_free`, when given, is place_map's free squares as bits, which
+    // the walk takes instead of reading the board; it is kept in step with
+    // the board the walk leaves (box k back on h).
+    int push_reach_guarded(int k, int h, int p, int full, uint64_t* board_free = nullptr);
     // 1 when a box on square a cuts its eight neighbours on place_map into two or
     // more free arcs.
     int splits_area(int a);

@@ -62,7 +62,7 @@ bool IncrementalSolve::region_less_box(const uint64_t* region, uint64_t* child, 
     return board::bit_region_moved_box(lv.grid, walk_free_bits, region, child, c, d, words);
 }
 
-int IncrementalSolve::push_reach_guarded(int k, int h, int p, int full) {
+int IncrementalSolve::push_reach_guarded(int k, int h, int p, int full, uint64_t* board_free) {
     if (full == 0 && one_axis_reach[h] == 1) return 0;
     analysis::ReachQueue& q = rq;
     // cell_count read once: the stores below would otherwise make the
@@ -84,7 +84,11 @@ int IncrementalSolve::push_reach_guarded(int k, int h, int p, int full) {
     };
     // The walk floods over bits of place_map's free squares: no mark table
     // to stamp, and the cluster tests take the same sets as they stand.
-    bits_of_value(place_map, cells, MAP_FREE, walk_free_bits);
+    if (board_free != nullptr) {
+        for (int i = 0; i < words; ++i) walk_free_bits[i] = board_free[i];
+    } else {
+        bits_of_value(place_map, cells, MAP_FREE, walk_free_bits);
+    }
     uint64_t* const region0 = walk_entry_regions;
     // The walks of one sweep over the boxes start on the same board from the
     // same player: the region of the last walk's start is taken again when
@@ -180,6 +184,7 @@ int IncrementalSolve::push_reach_guarded(int k, int h, int p, int full) {
         }
     }
     place_map[h] = MAP_BOX;
+    if (board_free != nullptr) bit_clear(board_free, h);
     pbox_square[k] = static_cast<int16_t>(h);
     return one_axis_reach[h] == 0 && open >= 3 ? 1 : 0;
 }
@@ -241,14 +246,20 @@ CheckResult IncrementalSolve::store_check(int p) {
     uint8_t states[MAX_BOXES];
     for (int i = 0; i < n; ++i) states[i] = pbox_state[i];
 
+    // place_map's free squares, read once and then kept in step with the
+    // board: the walks leave it as they found it but for their box standing
+    // on its square, and a freed box leaves its square here.
+    uint64_t board_free[BIT_WORDS];
+    bits_of_value(place_map, lv.cell_count, MAP_FREE, board_free);
     bool freed = true;
     while (freed) {
         freed = false;
         for (int i = 0; i < n; ++i) {
             if (pbox_state[i] == CBOX_FREE) continue;
-            if (push_reach_guarded(i, pbox_square[i], p, 0) == 1) {
+            if (push_reach_guarded(i, pbox_square[i], p, 0, plain_walk_bits ? nullptr : board_free) == 1) {
                 pbox_state[i] = CBOX_FREE;
                 place_map[pbox_square[i]] = MAP_FREE;
+                bit_set(board_free, pbox_square[i]);
                 freed = true;
             }
         }
