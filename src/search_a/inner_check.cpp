@@ -120,20 +120,24 @@ int IncrementalSolve::push_reach_guarded(int k, int h, int p, int full, uint64_t
     int open = splits_area(h) == 0 ? 1 : 0;
     // The cluster tests' boxes, listed as inner_cluster_inputs lists them
     // with box k on a pushed square: an obstacle unless freed or retired.
-    walk_cluster_count = 0;
-    walk_moving_entry = -1;
-    for (int i = 0; i < lv.box_count; ++i) {
+    // Counted in locals: the stores into the list would otherwise make the
+    // counts be written and read back for every box.
+    int listed = 0, moving = -1;
+    const int box_count = lv.box_count;
+    for (int i = 0; i < box_count; ++i) {
         if (i == k) {
             if (pbox_state[k] == CBOX_FREE || pbox_state[k] == GBOX_RETIRED) continue;
-            walk_moving_entry = walk_cluster_count;
-            walk_cluster_boxes[walk_cluster_count++] = h;
+            moving = listed;
+            walk_cluster_boxes[listed++] = h;
             continue;
         }
         if (pbox_square[i] == 0 || pbox_state[i] == CBOX_FREE || pbox_state[i] == GBOX_RETIRED ||
             place_map[pbox_square[i]] != MAP_BOX)
             continue;
-        walk_cluster_boxes[walk_cluster_count++] = pbox_square[i];
+        walk_cluster_boxes[listed++] = pbox_square[i];
     }
+    walk_cluster_count = listed;
+    walk_moving_entry = moving;
     place_map[h] = MAP_FREE;
     bit_set(walk_free_bits, h);
     // Three resting squares that do not split the surroundings are enough to
