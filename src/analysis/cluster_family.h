@@ -56,6 +56,15 @@ constexpr int8_t VERDICT_DEAD = 2;  // it cannot
 
 constexpr uint32_t CLUSTER_PROBE_STEP = 491u;
 
+// x mod d by two multiplications instead of a division, exact for every
+// 32-bit x and d > 0 (the remainder's fraction x / d is carried in 64 bits):
+// `magic` is reduction_magic(d).
+inline uint64_t reduction_magic(uint32_t d) { return ~uint64_t{0} / d + 1; }
+inline uint32_t reduce_by(uint32_t x, uint32_t d, uint64_t magic) {
+    const uint64_t fraction = magic * x;
+    return static_cast<uint32_t>((static_cast<unsigned __int128>(fraction) * d) >> 64);
+}
+
 // One cluster position. Natural layout: 6 boxes take 32 bytes, 12 boxes 40,
 // 18 boxes 56 (the arena carvings rest on these sizes).
 template <int BoxLimit>
@@ -140,7 +149,8 @@ ClusterNode<BoxLimit>* cluster_probe(ClusterNode<BoxLimit>* table, uint32_t slot
             }
         }
         slot += CLUSTER_PROBE_STEP;
-        if (slot >= slots) slot %= slots;
+        // One step past the end wraps by one subtraction on any table longer than a step.
+        if (slot >= slots) slot = slots > CLUSTER_PROBE_STEP ? slot - slots : slot % slots;
     }
     *match = false;
     return nullptr;
@@ -292,6 +302,10 @@ struct ClusterInstance {
     int32_t generation;                    // the running test's number
     int32_t cluster_budget;
     int32_t cluster_test_stores;
+    // reduction_magic of the table's slot count, for the home slot of a store
+    // (0: not taken yet); reduced_slots is the count it was taken for.
+    uint64_t slot_magic = 0;
+    uint32_t reduced_slots = 0;
     // The holder's memo of splits (cluster_split_memo), or none; forgotten
     // whenever the walls are built anew or the table is emptied.
     ClusterMemo<BoxLimit>* memo = nullptr;
@@ -611,7 +625,12 @@ int cluster_store(ClusterInstance<BoxLimit>* c, int p, const uint64_t* inside = 
     const int kept_count = split.kept_count, released_count = split.released_count;
     const int player = split.player;
     for (int i = 0; i < released_count; ++i) cb[released[i]] = MAP_FREE;
-    const uint32_t start = cluster_key_hash(c->params, player, kept, kept_count) % c->params.slots;
+    if (c->reduced_slots != c->params.slots) {
+        c->slot_magic = reduction_magic(c->params.slots);
+        c->reduced_slots = c->params.slots;
+    }
+    const uint32_t start = reduce_by(cluster_key_hash(c->params, player, kept, kept_count), c->params.slots,
+                                     c->slot_magic);
     bool match = false;
     ClusterNode<BoxLimit>* rec = cluster_probe(c->table, c->params.slots, start, c->generation, cb,
                                                kept_count, player, &match);
@@ -679,7 +698,10 @@ int cluster_search_unswept(ClusterInstance<BoxLimit>* c, int p, const uint64_t* 
     c->generation_counter = g + 1;
     const Grid& grid = *c->grid;
     const int words = bit_word_count(grid.cells);
-    for (int i = 0; i < c->cluster_box_count; ++i) cb[c->cluster_boxes[i]] = MAP_BOX;
+    // The count is read once: a store to the board could otherwise be taken
+    // to change it, and it would be read again for every box.
+    const int first_count = c->cluster_box_count;
+    for (int i = 0; i < first_count; ++i) cb[c->cluster_boxes[i]] = MAP_BOX;
 
     const int r = cluster_store(c, p, player_area);
     if (r != 2) {
@@ -690,10 +712,15 @@ int cluster_search_unswept(ClusterInstance<BoxLimit>* c, int p, const uint64_t* 
     ClusterNode<BoxLimit>* const root = c->cluster_found;
     ++c->searches;
     if (c->cluster_budget >= c->params.budget) return 0;
-    for (int i = 0; i < c->cluster_box_count; ++i) cb[c->cluster_boxes[i]] = MAP_FREE;
+    for (int i = 0; i < first_count; ++i) cb[c->cluster_boxes[i]] = MAP_FREE;
 
     uint64_t open[BIT_WORDS];
     uint64_t reach[BIT_WORDS];
+    // Read once: the board stores below could otherwise be taken to change them.
+    const int cells = grid.cells;
+    const int dir_offset[4] = {grid.dir_offset[0], grid.dir_offset[1], grid.dir_offset[2], grid.dir_offset[3]};
+    const bool goal_mask_test = c->params.goal_mask_test;
+    const uint64_t* const goal_mask = c->goal_mask;
     for (;;) {
         if (cluster_must_stop(c->params.stop)) return c->params.stop_result;
         ClusterNode<BoxLimit>* rec = c->buckets.pop();
@@ -722,17 +749,17 @@ int cluster_search_unswept(ClusterInstance<BoxLimit>* c, int p, const uint64_t* 
             const int e = c->cluster_boxes[i];
             cb[e] = MAP_FREE;
             for (int d = 0; d < 4; ++d) {
-                const int from = e + grid.dir_offset[d];
-                const int to = e - grid.dir_offset[d];
-                if (!bit_has(reach, from, grid.cells) || cb[to] != MAP_FREE) continue;
-                if (c->params.goal_mask_test && c->goal_mask[to] == 0) continue;
+                const int from = e + dir_offset[d];
+                const int to = e - dir_offset[d];
+                if (!bit_has(reach, from, cells) || cb[to] != MAP_FREE) continue;
+                if (goal_mask_test && goal_mask[to] == 0) continue;
                 cb[to] = MAP_BOX;
                 c->cluster_boxes[i] = to;
                 // A push onto floor the player did not reach leaves the
                 // player's whole area open (the box's old square joins it):
                 // the child's area grows from it. A push onto floor it
                 // reached keeps the area less `to` when that cuts nothing.
-                const int moved_to = bit_has(reach, to, grid.cells) ? to : -1;
+                const int moved_to = bit_has(reach, to, cells) ? to : -1;
                 if (!cluster_push_allowed(c, to)) {
                     cb[to] = MAP_FREE;
                     continue;
@@ -767,7 +794,8 @@ int cluster_search_unswept(ClusterInstance<BoxLimit>* c, int p, const uint64_t* 
 template <int BoxLimit>
 int cluster_search(ClusterInstance<BoxLimit>* c, int p, const uint64_t* player_area = nullptr) {
     const int r = cluster_search_unswept(c, p, player_area);
-    for (int i = 0; i < c->cluster_box_count; ++i) c->cluster_board[c->cluster_boxes[i]] = board::MAP_FREE;
+    const int count = c->cluster_box_count;
+    for (int i = 0; i < count; ++i) c->cluster_board[c->cluster_boxes[i]] = board::MAP_FREE;
     return r;
 }
 
@@ -827,13 +855,22 @@ int cluster_collect_on_walls(ClusterInstance<BoxLimit>* c, const uint64_t* area,
     // box is never in the area itself).
     uint64_t near[BIT_WORDS];
     bit_dilate8(area, near, bit_word_count(g.cells), g.width);
-    c->cluster_box_count = 0;
-    for (int j = 0; j < c->box_count; ++j) {
-        const int b = c->boxes[j];
-        if (!bit_has(near, b, g.cells)) continue;
-        if (c->cluster_box_count == limit) return c->params.crowded_result;
-        c->cluster_boxes[c->cluster_box_count++] = b;
+    // Counted in a local: the stores into cluster_boxes would otherwise make
+    // the count be written and read back for every box.
+    int count = 0;
+    const int32_t* const boxes = c->boxes;
+    const int box_count = c->box_count;
+    const int cells = g.cells;
+    for (int j = 0; j < box_count; ++j) {
+        const int b = boxes[j];
+        if (!bit_has(near, b, cells)) continue;
+        if (count == limit) {
+            c->cluster_box_count = count;
+            return c->params.crowded_result;
+        }
+        c->cluster_boxes[count++] = b;
     }
+    c->cluster_box_count = count;
     if (!walls_set) cluster_set_walls(c, c->search_board);
     return cluster_search(c, p, player_area);
 }

@@ -129,7 +129,17 @@ int IncrementalSolve::cluster_check_inner(int d, int pd) {
 int IncrementalSolve::cluster_check_inner_in_sets(int d, int pd, const uint64_t* free_squares,
                                                   const uint64_t* region) {
     int32_t boxes[MAX_BOXES];
-    cluster::ClusterInstance<MAX_CLUSTER_BOXES>* c = inner_cluster_inputs(boxes);
+    const cluster::ClusterInstance<MAX_CLUSTER_BOXES>* c = inner_cluster_inputs(boxes);
+    return cluster_check_inner_listed(d, pd, free_squares, region, boxes, c->box_count);
+}
+
+int IncrementalSolve::cluster_check_inner_listed(int d, int pd, const uint64_t* free_squares,
+                                                 const uint64_t* region, const int32_t* boxes, int count) {
+    cluster::ClusterInstance<MAX_CLUSTER_BOXES>* c = &inner_cluster;
+    c->search_board = place_map;
+    c->goal_mask = lv.square_goal_mask;
+    c->boxes = boxes;
+    c->box_count = count;
     const int cells = lv.cell_count;
     if (!cluster::cluster_area_possible(c, d, [region, cells](int b) { return board::bit_has(region, b, cells); }))
         return 0;

@@ -7,10 +7,11 @@
 // decisions; only where the bytes lie changes. A plain table of millions of
 // slots puts nearly every node on a page of its own, so a search of a few
 // hundred nodes pays a few hundred page faults; here it touches a few pages,
-// and emptying the table costs what was stored.
+// and emptying the table costs what was stored. Emptying keeps the pages: a
+// page touched for the first time costs microseconds to fault in and zero,
+// many times what clearing it costs once it is resident, so the next run of
+// the table (the next level's, as a rule) works on pages it already has.
 
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -80,28 +81,6 @@ inline uint32_t position_mark(int player, const Square* boxes, int count) {
 // Entries of a freshly emptied map; it doubles whenever it would be more than
 // half full, up to the room it was given.
 constexpr uint32_t SLOT_MAP_FIRST_CAPACITY = 1024;
-// Records and map bytes from which emptying gives the pages back to the
-// system instead of clearing the map, so that a large level's memory does not
-// stay resident; below it the next level reuses the pages without a fault.
-constexpr size_t DENSE_RELEASE_BYTES = size_t{32} << 20;
-
-// Zeroes [begin, begin + bytes): whole pages go back to the system (they read
-// as zero afterwards), the parts of pages shared with neighbours are cleared
-// by hand.
-inline void release_bytes(unsigned char* begin, size_t bytes) {
-    const uintptr_t first = reinterpret_cast<uintptr_t>(begin);
-    const uintptr_t end = first + bytes;
-    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    const uintptr_t lo = (first + page - 1) / page * page;
-    const uintptr_t hi = end / page * page;
-    if (lo >= hi || madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_DONTNEED) != 0) {
-        std::memset(begin, 0, bytes);
-        return;
-    }
-    std::memset(begin, 0, lo - first);
-    std::memset(reinterpret_cast<void*>(hi), 0, end - hi);
-}
-
 // Binds ahead of the current one whose map entries a growth asks for early.
 constexpr uint32_t GROW_PREFETCH_AHEAD = 16;
 
@@ -123,6 +102,11 @@ struct DenseTable {
     // The owner's list of the records' marks (marks[i] of record i, room for
     // record_limit), or null: a growth then takes them from the records.
     uint16_t* marks = nullptr;
+    // Records below this number may still hold the bytes of an earlier run
+    // (emptying keeps its pages); fill clears such a record before handing
+    // it out, so that every record reads as zero until written, as on a
+    // zeroed arena. 0 once the arena was zeroed or mapped anew.
+    uint32_t stale_records = 0;
 
     Node* records() const { return reinterpret_cast<Node*>(arena->at(records_offset)); }
     SlotMapEntry* map() const { return reinterpret_cast<SlotMapEntry*>(arena->at(map_offset)); }
@@ -169,6 +153,7 @@ struct DenseTable {
     template <class MarkOf>
     Node* fill(uint32_t slot, uint32_t mark, MarkOf mark_of) {
         const uint32_t record = static_cast<uint32_t>(used->count);
+        if (record < stale_records) std::memset(static_cast<void*>(records() + record), 0, sizeof(Node));
         cluster::used_slots_note(used, slot);
         if (marks != nullptr) marks[record] = static_cast<uint16_t>(mark);
         if ((record + 1) * uint64_t{2} > capacity && capacity < map_limit) {
@@ -180,22 +165,22 @@ struct DenseTable {
     }
 
     // Empties the table: no slot holds a record. Starts the lifetime of the
-    // records and the map entries (no byte changes for that).
+    // records and the map entries (no byte changes for that). The map is
+    // cleared over the entries it used; the records are left for fill to
+    // clear one by one as it hands them out again.
     void empty() {
         const bool current = used->arena == arena->base && used->epoch == arena->epoch;
         arena->sync(used);
         start_records<Node>(arena->at(records_offset), record_limit);
         start_records<SlotMapEntry>(arena->at(map_offset), map_limit);
-        // A zeroed or new arena holds a zero map already.
         if (current) {
-            const size_t record_bytes = static_cast<size_t>(used->count) * sizeof(Node);
-            const size_t map_bytes = static_cast<size_t>(capacity) * sizeof(SlotMapEntry);
-            if (record_bytes + map_bytes >= DENSE_RELEASE_BYTES) {
-                release_bytes(arena->at(records_offset), record_bytes);
-                release_bytes(arena->at(map_offset), map_bytes);
-            } else {
-                std::memset(static_cast<void*>(map()), 0, map_bytes);
-            }
+            // Only entries below the capacity are ever written (a growth
+            // clears its wider map first).
+            std::memset(static_cast<void*>(map()), 0, static_cast<size_t>(capacity) * sizeof(SlotMapEntry));
+            if (static_cast<uint32_t>(used->count) > stale_records) stale_records = static_cast<uint32_t>(used->count);
+        } else {
+            // A zeroed or new arena holds zero records and a zero map already.
+            stale_records = 0;
         }
         used->count = 0;
         capacity = SLOT_MAP_FIRST_CAPACITY < map_limit ? SLOT_MAP_FIRST_CAPACITY : map_limit;

@@ -272,6 +272,10 @@ class IncrementalSolve : public MacroMoves {
     int32_t check_seen_touched[board::MAX_CELLS];
     int32_t check_seen_touched_count = 0;
     bool check_seen_clean = false;
+    // store_check's walks read place_map's free squares off the board each
+    // time instead of taking the set it keeps in step: the plain walks, which
+    // the equivalence tests compare with.
+    bool plain_walk_bits = false;
     // place_map's walls as bits while an inner check runs (its boxes come and
     // go, its walls stay): the inner cluster tests take them instead of
     // reading the walls off the board at every test.
@@ -296,6 +300,12 @@ class IncrementalSolve : public MacroMoves {
     int32_t walk_start_norm = 0;
     int32_t walk_start_cells = 0;
     int32_t walk_start_width = 0;
+    // The boxes the walk's cluster tests see, as inner_cluster_inputs lists
+    // them, taken once per walk: only the walked box moves, so only its entry
+    // (walk_moving_entry, -1 when it is no obstacle) changes from push to push.
+    int32_t walk_cluster_boxes[board::MAX_BOXES];
+    int32_t walk_cluster_count = 0;
+    int32_t walk_moving_entry = -1;
     // Reached every box can reach a goal or be freed, Exhausted open list empty,
     // Limit CHECK_NODE_LIMIT nodes stored, Stopped, or CompanionSolved when a
     // companion step between two nodes solved the level.
@@ -305,7 +315,10 @@ class IncrementalSolve : public MacroMoves {
     CheckResult store_check(int p);
     // The push reach of box k on h with the player at p into reach_queue, pruned
     // by freeze and cluster tests; 1 when the box counts as free.
-    int push_reach_guarded(int k, int h, int p, int full);
+    // `board_free`, when given, is place_map's free squares as bits, which
+    // the walk takes instead of reading the board; it is kept in step with
+    // the board the walk leaves (box k back on h).
+    int push_reach_guarded(int k, int h, int p, int full, uint64_t* board_free = nullptr);
     // 1 when a box on square a cuts its eight neighbours on place_map into two or
     // more free arcs.
     int splits_area(int a);
@@ -372,6 +385,10 @@ class IncrementalSolve : public MacroMoves {
     // player's region (the area of pd) given as bit sets, as the inner
     // check's push walk keeps them: the test floods neither again.
     int cluster_check_inner_in_sets(int d, int pd, const uint64_t* free_squares, const uint64_t* region);
+    // cluster_check_inner_in_sets with the boxes already listed (`count` of
+    // them in `boxes`, in inner_cluster_inputs' order).
+    int cluster_check_inner_listed(int d, int pd, const uint64_t* free_squares, const uint64_t* region,
+                                   const int32_t* boxes, int count);
     // Points the inner cluster instance at place_map, the square goal sets and
     // the boxes of the inner check that stand on the board, listed into `boxes`.
     cluster::ClusterInstance<MAX_CLUSTER_BOXES>* inner_cluster_inputs(int32_t* boxes);

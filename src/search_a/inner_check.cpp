@@ -62,7 +62,7 @@ bool IncrementalSolve::region_less_box(const uint64_t* region, uint64_t* child, 
     return board::bit_region_moved_box(lv.grid, walk_free_bits, region, child, c, d, words);
 }
 
-int IncrementalSolve::push_reach_guarded(int k, int h, int p, int full) {
+int IncrementalSolve::push_reach_guarded(int k, int h, int p, int full, uint64_t* board_free) {
     if (full == 0 && one_axis_reach[h] == 1) return 0;
     analysis::ReachQueue& q = rq;
     // cell_count read once: the stores below would otherwise make the
@@ -84,7 +84,11 @@ int IncrementalSolve::push_reach_guarded(int k, int h, int p, int full) {
     };
     // The walk floods over bits of place_map's free squares: no mark table
     // to stamp, and the cluster tests take the same sets as they stand.
-    bits_of_value(place_map, cells, MAP_FREE, walk_free_bits);
+    if (board_free != nullptr) {
+        for (int i = 0; i < words; ++i) walk_free_bits[i] = board_free[i];
+    } else {
+        bits_of_value(place_map, cells, MAP_FREE, walk_free_bits);
+    }
     uint64_t* const region0 = walk_entry_regions;
     // The walks of one sweep over the boxes start on the same board from the
     // same player: the region of the last walk's start is taken again when
@@ -114,6 +118,26 @@ int IncrementalSolve::push_reach_guarded(int k, int h, int p, int full) {
     if (s0 == 0) return 0;
 
     int open = splits_area(h) == 0 ? 1 : 0;
+    // The cluster tests' boxes, listed as inner_cluster_inputs lists them
+    // with box k on a pushed square: an obstacle unless freed or retired.
+    // Counted in locals: the stores into the list would otherwise make the
+    // counts be written and read back for every box.
+    int listed = 0, moving = -1;
+    const int box_count = lv.box_count;
+    for (int i = 0; i < box_count; ++i) {
+        if (i == k) {
+            if (pbox_state[k] == CBOX_FREE || pbox_state[k] == GBOX_RETIRED) continue;
+            moving = listed;
+            walk_cluster_boxes[listed++] = h;
+            continue;
+        }
+        if (pbox_square[i] == 0 || pbox_state[i] == CBOX_FREE || pbox_state[i] == GBOX_RETIRED ||
+            place_map[pbox_square[i]] != MAP_BOX)
+            continue;
+        walk_cluster_boxes[listed++] = pbox_square[i];
+    }
+    walk_cluster_count = listed;
+    walk_moving_entry = moving;
     place_map[h] = MAP_FREE;
     bit_set(walk_free_bits, h);
     // Three resting squares that do not split the surroundings are enough to
@@ -150,7 +174,9 @@ int IncrementalSolve::push_reach_guarded(int k, int h, int p, int full) {
             }
             const int32_t sd = bit_side_mask(lv, child, d);
             note_seen(d, sd);
-            if (!frozen_for_good(d) && cluster_check_inner_in_sets(d, pd, walk_free_bits, child) == 0) {
+            if (walk_moving_entry >= 0) walk_cluster_boxes[walk_moving_entry] = d;
+            if (!frozen_for_good(d) && cluster_check_inner_listed(d, pd, walk_free_bits, child, walk_cluster_boxes,
+                                                                  walk_cluster_count) == 0) {
                 const int t = rq.length++;
                 q.square[t] = d;
                 q.player_norm[t] = pd;
@@ -162,6 +188,7 @@ int IncrementalSolve::push_reach_guarded(int k, int h, int p, int full) {
         }
     }
     place_map[h] = MAP_BOX;
+    if (board_free != nullptr) bit_clear(board_free, h);
     pbox_square[k] = static_cast<int16_t>(h);
     return one_axis_reach[h] == 0 && open >= 3 ? 1 : 0;
 }
@@ -223,14 +250,20 @@ CheckResult IncrementalSolve::store_check(int p) {
     uint8_t states[MAX_BOXES];
     for (int i = 0; i < n; ++i) states[i] = pbox_state[i];
 
+    // place_map's free squares, read once and then kept in step with the
+    // board: the walks leave it as they found it but for their box standing
+    // on its square, and a freed box leaves its square here.
+    uint64_t board_free[BIT_WORDS];
+    bits_of_value(place_map, lv.cell_count, MAP_FREE, board_free);
     bool freed = true;
     while (freed) {
         freed = false;
         for (int i = 0; i < n; ++i) {
             if (pbox_state[i] == CBOX_FREE) continue;
-            if (push_reach_guarded(i, pbox_square[i], p, 0) == 1) {
+            if (push_reach_guarded(i, pbox_square[i], p, 0, plain_walk_bits ? nullptr : board_free) == 1) {
                 pbox_state[i] = CBOX_FREE;
                 place_map[pbox_square[i]] = MAP_FREE;
+                bit_set(board_free, pbox_square[i]);
                 freed = true;
             }
         }

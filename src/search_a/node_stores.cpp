@@ -1,6 +1,7 @@
 #include "search_a/node_stores.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -14,21 +15,53 @@ using namespace board;
 
 namespace {
 
-// Returns the pages of [from, from + bytes) of an arena to the system, or
-// zeroes them where the system refuses.
-void zero_arena_range(unsigned char* base, size_t from, size_t bytes) {
-    if (madvise(base + from, bytes, MADV_DONTNEED) != 0) std::memset(base + from, 0, bytes);
+// Piece of the arena cleared between two looks at the stop: a gigabyte of
+// touched pages takes tenths of a second to clear.
+constexpr size_t ZERO_PIECE = size_t{64} << 20;
+constexpr size_t ZERO_PAGE_BYTES = 4096;
+
+// Whether the page at `p` holds only zero bytes.
+bool page_is_zero(const unsigned char* p) {
+    const uint64_t* const w = reinterpret_cast<const uint64_t*>(p);
+    uint64_t any = 0;
+    for (size_t i = 0; i < ZERO_PAGE_BYTES / 8; ++i) any |= w[i];
+    return any == 0;
 }
 
-// Piece of the arena released between two looks at the stop: a gigabyte of
-// touched pages takes tenths of a second to give back.
-constexpr size_t ZERO_PIECE = size_t{64} << 20;
+// Zeroes [from, from + bytes) of an arena (from on a page boundary, bytes at
+// most a piece). The pages the system has not handed out read as zero; of
+// the others, each holding a non-zero byte is cleared by hand, so that the
+// pages stay with the arena: a fresh page costs microseconds to fault in and
+// zero, many times what reading and clearing a resident one costs, and the
+// next search (the next level's, as a rule) touches most of the same pages
+// again. Where the system does not tell which pages it handed out, they are
+// given back instead.
+void zero_arena_range(unsigned char* base, size_t from, size_t bytes) {
+    static_assert(ZERO_PIECE % ZERO_PAGE_BYTES == 0);
+    unsigned char resident[ZERO_PIECE / ZERO_PAGE_BYTES];
+    unsigned char* const begin = base + from;
+    const size_t pages = (bytes + ZERO_PAGE_BYTES - 1) / ZERO_PAGE_BYTES;
+    if (static_cast<size_t>(sysconf(_SC_PAGESIZE)) != ZERO_PAGE_BYTES || bytes > ZERO_PIECE ||
+        mincore(begin, bytes, resident) != 0) {
+        if (madvise(begin, bytes, MADV_DONTNEED) != 0) std::memset(begin, 0, bytes);
+        return;
+    }
+    for (size_t k = 0; k < pages; ++k) {
+        if ((resident[k] & 1) == 0) continue;
+        unsigned char* const page = begin + k * ZERO_PAGE_BYTES;
+        // The last page may reach past the range: only the range's part is
+        // cleared (the rest of that page is the mapping's, never used).
+        const size_t length = std::min(ZERO_PAGE_BYTES, bytes - k * ZERO_PAGE_BYTES);
+        if (length == ZERO_PAGE_BYTES ? !page_is_zero(page) : true) std::memset(page, 0, length);
+    }
+}
 
 }  // namespace
 
 void ArenaA::zero() {
     if (base == nullptr) return;
-    zero_arena_range(base, 0, run::ARENA_A_SIZE);
+    for (size_t from = 0; from < run::ARENA_A_SIZE; from += ZERO_PIECE)
+        zero_arena_range(base, from, std::min(ZERO_PIECE, run::ARENA_A_SIZE - from));
     ++epoch;
 }
 

@@ -213,13 +213,15 @@ struct ArenaA {
         // Only a hint: where the system has no large pages, nothing changes.
         if (base != nullptr) madvise(at(LARGE_PAGES_BEGIN), LARGE_PAGES_END - LARGE_PAGES_BEGIN, MADV_HUGEPAGE);
     }
-    // Returns every page to the system (a private anonymous mapping reads as
-    // zero afterwards), so the cost follows what was touched; every used-slot
-    // list becomes empty. Thread A calls it where it needs a zero arena
-    // (before the incremental solve and before the fallback search).
+    // Makes every byte zero: the pages the system handed out are cleared
+    // where they hold anything and kept (the next search reuses them instead
+    // of faulting in fresh ones), the others read as zero already; the cost
+    // follows what was touched. Every used-slot list becomes empty. Thread A
+    // calls it where it needs a zero arena (before the incremental solve and
+    // before the fallback search).
     void zero();
     // The same in pieces, with a look at the stop word and the deadline before
-    // each: false, with the arena partly released and its lists untouched, when
+    // each: false, with the arena partly cleared and its lists untouched, when
     // the search must stop.
     bool zero_unless_stopped();
     // Whether `list` names records written into this arena as it is now.

@@ -1,8 +1,8 @@
 // The dense node table against a plain array of slots: on drawn sequences of
 // probes and inserts it must name the same empty and filled slots, with the
 // records that were stored there, through every growth of its slot map, after
-// emptying (small and large, where its pages go back) and after the arena was
-// zeroed; and its marked lookup must answer as the plain lookup followed by a
+// emptying (small and large, its pages kept: a record handed out again reads
+// as zero, as on a zeroed arena) and after the arena was zeroed; and its marked lookup must answer as the plain lookup followed by a
 // comparison of the records' marks.
 
 #include "search_a/dense_table.h"
@@ -24,7 +24,7 @@ namespace {
 
 struct TestNode {
     uint64_t key;
-    uint64_t filler[63];  // 512 bytes: the large round passes the release threshold
+    uint64_t filler[63];  // written whole, so that a record left uncleared shows
 };
 
 constexpr uint32_t SLOTS = 200003;
@@ -76,7 +76,11 @@ class DenseTableTest : public ::testing::Test {
                     TestNode* const fresh =
                         table.fill(slot, mark_of_key(key), [](const TestNode& r) { return mark_of_key(r.key); });
                     EXPECT_EQ(fresh, table.records() + used.count - 1);
+                    bool zero = fresh->key == 0;
+                    for (const uint64_t word : fresh->filler) zero = zero && word == 0;
+                    EXPECT_TRUE(zero) << "record " << used.count - 1 << " handed out with old bytes";
                     fresh->key = key;
+                    for (uint64_t& word : fresh->filler) word = key;
                     plain[slot] = key;
                     stored.push_back(key);
                     break;
@@ -120,9 +124,8 @@ class DenseTableTest : public ::testing::Test {
         int inserts;
         uint32_t seed;
     };
-    // Small rounds clear the map by hand; the 90,000-insert round fills the
-    // map's whole room, and its pages and the records' go back when it is
-    // emptied.
+    // The 90,000-insert round fills the map's whole room; the rounds after it
+    // take records it left behind.
     const std::vector<Round> rounds = {{300, 1}, {5000, 2}, {90000, 3}, {40, 4}, {3000, 5}};
     for (const Round& r : rounds) {
         const std::vector<uint64_t> stored = insert_drawn(r.inserts, r.seed);
@@ -131,10 +134,7 @@ class DenseTableTest : public ::testing::Test {
         EXPECT_LE(table.capacity, MAP_LIMIT);
         EXPECT_GE(table.capacity, static_cast<uint32_t>(used.count));
         expect_same_everywhere();
-        const TestNode* const middle = table.records() + used.count / 2;
         table.empty();
-        // Released pages read as zero; small rounds leave their records.
-        EXPECT_EQ(middle->key == 0, r.inserts == 90000) << "round " << r.seed;
         EXPECT_EQ(used.count, 0);
         EXPECT_EQ(table.capacity, SLOT_MAP_FIRST_CAPACITY);
         plain.assign(SLOTS, 0);

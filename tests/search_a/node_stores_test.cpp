@@ -49,6 +49,29 @@ class NodeStores : public ::testing::Test {
     }
 };
 
+TEST_F(NodeStores, ZeroingLeavesEveryByteZeroWhereverItWasWritten) {
+    // Zeroing keeps the pages it was handed: it must clear bytes written on
+    // either side of a page and of a zeroing piece, in the large-page part,
+    // in the arena's last page (part of it lies past the arena), and leave a
+    // page that was only read as zero as it found it.
+    ArenaA& arena = search_a::thread_a().arena;
+    const size_t piece = size_t{64} << 20;
+    const size_t offsets[] = {0,          4095,          4096,          (size_t{1} << 20) + 7,
+                              piece - 1,  piece,         LARGE_PAGES_BEGIN + 12345,
+                              LARGE_PAGES_END - 1,       run::ARENA_A_SIZE - 1};
+    const size_t read_only = piece * 3 + 4096 * 5;
+    for (int round = 0; round < 2; ++round) {
+        for (const size_t at : offsets) arena.at(at)[0] = static_cast<unsigned char>(0x5A + round);
+        const volatile unsigned char* const read = arena.at(read_only);
+        EXPECT_EQ(read[0], 0);
+        const uint64_t epoch = arena.epoch;
+        arena.zero();
+        EXPECT_EQ(arena.epoch, epoch + 1);
+        for (const size_t at : offsets) EXPECT_EQ(arena.at(at)[0], 0) << "offset " << at << " round " << round;
+        EXPECT_EQ(read[0], 0);
+    }
+}
+
 TEST_F(NodeStores, ForwardPositionsDifferingOnlyInBoxOrderAreOne) {
     ASSERT_EQ(store({60, 75, 130}, 52, -1), 1);
     ForwardNode* root = incremental().fwd_found;

@@ -356,6 +356,71 @@ const char* kEightSpacedBoxes =
     "#          #\n"
     "############\n";
 
+// Twenty-nine boxes in a room: a box is often freed only once a box next to
+// it has been.
+const char* kCrowdedRoom =
+    "##################\n"
+    "#@               #\n"
+    "#  $ .$.. $ .$#  #\n"
+    "#   .$ .$ #.$.#  #\n"
+    "#  $.. $.$ #...$ #\n"
+    "#   $ $.#.$..$   #\n"
+    "# $#   $#  # .$  #\n"
+    "# .$ .#.$ # $.   #\n"
+    "#   .$.  $.$.$.$ #\n"
+    "#  $   $.   $ $. #\n"
+    "#                #\n"
+    "##################\n";
+
+TEST_F(Planner, InnerCheckWithFreeSquaresKeptInStepMatchesPlainWalks) {
+    // The walks of a store take place_map's free squares from the set the
+    // store keeps in step with the board (boxes freed one after another, each
+    // walk leaving its box back on its square); the plain walks read them off
+    // the board. Both must store the same check nodes and cluster records.
+    struct Outcome {
+        CheckResult result;
+        int32_t nodes;
+        int64_t cluster_records;
+        int64_t cluster_searches;
+        std::vector<int16_t> squares;  // the stored nodes' boxes, slot by slot
+    };
+    const auto check = [&](bool plain) {
+        // The instance's counts run on over the checks: each check's share.
+        const int64_t records_before = incremental().inner_cluster.records_stored;
+        const int64_t searches_before = incremental().inner_cluster.searches;
+        incremental().plain_walk_bits = plain;
+        const CheckResult result = incremental().inner_check();
+        incremental().plain_walk_bits = false;
+        Outcome o{result, incremental().place_node_count,
+                  incremental().inner_cluster.records_stored - records_before,
+                  incremental().inner_cluster.searches - searches_before, {}};
+        for (uint32_t slot = 0; slot < CHECK_TABLE_SLOTS; ++slot) {
+            if (const PlacementNode* node = check_node(search_a::thread_a().arena, slot)) {
+                o.squares.push_back(static_cast<int16_t>(slot));
+                for (int i = 0; i < lv.box_count; ++i) o.squares.push_back(node->box_square[i]);
+            }
+        }
+        return o;
+    };
+    size_t stored = 0;
+    for (const char* level : {kTwoShafts, kFiveInARoom, kBoxedIn, kEightSpacedBoxes, kCorridorWithRoom, kFourInARow,
+                              kStepAside, kFourCorners, kCrowdedRoom}) {
+        SCOPED_TRACE(level);
+        ASSERT_EQ(prepare(level), 1);
+        const Outcome plain = check(true);
+        ASSERT_EQ(prepare(level), 1);
+        const Outcome kept = check(false);
+        EXPECT_EQ(kept.result, plain.result);
+        EXPECT_EQ(kept.nodes, plain.nodes);
+        EXPECT_EQ(kept.cluster_records, plain.cluster_records);
+        EXPECT_EQ(kept.cluster_searches, plain.cluster_searches);
+        EXPECT_EQ(kept.squares, plain.squares);
+        stored += plain.squares.size();
+    }
+    // Some check stored nodes: the comparison covers stores past the root.
+    EXPECT_GT(stored, 0u);
+}
+
 TEST_F(Planner, InnerCheckAfterTwoPlacementSearchesMatchesOneOnAZeroedArena) {
     // The check on a zeroed arena, as the reference.
     search_a::thread_a().arena.zero();
