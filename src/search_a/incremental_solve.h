@@ -273,8 +273,9 @@ class IncrementalSolve : public MacroMoves {
     int32_t check_seen_touched_count = 0;
     bool check_seen_clean = false;
     // store_check's walks read place_map's free squares off the board each
-    // time instead of taking the set it keeps in step: the plain walks, which
-    // the equivalence tests compare with.
+    // time instead of taking the set it keeps in step, and list the cluster
+    // tests' boxes afresh at every walk instead of taking the list the store
+    // keeps: the plain walks, which the equivalence tests compare with.
     bool plain_walk_bits = false;
     // place_map's walls as bits while an inner check runs (its boxes come and
     // go, its walls stay): the inner cluster tests take them instead of
@@ -306,6 +307,18 @@ class IncrementalSolve : public MacroMoves {
     int32_t walk_cluster_boxes[board::MAX_BOXES];
     int32_t walk_cluster_count = 0;
     int32_t walk_moving_entry = -1;
+    // The entry of each box in walk_cluster_boxes while walk_list_kept holds
+    // (-1: not listed). A store's walks all see the same boxes but for the
+    // ones it frees, so it lists them once per board and each walk takes
+    // the list as it stands with its own box's entry.
+    int32_t walk_box_entry[board::MAX_BOXES];
+    // True while walk_cluster_boxes lists the boxes of the board store_check
+    // walks on (every walk puts its own box's entry back when it ends).
+    bool walk_list_kept = false;
+    // Lists the boxes the cluster tests see on place_map into
+    // walk_cluster_boxes and walk_box_entry, as a walk of any listed box
+    // would list them, and sets walk_list_kept.
+    void list_walk_boxes();
     // Reached every box can reach a goal or be freed, Exhausted open list empty,
     // Limit CHECK_NODE_LIMIT nodes stored, Stopped, or CompanionSolved when a
     // companion step between two nodes solved the level.

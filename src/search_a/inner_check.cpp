@@ -62,6 +62,21 @@ bool IncrementalSolve::region_less_box(const uint64_t* region, uint64_t* child, 
     return board::bit_region_moved_box(lv.grid, walk_free_bits, region, child, c, d, words);
 }
 
+void IncrementalSolve::list_walk_boxes() {
+    int listed = 0;
+    const int box_count = lv.box_count;
+    for (int i = 0; i < box_count; ++i) {
+        walk_box_entry[i] = -1;
+        if (pbox_square[i] == 0 || pbox_state[i] == CBOX_FREE || pbox_state[i] == GBOX_RETIRED ||
+            place_map[pbox_square[i]] != MAP_BOX)
+            continue;
+        walk_box_entry[i] = listed;
+        walk_cluster_boxes[listed++] = pbox_square[i];
+    }
+    walk_cluster_count = listed;
+    walk_list_kept = true;
+}
+
 int IncrementalSolve::push_reach_guarded(int k, int h, int p, int full, uint64_t* board_free) {
     if (full == 0 && one_axis_reach[h] == 1) return 0;
     analysis::ReachQueue& q = rq;
@@ -124,7 +139,17 @@ int IncrementalSolve::push_reach_guarded(int k, int h, int p, int full, uint64_t
     // counts be written and read back for every box.
     int listed = 0, moving = -1;
     const int box_count = lv.box_count;
-    for (int i = 0; i < box_count; ++i) {
+    const bool k_listed = walk_list_kept && walk_box_entry[k] >= 0 && walk_cluster_boxes[walk_box_entry[k]] == h;
+    if (walk_list_kept && (k_listed || pbox_state[k] == CBOX_FREE || pbox_state[k] == GBOX_RETIRED)) {
+        // The kept list is this walk's: box k is in it on h, or it is no
+        // obstacle and the list leaves it out as the loop below would.
+        listed = walk_cluster_count;
+        moving = k_listed ? walk_box_entry[k] : -1;
+    } else {
+        walk_list_kept = false;
+        listed = 0;
+    }
+    for (int i = walk_list_kept ? box_count : 0; i < box_count; ++i) {
         if (i == k) {
             if (pbox_state[k] == CBOX_FREE || pbox_state[k] == GBOX_RETIRED) continue;
             moving = listed;
@@ -190,6 +215,7 @@ int IncrementalSolve::push_reach_guarded(int k, int h, int p, int full, uint64_t
     place_map[h] = MAP_BOX;
     if (board_free != nullptr) bit_clear(board_free, h);
     pbox_square[k] = static_cast<int16_t>(h);
+    if (walk_moving_entry >= 0) walk_cluster_boxes[walk_moving_entry] = h;
     return one_axis_reach[h] == 0 && open >= 3 ? 1 : 0;
 }
 
@@ -255,6 +281,9 @@ CheckResult IncrementalSolve::store_check(int p) {
     // on its square, and a freed box leaves its square here.
     uint64_t board_free[BIT_WORDS];
     bits_of_value(place_map, lv.cell_count, MAP_FREE, board_free);
+    // The boxes the walks' cluster tests see, listed once for the board and
+    // again only when a box is freed off it.
+    if (!plain_walk_bits) list_walk_boxes();
     bool freed = true;
     while (freed) {
         freed = false;
@@ -265,9 +294,12 @@ CheckResult IncrementalSolve::store_check(int p) {
                 place_map[pbox_square[i]] = MAP_FREE;
                 bit_set(board_free, pbox_square[i]);
                 freed = true;
+                if (!plain_walk_bits) list_walk_boxes();
             }
         }
     }
+    // Walks outside a store list their boxes themselves.
+    walk_list_kept = false;
 
     const int a = flood_place_region(p);
     int score = 0, free_count = 0, unmoved = 0, done = 0;
