@@ -201,27 +201,16 @@ inline void bits_fill_into(const uint64_t* open, uint64_t* done, const uint64_t*
     for (int i = 0; i < words; ++i) done[i] |= scratch[i];
 }
 
-// A box moved from c to its neighbour d, `region` the player's area with the
-// box on c (a whole area over the free squares then, d in it) and `open` the
-// free squares with the box on d: true with `child` the player's area that
-// holds every other square of the region and c, when that follows without a
-// flood (c opens onto no free square outside the region, and d's side
-// neighbours in it stay joined round d); false otherwise, `child` left to be
-// filled.
-inline bool bit_region_moved_box(const Grid& g, const uint64_t* open, const uint64_t* region, uint64_t* child,
-                                 int c, int d, int words) {
+// Whether the side neighbours of d that lie in `area` all join round d
+// through the corners between them, so that taking d out of `area` leaves
+// them in one piece.
+inline bool bit_sides_joined_round(const Grid& g, const uint64_t* area, int d) {
     const int cells = g.cells;
-    for (int dir = 0; dir < 4; ++dir) {
-        const int q = c + g.dir_offset[dir];
-        if (bit_has(open, q, cells) && !bit_has(region, q, cells)) return false;
-    }
-    for (int i = 0; i < words; ++i) child[i] = region[i];
-    bit_set(child, c);
     // Two sides next to each other round d join through the corner between
     // them. Ring order: up, up-right, right, down-right, down, down-left,
     // left, up-left; sides at the even places.
     bool in[8];
-    for (int r = 0; r < 8; ++r) in[r] = bit_has(child, d + g.ring_offset[r], cells);
+    for (int r = 0; r < 8; ++r) in[r] = bit_has(area, d + g.ring_offset[r], cells);
     int group[4];
     for (int k = 0; k < 4; ++k) group[k] = k;
     for (int k = 0; k < 4; ++k) {
@@ -238,7 +227,48 @@ inline bool bit_region_moved_box(const Grid& g, const uint64_t* open, const uint
         if (first < 0) first = group[k];
         if (group[k] != first) return false;
     }
+    return true;
+}
+
+// A box moved from c to its neighbour d, `region` the player's area with the
+// box on c (a whole area over the free squares then, d in it) and `open` the
+// free squares with the box on d: true with `child` the player's area that
+// holds every other square of the region and c, when that follows without a
+// flood (c opens onto no free square outside the region, and d's side
+// neighbours in it stay joined round d); false otherwise, `child` left to be
+// filled.
+inline bool bit_region_moved_box(const Grid& g, const uint64_t* open, const uint64_t* region, uint64_t* child,
+                                 int c, int d, int words) {
+    const int cells = g.cells;
+    for (int dir = 0; dir < 4; ++dir) {
+        const int q = c + g.dir_offset[dir];
+        if (bit_has(open, q, cells) && !bit_has(region, q, cells)) return false;
+    }
+    for (int i = 0; i < words; ++i) child[i] = region[i];
+    bit_set(child, c);
+    if (!bit_sides_joined_round(g, child, d)) return false;
     bit_clear(child, d);
+    return true;
+}
+
+// bit_region_moved_box that also takes the case where c opens onto free
+// squares outside the region: the region without d and with c is still one
+// piece then, so the flood grows it from there instead of from one square,
+// and its sweeps only cross the squares c lets the player into. False only
+// when d's side neighbours may fall apart, `child` left to be filled.
+inline bool bit_region_moved_box_grown(const Grid& g, const uint64_t* open, const uint64_t* region,
+                                       uint64_t* child, int c, int d, int words, int width) {
+    const int cells = g.cells;
+    bool opens = false;
+    for (int dir = 0; dir < 4; ++dir) {
+        const int q = c + g.dir_offset[dir];
+        if (bit_has(open, q, cells) && !bit_has(region, q, cells)) opens = true;
+    }
+    for (int i = 0; i < words; ++i) child[i] = region[i];
+    bit_set(child, c);
+    if (!bit_sides_joined_round(g, child, d)) return false;
+    bit_clear(child, d);
+    if (opens) bit_flood(open, child, words, width);
     return true;
 }
 

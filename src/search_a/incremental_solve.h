@@ -290,9 +290,9 @@ class IncrementalSolve : public MacroMoves {
     uint64_t walk_entry_regions[(analysis::REACH_QUEUE_SIZE + 1) * board::BIT_WORDS];
     // A push of the walk from c to d, d in the player's region `region` of
     // the box on c: true with `child` the region of the box on d when that
-    // follows from `region` without a flood (c opens nothing new, and d's
-    // neighbours in the region stay joined round it); false otherwise, with
-    // `child` left to be filled.
+    // follows from `region`, grown on through c where c opens onto floor
+    // outside it (d's neighbours in the region stay joined round it); false
+    // otherwise, with `child` left to be filled.
     bool region_less_box(const uint64_t* region, uint64_t* child, int c, int d, int words);
     // The start of the last walk: the board's free squares and geometry
     // (cells 0: none yet), the player's region there and its smallest square.

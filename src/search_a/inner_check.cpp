@@ -57,9 +57,10 @@ bool IncrementalSolve::frozen_for_good(int d) {
 }
 
 bool IncrementalSolve::region_less_box(const uint64_t* region, uint64_t* child, int c, int d, int words) {
-    // The square the box left joins the region alone unless it opens onto
-    // free floor outside it; d's side neighbours must stay joined without d.
-    return board::bit_region_moved_box(lv.grid, walk_free_bits, region, child, c, d, words);
+    // d's side neighbours must stay joined without d; the square the box
+    // left joins the region, and when it opens onto free floor outside it
+    // the region grows on from there.
+    return board::bit_region_moved_box_grown(lv.grid, walk_free_bits, region, child, c, d, words, lv.grid.width);
 }
 
 void IncrementalSolve::list_walk_boxes() {

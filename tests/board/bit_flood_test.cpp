@@ -264,3 +264,44 @@ TEST(BitFlood, RegionKeptForAMovedBoxIsTheFilledArea) {
     EXPECT_GT(kept, 500);
     EXPECT_GT(filled, 500);
 }
+
+// The grown variant also takes a square c that opens onto floor outside the
+// region: its child, grown from the region, is still the area a fill finds
+// from c, and it declines only where d's side neighbours may fall apart.
+TEST(BitFlood, RegionGrownForAMovedBoxIsTheFilledArea) {
+    std::mt19937 rng(12);
+    int kept = 0, grown = 0, filled = 0;
+    std::vector<int32_t> goals(MAX_CELLS, 0);
+    for (const int width : {7, 13, 20, 49}) {
+        const Grid g = make_grid(width, 12, goals.data());
+        const int cells = g.cells;
+        const int words = bit_word_count(cells);
+        std::uniform_int_distribution<int> pct(0, 99), square(0, cells - 1), side(0, 3);
+        for (int trial = 0; trial < 3000; ++trial) {
+            uint64_t free_bits[BIT_WORDS] = {};
+            for (int s = 0; s < cells; ++s)
+                if (pct(rng) < 45 + trial % 4 * 10) bit_set(free_bits, s);
+            const int c = square(rng), d = c + g.dir_offset[side(rng)];
+            if (d < 0 || d >= cells || !bit_has(free_bits, c, cells) || !bit_has(free_bits, d, cells)) continue;
+            uint64_t before[BIT_WORDS], after[BIT_WORDS], region[BIT_WORDS], child[BIT_WORDS], expected[BIT_WORDS];
+            uint64_t plain[BIT_WORDS];
+            for (int i = 0; i < words; ++i) before[i] = after[i] = free_bits[i];
+            bit_clear(before, c);  // the box on c
+            bit_clear(after, d);   // the box moved onto d
+            bit_fill(before, region, d, words, width);
+            bit_fill(after, expected, c, words, width);
+            const bool plain_kept = bit_region_moved_box(g, after, region, plain, c, d, words);
+            if (!bit_region_moved_box_grown(g, after, region, child, c, d, words, width)) {
+                EXPECT_FALSE(plain_kept);
+                ++filled;
+                continue;
+            }
+            ++(plain_kept ? kept : grown);
+            for (int s = 0; s < cells; ++s)
+                ASSERT_EQ(bit_has(child, s, cells), bit_has(expected, s, cells)) << "width " << width << " square " << s;
+        }
+    }
+    EXPECT_GT(kept, 500);
+    EXPECT_GT(grown, 300);
+    EXPECT_GT(filled, 300);
+}
