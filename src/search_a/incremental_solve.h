@@ -335,6 +335,9 @@ class IncrementalSolve : public MacroMoves {
     // 1 when a box on square a cuts its eight neighbours on place_map into two or
     // more free arcs.
     int splits_area(int a);
+    // splits_area worked out arc by arc on the board instead of looked up:
+    // the plain version, which the equivalence tests compare with.
+    int splits_area_plain(int a);
     // matching_feasible on the reach of every box to the goals, with the unmoved
     // boxes (by `states`) as walls.
     int goal_reach_test(const uint8_t* states, int p);

@@ -17,7 +17,48 @@ namespace search_a {
 
 using namespace board;
 
+namespace {
+
+// splits_area's answer for each set of blocked ring squares (bit r: ring
+// square r blocked, ring order up, up-right, right, down-right, down,
+// down-left, left, up-left), worked out once by the same rule.
+constexpr int ring_splits(unsigned mask) {
+    bool blocked[8] = {};
+    for (int r = 0; r < 8; ++r) blocked[r] = ((mask >> r) & 1u) != 0;
+    if (blocked[0]) {
+        blocked[1] = blocked[1] || blocked[2];
+        blocked[7] = blocked[7] || blocked[6];
+    }
+    if (blocked[4]) {
+        blocked[3] = blocked[3] || blocked[2];
+        blocked[5] = blocked[5] || blocked[6];
+    }
+    int arcs = 0;
+    for (int r = 0; r < 8; ++r) {
+        if (blocked[(r + 7) % 8] && !blocked[r]) ++arcs;
+    }
+    return arcs > 1 ? 1 : 0;
+}
+
+struct RingSplitTable {
+    uint8_t splits[256];  // ring_splits of each mask
+    constexpr RingSplitTable() : splits{} {
+        for (unsigned m = 0; m < 256; ++m) splits[m] = static_cast<uint8_t>(ring_splits(m));
+    }
+};
+constexpr RingSplitTable RING_SPLITS{};
+
+}  // namespace
+
 int IncrementalSolve::splits_area(int a) {
+    // The ring's blocked squares as one byte, looked up: the walks ask this
+    // of every square they rest a box on.
+    unsigned mask = 0;
+    for (int r = 0; r < 8; ++r) mask |= static_cast<unsigned>(place_map[a + lv.ring_offset[r]] != 0) << r;
+    return RING_SPLITS.splits[mask];
+}
+
+int IncrementalSolve::splits_area_plain(int a) {
     bool blocked[8];
     for (int r = 0; r < 8; ++r) blocked[r] = place_map[a + lv.ring_offset[r]] != 0;
     // Ring order: up, up-right, right, down-right, down, down-left, left, up-left.

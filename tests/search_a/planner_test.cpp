@@ -421,6 +421,29 @@ TEST_F(Planner, InnerCheckWithFreeSquaresKeptInStepMatchesPlainWalks) {
     EXPECT_GT(stored, 0u);
 }
 
+TEST_F(Planner, LookedUpRingSplitsMatchPlainArcs) {
+    // splits_area looks the ring's blocked squares up in a table; the plain
+    // version counts the free arcs on the board. Every square of the room's
+    // own board, then every way of blocking the ring round one square.
+    ASSERT_EQ(prepare(kCrowdedRoom), 1);
+    IncrementalSolve& inc = incremental();
+    const int cells = lv.cell_count, width = lv.grid.width;
+    for (int s = 0; s < cells; ++s) inc.place_map[s] = lv.search_map[s];
+    int splitting = 0;
+    for (int a = width + 1; a < cells - width - 1; ++a) {
+        EXPECT_EQ(inc.splits_area(a), inc.splits_area_plain(a)) << "square " << a;
+        splitting += inc.splits_area_plain(a);
+    }
+    EXPECT_GT(splitting, 0);
+    const int centre = cells / 2 + width / 2;
+    for (unsigned mask = 0; mask < 256; ++mask) {
+        for (int r = 0; r < 8; ++r)
+            inc.place_map[centre + lv.ring_offset[r]] = ((mask >> r) & 1u) != 0 ? board::MAP_BOX : board::MAP_FREE;
+        EXPECT_EQ(inc.splits_area(centre), inc.splits_area_plain(centre)) << "mask " << mask;
+    }
+    for (int s = 0; s < cells; ++s) inc.place_map[s] = lv.search_map[s];
+}
+
 TEST_F(Planner, InnerCheckAfterTwoPlacementSearchesMatchesOneOnAZeroedArena) {
     // The check on a zeroed arena, as the reference.
     search_a::thread_a().arena.zero();
