@@ -25,6 +25,8 @@ namespace {
 constexpr int ring_splits(unsigned mask) {
     bool blocked[8] = {};
     for (int r = 0; r < 8; ++r) blocked[r] = ((mask >> r) & 1u) != 0;
+    // A diagonal beside a blocked edge neighbour is closed off when the other
+    // edge neighbour next to it is blocked too.
     if (blocked[0]) {
         blocked[1] = blocked[1] || blocked[2];
         blocked[7] = blocked[7] || blocked[6];
@@ -33,6 +35,7 @@ constexpr int ring_splits(unsigned mask) {
         blocked[3] = blocked[3] || blocked[2];
         blocked[5] = blocked[5] || blocked[6];
     }
+    // Each blocked run followed by a free square is one arc of the ring.
     int arcs = 0;
     for (int r = 0; r < 8; ++r) {
         if (blocked[(r + 7) % 8] && !blocked[r]) ++arcs;
@@ -59,24 +62,10 @@ int IncrementalSolve::splits_area(int a) {
 }
 
 int IncrementalSolve::splits_area_plain(int a) {
-    bool blocked[8];
-    for (int r = 0; r < 8; ++r) blocked[r] = place_map[a + lv.ring_offset[r]] != 0;
-    // Ring order: up, up-right, right, down-right, down, down-left, left, up-left.
-    // A diagonal beside a blocked edge neighbour is closed off when the other
-    // edge neighbour next to it is blocked too.
-    if (blocked[0]) {
-        blocked[1] = blocked[1] || blocked[2];
-        blocked[7] = blocked[7] || blocked[6];
-    }
-    if (blocked[4]) {
-        blocked[3] = blocked[3] || blocked[2];
-        blocked[5] = blocked[5] || blocked[6];
-    }
-    int arcs = 0;
-    for (int r = 0; r < 8; ++r) {
-        if (blocked[(r + 7) % 8] && !blocked[r]) ++arcs;
-    }
-    return arcs > 1 ? 1 : 0;
+    // The rule itself, worked out for this ring rather than read from the table.
+    unsigned mask = 0;
+    for (int r = 0; r < 8; ++r) mask |= static_cast<unsigned>(place_map[a + lv.ring_offset[r]] != 0) << r;
+    return ring_splits(mask);
 }
 
 // Whether the box just put on d (2 there) is frozen in a way that can never

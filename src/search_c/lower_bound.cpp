@@ -149,6 +149,25 @@ void augment(Assignment& a, int i) {
     } while (j0 != 0);
 }
 
+// Every row not yet taken takes the first free column tight under the
+// potentials (reduced cost 0); the rows left over are augmented. The total.
+int32_t match_tight_then_augment(Assignment& a) {
+    const int n = a.n;
+    int unmatched = 0;
+    for (int i = 1; i <= n; ++i) {
+        if (a.taken[i]) continue;
+        const int32_t* const row = a.cost[i];
+        int j = 1;
+        while (j <= n && (a.row_of[j] != 0 || row[j] - a.u[i] - a.v[j] != 0)) ++j;
+        if (j <= n)
+            a.row_of[j] = i;
+        else
+            a.pending[unmatched++] = i;
+    }
+    for (int k = 0; k < unmatched; ++k) augment(a, a.pending[k]);
+    return assignment_total(a);
+}
+
 }  // namespace
 
 int32_t assignment_total(const Assignment& a) {
@@ -173,18 +192,11 @@ int32_t assign_all(Assignment& a) {
         a.v[j] = lowest;
         a.row_of[j] = 0;
     }
-    int unmatched = 0;
     for (int i = 1; i <= n; ++i) {
         a.u[i] = 0;
-        int j = 1;
-        while (j <= n && (a.row_of[j] != 0 || a.cost[i][j] != a.v[j])) ++j;
-        if (j <= n)
-            a.row_of[j] = i;
-        else
-            a.pending[unmatched++] = i;
+        a.taken[i] = 0;
     }
-    for (int k = 0; k < unmatched; ++k) augment(a, a.pending[k]);
-    return assignment_total(a);
+    return match_tight_then_augment(a);
 }
 
 int32_t assign_from(Assignment& a, const int32_t* hint) {
@@ -221,19 +233,7 @@ int32_t assign_from(Assignment& a, const int32_t* hint) {
         a.row_of[j] = r;
         taken[r] = 1;
     }
-    int unmatched = 0;
-    for (int i = 1; i <= n; ++i) {
-        if (taken[i]) continue;
-        const int32_t* const row = a.cost[i];
-        int j = 1;
-        while (j <= n && (a.row_of[j] != 0 || row[j] - a.u[i] - a.v[j] != 0)) ++j;
-        if (j <= n)
-            a.row_of[j] = i;
-        else
-            a.pending[unmatched++] = i;
-    }
-    for (int k = 0; k < unmatched; ++k) augment(a, a.pending[k]);
-    return assignment_total(a);
+    return match_tight_then_augment(a);
 }
 
 int32_t kept_column_total(const int32_t* v, int n, int column, const int32_t* old_row, const int32_t* new_row,

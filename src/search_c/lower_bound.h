@@ -64,7 +64,7 @@ struct Assignment {
     int32_t open[board::MAX_BOXES];
     int32_t reached[board::MAX_BOXES + 1];
     int32_t pending[board::MAX_BOXES];  // rows the start of a solve left unmatched
-    uint8_t taken[board::MAX_BOXES + 1];  // [row]: matched by the start of assign_from
+    uint8_t taken[board::MAX_BOXES + 1];  // [row]: matched before the tight columns are taken (assign_from's hints)
 };
 
 // Solves the assignment of `a.cost` from nothing; returns its total cost
