@@ -228,9 +228,41 @@ TEST(BitFlood, FillIntoMarksAsReachFillOnAMarkedTable) {
     }
 }
 
-// A box moved to a neighbour inside the player's region (a push, or a pull
-// onto the player's square): the region bit_region_moved_box keeps without a
-// flood is the area a fill finds from the square the box left.
+namespace {
+
+// A drawn case of a box moved from c to its neighbour d inside the player's
+// region (a push, or a pull onto the player's square): `region` is the area
+// from d with the box on c, `after` the free squares with the box on d, and
+// `expected` the area a fill finds from c then. False when the draw gives no
+// such move; floor is drawn at `floor_pct` percent and up.
+struct MovedBox {
+    int c = 0, d = 0;
+    uint64_t after[BIT_WORDS], region[BIT_WORDS], expected[BIT_WORDS];
+};
+bool draw_moved_box(std::mt19937& rng, const Grid& g, int floor_pct, int trial, MovedBox* m) {
+    const int cells = g.cells;
+    const int words = bit_word_count(cells);
+    std::uniform_int_distribution<int> pct(0, 99), square(0, cells - 1), side(0, 3);
+    uint64_t free_bits[BIT_WORDS] = {};
+    for (int s = 0; s < cells; ++s)
+        if (pct(rng) < floor_pct + trial % 4 * 10) bit_set(free_bits, s);
+    m->c = square(rng);
+    m->d = m->c + g.dir_offset[side(rng)];
+    if (m->d < 0 || m->d >= cells || !bit_has(free_bits, m->c, cells) || !bit_has(free_bits, m->d, cells))
+        return false;
+    uint64_t before[BIT_WORDS];
+    for (int i = 0; i < words; ++i) before[i] = m->after[i] = free_bits[i];
+    bit_clear(before, m->c);    // the box on c
+    bit_clear(m->after, m->d);  // the box moved onto d
+    bit_fill(before, m->region, m->d, words, g.width);
+    bit_fill(m->after, m->expected, m->c, words, g.width);
+    return true;
+}
+
+}  // namespace
+
+// The region bit_region_moved_box keeps without a flood is the area a fill
+// finds from the square the box left.
 TEST(BitFlood, RegionKeptForAMovedBoxIsTheFilledArea) {
     std::mt19937 rng(11);
     int kept = 0, filled = 0;
@@ -238,27 +270,17 @@ TEST(BitFlood, RegionKeptForAMovedBoxIsTheFilledArea) {
     for (const int width : {7, 13, 20, 49}) {
         const Grid g = make_grid(width, 12, goals.data());
         const int cells = g.cells;
-        const int words = bit_word_count(cells);
-        std::uniform_int_distribution<int> pct(0, 99), square(0, cells - 1), side(0, 3);
         for (int trial = 0; trial < 3000; ++trial) {
-            uint64_t free_bits[BIT_WORDS] = {};
-            for (int s = 0; s < cells; ++s)
-                if (pct(rng) < 55 + trial % 4 * 10) bit_set(free_bits, s);
-            const int c = square(rng), d = c + g.dir_offset[side(rng)];
-            if (d < 0 || d >= cells || !bit_has(free_bits, c, cells) || !bit_has(free_bits, d, cells)) continue;
-            uint64_t before[BIT_WORDS], after[BIT_WORDS], region[BIT_WORDS], child[BIT_WORDS], expected[BIT_WORDS];
-            for (int i = 0; i < words; ++i) before[i] = after[i] = free_bits[i];
-            bit_clear(before, c);  // the box on c
-            bit_clear(after, d);   // the box moved onto d
-            bit_fill(before, region, d, words, width);
-            bit_fill(after, expected, c, words, width);
-            if (!bit_region_moved_box(g, after, region, child, c, d, words)) {
+            MovedBox m;
+            if (!draw_moved_box(rng, g, 55, trial, &m)) continue;
+            uint64_t child[BIT_WORDS];
+            if (!bit_region_moved_box(g, m.after, m.region, child, m.c, m.d, bit_word_count(cells))) {
                 ++filled;
                 continue;
             }
             ++kept;
             for (int s = 0; s < cells; ++s)
-                ASSERT_EQ(bit_has(child, s, cells), bit_has(expected, s, cells)) << "width " << width << " square " << s;
+                ASSERT_EQ(bit_has(child, s, cells), bit_has(m.expected, s, cells)) << "width " << width << " square " << s;
         }
     }
     EXPECT_GT(kept, 500);
@@ -276,29 +298,19 @@ TEST(BitFlood, RegionGrownForAMovedBoxIsTheFilledArea) {
         const Grid g = make_grid(width, 12, goals.data());
         const int cells = g.cells;
         const int words = bit_word_count(cells);
-        std::uniform_int_distribution<int> pct(0, 99), square(0, cells - 1), side(0, 3);
         for (int trial = 0; trial < 3000; ++trial) {
-            uint64_t free_bits[BIT_WORDS] = {};
-            for (int s = 0; s < cells; ++s)
-                if (pct(rng) < 45 + trial % 4 * 10) bit_set(free_bits, s);
-            const int c = square(rng), d = c + g.dir_offset[side(rng)];
-            if (d < 0 || d >= cells || !bit_has(free_bits, c, cells) || !bit_has(free_bits, d, cells)) continue;
-            uint64_t before[BIT_WORDS], after[BIT_WORDS], region[BIT_WORDS], child[BIT_WORDS], expected[BIT_WORDS];
-            uint64_t plain[BIT_WORDS];
-            for (int i = 0; i < words; ++i) before[i] = after[i] = free_bits[i];
-            bit_clear(before, c);  // the box on c
-            bit_clear(after, d);   // the box moved onto d
-            bit_fill(before, region, d, words, width);
-            bit_fill(after, expected, c, words, width);
-            const bool plain_kept = bit_region_moved_box(g, after, region, plain, c, d, words);
-            if (!bit_region_moved_box_grown(g, after, region, child, c, d, words, width)) {
+            MovedBox m;
+            if (!draw_moved_box(rng, g, 45, trial, &m)) continue;
+            uint64_t child[BIT_WORDS], plain[BIT_WORDS];
+            const bool plain_kept = bit_region_moved_box(g, m.after, m.region, plain, m.c, m.d, words);
+            if (!bit_region_moved_box_grown(g, m.after, m.region, child, m.c, m.d, words, width)) {
                 EXPECT_FALSE(plain_kept);
                 ++filled;
                 continue;
             }
             ++(plain_kept ? kept : grown);
             for (int s = 0; s < cells; ++s)
-                ASSERT_EQ(bit_has(child, s, cells), bit_has(expected, s, cells)) << "width " << width << " square " << s;
+                ASSERT_EQ(bit_has(child, s, cells), bit_has(m.expected, s, cells)) << "width " << width << " square " << s;
         }
     }
     EXPECT_GT(kept, 500);
