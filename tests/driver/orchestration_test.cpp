@@ -17,6 +17,7 @@
 #include "run/control.h"
 #include "search_a/thread_a.h"
 #include "search_b/thread_b.h"
+#include "../support/four_boxes.h"
 
 namespace {
 // The level the tests load and prepare: the driver's current level.
@@ -154,16 +155,7 @@ void a_reports_a_wrong_text() {
 
 // Four boxes in two rooms: thread B's backward side needs some 170 nodes
 // once its forward side hands over after 20 (at about 70 nodes).
-const char* kFourBoxes =
-    "##########\n"
-    "#   #    #\n"
-    "# $ # $$ #\n"
-    "#    $   #\n"
-    "### ## ###\n"
-    "#  .   . #\n"
-    "#    ..  #\n"
-    "#  @     #\n"
-    "##########\n";
+const char* const kFourBoxes = test_support::FOUR_BOXES_TWO_ROOMS;
 constexpr int32_t kSmallStore = 150;  // between the forward side's end and the solution
 // The real thread B on a store cut to kSmallStore nodes: it ends with the
 // store full on the backward side, as on a level too large for its store.

@@ -15,6 +15,7 @@
 #include "driver/orchestration.h"
 #include "grid_fixture.h"
 #include "search_b/thread_b.h"
+#include "../support/four_boxes.h"
 
 namespace {
 board::Level& lv = driver::level();
@@ -27,16 +28,7 @@ namespace {
 
 // Four boxes in two rooms: the backward side needs a few hundred nodes once
 // the forward side hands over after PHASE nodes.
-const char* const kFourBoxes =
-    "##########\n"
-    "#   #    #\n"
-    "# $ # $$ #\n"
-    "#    $   #\n"
-    "### ## ###\n"
-    "#  .   . #\n"
-    "#    ..  #\n"
-    "#  @     #\n"
-    "##########\n";
+const char* const kFourBoxes = test_support::FOUR_BOXES_TWO_ROOMS;
 constexpr int32_t PHASE = 20;
 
 // The store a continuation grows into: larger than the default by far, so

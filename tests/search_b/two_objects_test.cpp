@@ -19,6 +19,7 @@
 #include "search_b/thread_b.h"
 
 #include "../../bench/goal_room_levels.h"
+#include "../support/four_boxes.h"
 
 namespace {
 // The level the tests load and prepare: the driver's current level.
@@ -94,16 +95,7 @@ struct LevelPair {
     MethodB second_method;
 };
 
-const char* const kFourBoxes =
-    "##########\n"
-    "#   #    #\n"
-    "# $ # $$ #\n"
-    "#    $   #\n"
-    "### ## ###\n"
-    "#  .   . #\n"
-    "#    ..  #\n"
-    "#  @     #\n"
-    "##########\n";
+const char* const kFourBoxes = test_support::FOUR_BOXES_TWO_ROOMS;
 
 TEST_F(TwoObjects, RunningAtOnceGivesWhatEachGivesAlone) {
     const LevelPair pairs[] = {
