@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <string>
+
+#include "program_runner.h"
 
 namespace {
 
@@ -95,15 +96,21 @@ std::string read_file(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The files the tests write, in a directory of their own that goes with the
+// process, so that runs side by side never share a file and none is left.
+const program_runner::TempDir& scratch() {
+    static const program_runner::TempDir dir;
+    return dir;
+}
+
 std::string write_temp(const char* name, const std::string& text) {
-    const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_" + name;
+    const std::string path = scratch() / name;
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }
 
 ToolRun inspect(const std::string& args) {
-    const std::string err_path =
-        ::testing::TempDir() + std::to_string(getpid()) + "_inspect_stderr.txt";
+    const std::string err_path = scratch() / "inspect_stderr.txt";
     const std::string command =
         std::string(BX_BINARY_DIR "/boxsolver-inspect ") + args + " 2>" + err_path;
     ToolRun run;
@@ -154,7 +161,7 @@ TEST(InspectTool, BadArgumentsGiveUsage) {
 TEST(InspectTool, UnreadableOrEmptyInputFails) {
     const std::string fixture = write_temp("inspect_fixture.txt", kFixture);
     const std::string no_levels = write_temp("inspect_no_levels.txt", "just some text\n");
-    for (const std::string& args : {::testing::TempDir() + "inspect_missing.txt", no_levels,
+    for (const std::string& args : {scratch() / "inspect_missing.txt", no_levels,
                                    fixture + " 4"}) {
         const ToolRun run = inspect(args);
         EXPECT_EQ(run.exit_code, 1) << args;

@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "program_runner.h"
 
 namespace {
 
@@ -28,8 +29,10 @@ int run(const std::string& args) {
 }
 
 std::string temp_path(const char* name) {
-    // Per process, so that runs side by side never share a file.
-    return std::string(::testing::TempDir()) + "/" + std::to_string(getpid()) + "_" + name;
+    // A directory per process, so that runs side by side never share a file;
+    // it goes with the process, so none is left.
+    static const program_runner::TempDir dir;
+    return dir / name;
 }
 
 }  // namespace

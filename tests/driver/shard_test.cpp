@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "program_runner.h"
 
 #include "board/parser.h"
 #include "driver/level_file.h"
@@ -45,11 +46,11 @@ TEST(Shard, ShardsHoldEveryLevelOnceInOrder) {
                 std::string(static_cast<size_t>(5 - i % 5), ' ') + "#\n#######\n\n";
         if (i == 3) text += "####\n#@@#\n####\n\n";
     }
-    const std::string dir = ::testing::TempDir() + "/" + std::to_string(getpid());
-    const std::string input = dir + "_shard_input.txt";
+    const program_runner::TempDir dir;
+    const std::string input = dir / "shard_input.txt";
     std::ofstream(input, std::ios::binary) << text;
 
-    const std::string prefix = dir + "_shard_out";
+    const std::string prefix = dir / "shard_out";
     const std::string cmd = std::string(BX_BINARY_DIR "/boxsolver-shard ") + input + " 3 " +
                             prefix + " > /dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
