@@ -704,6 +704,17 @@ int run_thread_a_on_file(const char* path, int seconds) {
     });
 }
 
+// Thread A's fallback search alone on every level of a file, from the start
+// position, as the fallback extra search runs it beside the two threads: the
+// line of thread A with only the fallback's nodes.
+int run_fallback_on_file(const char* path, int seconds) {
+    search_a::ThreadA& a = search_a::thread_a();
+    return run_alone_on_file(path, seconds, "f", [&a] {
+        const int result = a.fallback_alone(driver::level());
+        return AloneRun{result, 0, 0, 0, a.fallback_nodes()};
+    });
+}
+
 // Search C alone on every level of a file, prepared as the program prepares
 // it, with the same deadline per level: one line per level (result, nodes,
 // pushes of the solution, whether its text replays and a hash of it, milliseconds of wall
@@ -800,7 +811,7 @@ int main(int argc, char** argv) {
         nullptr};
     if (const int request = driver::help_request(argc, argv, nullptr))
         return driver::print_help(request, {"boxsolver-bench",
-                                            "boxsolver-bench [-b [LEVELS [SECONDS [STORE]]] | -a LEVELS [SECONDS] | -c LEVELS [SECONDS [WEIGHT [OFF [NODES]]]]]", key_lines});
+                                            "boxsolver-bench [-b [LEVELS [SECONDS [STORE]]] | -a LEVELS [SECONDS] | -f LEVELS [SECONDS] | -c LEVELS [SECONDS [WEIGHT [OFF [NODES]]]]]", key_lines});
     // Thread B's part alone lets its speed be timed against builds from before
     // thread A joined the tool; its total is not the signature.
     // Operands: none, or -b, or -b LEVELS [SECONDS], or -a LEVELS [SECONDS].
@@ -817,7 +828,8 @@ int main(int argc, char** argv) {
         return run_search_c_on_file(argv[2], seconds, weight, off, static_cast<uint32_t>(nodes)) < 0 ? 1 : 0;
     }
     const bool thread_b_only = argc >= 2 && std::strcmp(argv[1], "-b") == 0;
-    const bool thread_a_only = argc >= 3 && std::strcmp(argv[1], "-a") == 0;
+    const bool fallback_only = argc >= 3 && std::strcmp(argv[1], "-f") == 0;
+    const bool thread_a_only = (argc >= 3 && std::strcmp(argv[1], "-a") == 0) || fallback_only;
     const char* level_file = (thread_b_only || thread_a_only) && argc >= 3 ? argv[2] : nullptr;
     const int seconds = argc >= 4 ? std::atoi(argv[3]) : 10;
     const int store = thread_b_only && argc >= 5 ? std::atoi(argv[4]) : 1;
@@ -831,8 +843,9 @@ int main(int argc, char** argv) {
     }
     run::stop_flag.store(0);
     if (level_file != nullptr) {
-        const int solved = thread_a_only ? run_thread_a_on_file(level_file, seconds)
-                                         : run_thread_b_on_file(level_file, seconds, store);
+        const int solved = fallback_only   ? run_fallback_on_file(level_file, seconds)
+                           : thread_a_only ? run_thread_a_on_file(level_file, seconds)
+                                           : run_thread_b_on_file(level_file, seconds, store);
         run::free_arenas();
         return solved < 0 ? 1 : 0;
     }
