@@ -41,7 +41,7 @@ enum class Outcome : int {
 
 // Which search's solution was taken: one of the two threads, or an extra
 // search that ran on a core they left idle (only with Options::extra_searches).
-enum class Winner { none, thread_a, thread_b, search_c_extra, fallback_extra, continuation_extra };
+enum class Winner { none, thread_a, thread_b, search_c_extra, fallback_extra, continuation_extra, turned_a_extra };
 
 struct Options {
     // Time limit for the level in whole seconds; a value below 1 means the

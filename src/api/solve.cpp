@@ -47,6 +47,7 @@ Winner winner_of(char thread) {
     if (thread == driver::extra_winner_letter(driver::ExtraKind::SearchC)) return Winner::search_c_extra;
     if (thread == driver::extra_winner_letter(driver::ExtraKind::Fallback)) return Winner::fallback_extra;
     if (thread == driver::extra_winner_letter(driver::ExtraKind::Continuation)) return Winner::continuation_extra;
+    if (thread == driver::extra_winner_letter(driver::ExtraKind::TurnedA)) return Winner::turned_a_extra;
     return Winner::none;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "board/board.h"
@@ -47,15 +48,16 @@ struct PassResult {
 
 // One reading pass. The margin is lowered in the first pass and skipped in the
 // second. A line ends at CR, LF or vertical tab, and CR directly followed by LF
-// is one line end wherever vertical tabs stand. In full mode the grid rows and
-// level_map_text are written; check mode writes neither.
+// is one line end wherever vertical tabs stand. In full mode the grid rows and,
+// with keep_text, level_map_text are written; check mode writes neither.
 PassResult read_pass(const char* text, size_t length, int pass, size_t& margin,
-                     int8_t (*grid)[MAX_SIDE], bool full) {
+                     int8_t (*grid)[MAX_SIDE], bool full, bool keep_text) {
     PassResult r = {0, 0, 0, 0, 0, true, false};
     size_t map_length = 0;
-    if (full) level_map_text[0] = '\0';
+    const bool text_out = full && keep_text;
+    if (text_out) level_map_text[0] = '\0';
     if (length == 0) {
-        if (full) level_map_length = 0;
+        if (text_out) level_map_length = 0;
         return r;
     }
     size_t p = 0;
@@ -67,7 +69,7 @@ PassResult read_pass(const char* text, size_t length, int pass, size_t& margin,
         if (is_map_line(text + p, text + q)) {
             seen_map_line = true;
             const size_t line_length = q - p;
-            if (full && !r.map_text_overflow) {
+            if (text_out && !r.map_text_overflow) {
                 if (line_length + 1 <= map_capacity - map_length) {
                     std::memcpy(level_map_text + map_length, text + p, line_length);
                     map_length += line_length;
@@ -111,8 +113,26 @@ PassResult read_pass(const char* text, size_t length, int pass, size_t& margin,
         if (next >= length) break;
         p = next;
     }
-    if (full) level_map_length = map_length;
+    if (text_out) level_map_length = map_length;
     return r;
+}
+
+// The grid of `r` turned by `turn` (see LEVEL_TURNS) into `out`; r's height
+// and width become the turned grid's.
+void turn_grid(const int8_t (*grid)[MAX_SIDE], int8_t (*out)[MAX_SIDE], PassResult& r, int turn) {
+    const int h = int(r.height), w = int(r.width);
+    const bool swap = (turn & 4) != 0;
+    const int th = swap ? w : h, tw = swap ? h : w;
+    for (int row = 0; row < th; ++row) {
+        for (int col = 0; col < tw; ++col) {
+            int from_row = swap ? col : row, from_col = swap ? row : col;
+            if (turn & 2) from_row = h - 1 - from_row;
+            if (turn & 1) from_col = w - 1 - from_col;
+            out[row][col] = grid[from_row][from_col];
+        }
+    }
+    r.height = size_t(th);
+    r.width = size_t(tw);
 }
 
 // Row and column steps of the four directions, for tests that must stay inside the grid.
@@ -266,16 +286,23 @@ bool is_map_line(const char* begin, const char* end) {
     return wall;
 }
 
-int parse_level(Level& lv, const char* text, size_t length, int full) {
-    const bool full_mode = full != 0;
-    int8_t grid[MAX_SIDE][MAX_SIDE];
+namespace {
+
+// parse_level, of the level turned by `turn` when it is not 0; level_map_text
+// is written only with keep_text.
+int parse_into(Level& lv, const char* text, size_t length, bool full_mode, int turn, bool keep_text) {
+    int8_t read_grid[MAX_SIDE][MAX_SIDE];
     // Every map line holds a '#', so the first pass always lowers this.
     size_t margin = SIZE_MAX;
 
-    PassResult r = read_pass(text, length, 1, margin, grid, full_mode);
+    PassResult r = read_pass(text, length, 1, margin, read_grid, full_mode, keep_text);
     // A second pass removes the common left margin of floor columns, however
     // wide: the size limit applies to the level, not to its indentation.
-    if (margin != 0) r = read_pass(text, length, 2, margin, grid, full_mode);
+    if (margin != 0) r = read_pass(text, length, 2, margin, read_grid, full_mode, keep_text);
+    int8_t turned_grid[MAX_SIDE][MAX_SIDE];
+    const bool turned = turn != 0 && full_mode && r.height <= size_t(MAX_SIDE) && r.width <= size_t(MAX_SIDE);
+    if (turned) turn_grid(read_grid, turned_grid, r, turn);
+    int8_t (*grid)[MAX_SIDE] = turned ? turned_grid : read_grid;
 
     if (full_mode) {
         lv.box_count_parsed = clamp_to_int32(r.boxes);
@@ -324,6 +351,34 @@ int parse_level(Level& lv, const char* text, size_t length, int full) {
     if (freeze_result == STATUS_UNSOLVABLE) return STATUS_UNSOLVABLE;
     if (lv.live_box_count > MAX_BOXES) return STATUS_TOO_MANY_BOXES;
     return STATUS_OK;
+}
+
+}  // namespace
+
+int parse_level(Level& lv, const char* text, size_t length, int full) {
+    return parse_into(lv, text, length, full != 0, 0, true);
+}
+
+int parse_turned_level(Level& lv, const char* text, size_t length, int turn) {
+    return parse_into(lv, text, length, true, turn & (LEVEL_TURNS - 1), false);
+}
+
+char unturned_letter(char letter, int turn) {
+    // The move's row and column steps in the turned level, taken back through
+    // the swap, then the row and the column mirrors.
+    int dr = 0, dc = 0;
+    switch (letter | 0x20) {
+        case 'u': dr = -1; break;
+        case 'd': dr = 1; break;
+        case 'l': dc = -1; break;
+        case 'r': dc = 1; break;
+        default: return letter;
+    }
+    if (turn & 4) std::swap(dr, dc);
+    if (turn & 2) dr = -dr;
+    if (turn & 1) dc = -dc;
+    const char lower = dr < 0 ? 'u' : dr > 0 ? 'd' : dc < 0 ? 'l' : 'r';
+    return (letter & 0x20) != 0 ? lower : char(lower - 'a' + 'A');
 }
 
 }  // namespace board

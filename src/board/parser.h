@@ -33,6 +33,19 @@ void set_level_map_capacity(size_t capacity);
 // A block whose map text does not fit level_map_text is refused with 4 in full mode.
 int parse_level(Level& level, const char* text, size_t length, int full);
 
+// The ways a level can be turned: bit 0 mirrors its columns (left and right
+// change places), bit 1 its rows (up and down), bit 2 then swaps rows and
+// columns; 0 leaves it as it stands. A search that breaks its ties in fixed
+// directions searches a turned level otherwise, and may solve it where it
+// fails on the level as it stands.
+constexpr int LEVEL_TURNS = 8;
+// parse_level in full mode, of the level turned by `turn`; level_map_text,
+// the map of the level being solved, is left as it is.
+int parse_turned_level(Level& level, const char* text, size_t length, int turn);
+// A walk or push letter of the level turned by `turn` as the same move on the
+// level as it stands (the case kept); any other character unchanged.
+char unturned_letter(char letter, int turn);
+
 // One of "-_ .$*@+#".
 bool is_map_char(char c);
 // A line that holds at least one '#' and only map characters.

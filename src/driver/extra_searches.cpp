@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <thread>
 
+#include "board/parser.h"
 #include "board/status.h"
 #include "driver/level_file.h"
 #include "driver/orchestration.h"
@@ -59,7 +60,24 @@ struct Continuation {
 };
 Continuation continuation;
 
+// A turned thread A: its object and arena, its level turned and prepared,
+// and its solution written in the directions of the level as it stands.
+struct TurnedExtra {
+    std::unique_ptr<search_a::ThreadA> object;
+    unsigned char* arena = nullptr;               // run::ARENA_A_SIZE bytes of zero pages
+    std::unique_ptr<board::Level> level;          // the current level turned, prepared for the search
+    std::unique_ptr<board::SolutionBuilder> text;  // the solution turned back, on driver::level()
+    // The current level's turned copy: 0 not made yet, 1 ready, -1 refused
+    // (the parser or the analysis): the extra does not start on this level.
+    int32_t ready = 0;
+};
+TurnedExtra turned_extras[TURNED_A_EXTRAS];
+
+constexpr size_t TURNED_EXTRA_BYTES = run::ARENA_A_SIZE + sizeof(search_a::ThreadA) + sizeof(board::Level) +
+                                      sizeof(board::SolutionBuilder) + SEARCH_STACK_SIZE;
+
 constexpr size_t SEARCH_C_MOST_BYTES = size_t{8} << 30;
+constexpr size_t SEARCH_C_SHARED_BYTES = size_t{2} << 30;
 constexpr size_t SEARCH_C_LEAST_BYTES = size_t{256} << 20;
 constexpr size_t SEARCH_C_OBJECT_BYTES = sizeof(search_c::SearchC) + SEARCH_STACK_SIZE;
 
@@ -80,12 +98,22 @@ bool within_ceiling(size_t bytes) {
 // below SEARCH_C_LEAST_BYTES, search C goes before the continuation (which
 // then does not fit): what is left beside the two threads and the fallback
 // extra, 0 when that too is below SEARCH_C_LEAST_BYTES.
+// When the thread count lets turned thread A's run beside the two threads
+// and search C, search C leaves room for them, one at a time while it keeps
+// SEARCH_C_SHARED_BYTES: it stores 80 to 260 thousand nodes a second, so
+// at the limits users mostly give it fills far less than its most, and a
+// turned thread A solved levels it misses.
 size_t search_c_budget() {
     const size_t taken = TWO_THREADS_BYTES + FALLBACK_EXTRA_BYTES + SEARCH_C_OBJECT_BYTES;
     if (ceiling_bytes() < taken) return 0;
     const size_t left = ceiling_bytes() - taken;
-    if (left >= CONTINUATION_BYTES + SEARCH_C_LEAST_BYTES)
-        return std::min(left - CONTINUATION_BYTES, SEARCH_C_MOST_BYTES);
+    if (left >= CONTINUATION_BYTES + SEARCH_C_LEAST_BYTES) {
+        size_t room = left - CONTINUATION_BYTES;
+        const int turned_cores = std::clamp(extra_settings.threads - 3, 0, TURNED_A_EXTRAS);
+        for (int i = 0; i < turned_cores && room >= SEARCH_C_SHARED_BYTES + TURNED_EXTRA_BYTES; ++i)
+            room -= TURNED_EXTRA_BYTES;
+        return std::min(room, SEARCH_C_MOST_BYTES);
+    }
     return left < SEARCH_C_LEAST_BYTES ? 0 : std::min(left, SEARCH_C_MOST_BYTES);
 }
 
@@ -125,6 +153,32 @@ bool fallback_extra_ready() {
     return true;
 }
 
+// Whether turned thread A number i (of TURNED_A_ORDER) may start on this
+// level: its memory and that of the turned ones before it fit under the
+// ceiling beside the two threads and what the other extras may take, its
+// object is made (on first use) and its turned level is ready.
+bool turned_extra_ready(int i) {
+    TurnedExtra& t = turned_extras[i];
+    if (t.ready < 0) return false;
+    const size_t c = search_c_budget();
+    const size_t others = FALLBACK_EXTRA_BYTES + (c != 0 ? c + SEARCH_C_OBJECT_BYTES : 0) + CONTINUATION_BYTES;
+    if (!within_ceiling(others + static_cast<size_t>(i + 1) * TURNED_EXTRA_BYTES)) return false;
+    if (t.arena == nullptr) {
+        t.arena = run::map_zero_pages(run::ARENA_A_SIZE);
+        if (t.arena == nullptr) return false;
+        t.object = std::make_unique<search_a::ThreadA>();
+        t.object->arena.use(t.arena);
+        t.level = std::make_unique<board::Level>();
+        t.text = std::make_unique<board::SolutionBuilder>();
+    }
+    if (t.ready == 0) {
+        const bool made = parse_current_level_turned(*t.level, TURNED_A_ORDER[i]) == board::STATUS_OK &&
+                          prepare_level_tables(*t.level) == 1;
+        t.ready = made ? 1 : -1;
+    }
+    return t.ready == 1;
+}
+
 }  // namespace
 
 char extra_winner_letter(ExtraKind kind) {
@@ -135,8 +189,9 @@ char extra_winner_letter(ExtraKind kind) {
             return 'c';
         case ExtraKind::Fallback:
             return 'f';
+        default:
+            return 't';  // TurnedA and the kinds after it
     }
-    return 0;
 }
 
 int32_t default_threads() {
@@ -158,6 +213,7 @@ void extras_begin_level() {
         slot.nodes = 0;
         slot.text = nullptr;
     }
+    for (TurnedExtra& t : turned_extras) t.ready = 0;
 }
 
 int next_extra_to_start() {
@@ -178,6 +234,13 @@ int next_extra_to_start() {
     if (c_may_start && search_c_ready()) {
         c.turn_end = INT64_MAX;
         return static_cast<int>(ExtraKind::SearchC);
+    }
+    for (int i = 0; i < TURNED_A_EXTRAS; ++i) {
+        ExtraSlot& turned = extra_slots[turned_a_kind(i)];
+        if (!turned.started && turned_extra_ready(i)) {
+            turned.turn_end = INT64_MAX;
+            return turned_a_kind(i);
+        }
     }
     if (!fallback.started && fallback_extra_ready()) {
         fallback.turn_end = INT64_MAX;
@@ -216,6 +279,11 @@ void run_extra(int kind) {
         case ExtraKind::Fallback:
             status = fallback_extra.object->fallback_alone(level());
             break;
+        default: {
+            TurnedExtra& t = turned_extras[kind - static_cast<int>(ExtraKind::TurnedA)];
+            status = t.object->solve(*t.level);
+            break;
+        }
     }
     // Whatever each search calls its end at the limit (its own deadline
     // test, or the stop word the driver sets at the deadline), an extra that
@@ -244,6 +312,25 @@ void extras_collect() {
                 slot.nodes = fallback_extra.object->fallback_nodes();
                 slot.text = &fallback_extra.object->solution;
                 break;
+            default: {
+                TurnedExtra& t = turned_extras[kind - static_cast<int>(ExtraKind::TurnedA)];
+                const search_a::ThreadA& a = *t.object;
+                slot.nodes = a.incremental.forward_nodes_total + a.incremental.placement_nodes_total;
+                if (slot.state.load(std::memory_order_acquire) == ExtraState::Solved) {
+                    // The text in the level's own directions, to be replayed on it.
+                    const int turn = TURNED_A_ORDER[kind - static_cast<int>(ExtraKind::TurnedA)];
+                    board::SolutionBuilder& text = *t.text;
+                    text.reset(level());
+                    const int32_t length = a.solution.solution_length;
+                    for (int32_t x = 0; x < length; ++x)
+                        text.solution_text[x] = board::unturned_letter(a.solution.solution_text[x], turn);
+                    text.solution_text[length] = '\0';
+                    text.solution_length = length;
+                    text.solution_overflow = a.solution.solution_overflow;
+                    slot.text = &text;
+                }
+                break;
+            }
         }
     }
 }
@@ -261,6 +348,11 @@ void release_extras() {
     fallback_extra.object.reset();
     if (fallback_extra.arena != nullptr) munmap(fallback_extra.arena, run::ARENA_A_SIZE);
     fallback_extra.arena = nullptr;
+    for (TurnedExtra& t : turned_extras) {
+        t.object.reset();
+        if (t.arena != nullptr) munmap(t.arena, run::ARENA_A_SIZE);
+        t = TurnedExtra();
+    }
 }
 
 }  // namespace driver

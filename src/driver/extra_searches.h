@@ -37,10 +37,23 @@ constexpr size_t SEARCH_STACK_SIZE = size_t{64} << 20;
 // search of thread A on an object and arena of its own: alone it solves
 // levels that thread A, which reaches it only after its other methods, never
 // gets to.
-enum class ExtraKind : int32_t { Continuation = 0, SearchC = 1, Fallback = 2 };
-constexpr int EXTRA_KINDS = 3;
+// Then thread A on the level turned (board::parse_turned_level: mirrored,
+// its rows and columns swapped), one kind a turn, each on an object and an
+// arena of its own: the same search of the same puzzle, its ties broken in
+// other directions, takes other ways and solves levels it misses as the
+// level stands (alone at 10 s: hard-50 38 turned 4 in 2.3 s, 39 turned 1 in
+// 5.5 s, classic-90 52 turned 3 in 8.1 s, 89 turned 3 in 3.2 s, levels no
+// search solves as they stand). TURNED_A_ORDER is the order they start in:
+// first the turns that solved the most of those levels.
+enum class ExtraKind : int32_t { Continuation = 0, SearchC = 1, Fallback = 2, TurnedA = 3 };
+constexpr int TURNED_A_EXTRAS = 7;
+constexpr int32_t TURNED_A_ORDER[TURNED_A_EXTRAS] = {4, 3, 1, 2, 7, 6, 5};
+constexpr int EXTRA_KINDS = 3 + TURNED_A_EXTRAS;
+// Extra kind k from TurnedA on is thread A on the level turned TURNED_A_ORDER[k - TurnedA].
+constexpr int turned_a_kind(int i) { return static_cast<int>(ExtraKind::TurnedA) + i; }
 
-// The letter of the CSV's winner column for a level that extra won.
+// The letter of the CSV's winner column for a level that extra won (every
+// turned thread A writes 't').
 char extra_winner_letter(ExtraKind kind);
 
 // What an extra is doing on the current level. Written by its thread (Solved,

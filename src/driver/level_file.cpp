@@ -113,6 +113,12 @@ board::Level& level() {
     return current;
 }
 
+int parse_current_level_turned(board::Level& turned, int turn) {
+    if (current_level_pos < 0) return board::STATUS_NO_LEVEL;
+    return board::parse_turned_level(turned, input_at(current_level_pos),
+                                     size_t(block_text_end(current_level_pos) - current_level_pos), turn);
+}
+
 int64_t find_next_level(int64_t pos) {
     if (pos < 0 || pos > input_length) return -1;
     const char* text = input_at(0);

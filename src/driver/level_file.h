@@ -28,5 +28,8 @@ int64_t find_next_level(int64_t pos);
 bool open_first_level();
 // Moves to the next level and parses it; nothing when there is none.
 void advance_level();
+// Parses the current level's text turned by `turn` (board::parse_turned_level)
+// into `turned`; the parse status.
+int parse_current_level_turned(board::Level& turned, int turn);
 
 }  // namespace driver

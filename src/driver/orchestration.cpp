@@ -78,8 +78,7 @@ namespace {
 analysis::ReachQueue preparation_queue;
 }  // namespace
 
-int prepare_level() {
-    board::Level& lv = level();
+int prepare_level_tables(board::Level& lv) {
     dead_end_fill(lv);
     lv.stuck_region_flag = 0;
     const int analysis_result = analysis::analyse_level(lv, preparation_queue, lv.obstacle_map, lv.player_square);
@@ -89,6 +88,12 @@ int prepare_level() {
     } else {
         lv.final_region_count = 0;
     }
+    return analysis_result;
+}
+
+int prepare_level() {
+    board::Level& lv = level();
+    const int analysis_result = prepare_level_tables(lv);
     thread_b().set_up_level(lv);
     return analysis_result;
 }

@@ -44,6 +44,9 @@ void dead_end_fill(board::Level& level);
 // regions and thread B's set-up (its copies of the level). Returns the
 // analysis result (1 when the threads may run).
 int prepare_level();
+// The same preparation of any level but thread B's set-up (a level of an
+// extra search's own); the analysis result.
+int prepare_level_tables(board::Level& level);
 // Level result for the two threads' final statuses, before the replay check.
 int result_from_statuses(int a, int b);
 // Solves the current level (parse_status must be set) and returns level_result.

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "board/board.h"
+#include "board/solution.h"
 #include "driver/level_file.h"
 
 namespace {
@@ -326,4 +328,50 @@ TEST(Parser, CheckModeKeepsTheLoadedLevel) {
     EXPECT_EQ(lv.board_width, geometry[0]);
     EXPECT_EQ(lv.board_height, geometry[1]);
     EXPECT_EQ(lv.cell_count, geometry[2]);
+}
+
+TEST(Parser, TurnedLevelsAreTheSamePuzzleTurned) {
+    // Boxes on (1,5) and (2,4), goals on (1,1) and (2,5), and a solution of
+    // it. Every turn of the level is the same puzzle: the solution, each
+    // letter turned, solves the turned level, and as it stands it does not.
+    const std::string text = lines({"########", "#.@  $ #", "#   $. #", "#      #", "########"});
+    const std::string solution = "drRdrruuLLLL";
+    ASSERT_EQ(parse(text, 1), STATUS_OK);
+    const std::string map_text = level_map_text;
+    const int32_t width = lv.board_width, height = lv.board_height;
+    static Level turned;
+    static SolutionBuilder builder;
+    for (int turn = 0; turn < LEVEL_TURNS; ++turn) {
+        SCOPED_TRACE(turn);
+        ASSERT_EQ(parse_turned_level(turned, text.data(), text.size(), turn), STATUS_OK);
+        const bool swapped = (turn & 4) != 0;
+        EXPECT_EQ(turned.board_width, swapped ? height : width);
+        EXPECT_EQ(turned.board_height, swapped ? width : height);
+        EXPECT_EQ(turned.live_box_count, 2);
+        // The text of the level being solved stays the level's.
+        EXPECT_EQ(std::string(level_map_text), map_text);
+        for (const bool as_turned : {true, false}) {
+            builder.reset(turned);
+            for (const char letter : solution) {
+                char moved = letter;
+                // The letter of the turned level that stands for this move.
+                if (as_turned)
+                    for (const char x : std::string("udlrUDLR"))
+                        if (unturned_letter(x, turn) == letter) moved = x;
+                builder.solution_text[builder.solution_length++] = moved;
+            }
+            builder.solution_text[builder.solution_length] = 0;
+            EXPECT_EQ(builder.replay_check(), as_turned || turn == 0 ? 1 : 0) << builder.solution_text;
+        }
+    }
+    // Turned back, every letter is the one it stood for, whatever its case.
+    for (int turn = 0; turn < LEVEL_TURNS; ++turn) {
+        std::string image;
+        for (const char x : std::string("udlrUDLR")) image += unturned_letter(x, turn);
+        std::string sorted_image = image.substr(0, 4);
+        std::sort(sorted_image.begin(), sorted_image.end());
+        EXPECT_EQ(sorted_image, "dlru") << turn;
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(image[i + 4], image[i] - 'a' + 'A') << turn;
+    }
+    EXPECT_EQ(unturned_letter('x', 5), 'x');
 }

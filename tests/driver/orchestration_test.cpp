@@ -274,7 +274,11 @@ TEST_F(Orchestration, ExtrasTakeTheCoresTheThreadsLeave) {
     } cases[] = {
         // Both threads give up at once: both cores go to the extras (the
         // second may find the level solved before it starts).
-        {"both give up", true, 2, 0, a_gives_up, b_gives_up, board::STATUS_SOLVED, "c|cf", "cf"},
+        {"both give up", true, 2, 0, a_gives_up, b_gives_up, board::STATUS_SOLVED, "c|ct", "ct"},
+        // Room for search C and the fallback beside the two threads, not for
+        // a turned thread A as well: the fallback takes the second core.
+        {"no room for a turned thread A", true, 2, 12000, a_gives_up, b_gives_up, board::STATUS_SOLVED, "c|cf",
+         "cf"},
         // Thread B's core is left while thread A still searches: the first
         // extra takes it, and its solution stops thread A.
         {"one core left", true, 2, 0, a_waits_then_stops, b_gives_up, board::STATUS_SOLVED, "c", "c"},
@@ -362,9 +366,9 @@ TEST_F(Orchestration, ExtrasSearchingToTheLimitMakeItTheTimeLimit) {
     const std::string levels = read_text(BX_SOURCE_DIR "/tests/fixtures/hard/time_limit.txt");
     EXPECT_EQ(solve_with(a_gives_up, b_gives_up, levels.c_str()), board::STATUS_TIME_UP);
     // Search C proves at once that no position it keeps leads on; the
-    // fallback on its core searches to the limit.
+    // turned thread A on its core searches to the limit.
     EXPECT_EQ(extra_slots[static_cast<int>(ExtraKind::SearchC)].state.load(), ExtraState::Ended);
-    EXPECT_EQ(extra_slots[static_cast<int>(ExtraKind::Fallback)].state.load(), ExtraState::TimeUp);
+    EXPECT_EQ(extra_slots[turned_a_kind(0)].state.load(), ExtraState::TimeUp);
     // With no extra, the same two threads' verdict stands.
     extra_settings = ExtraSettings();
     EXPECT_EQ(solve_with(a_gives_up, b_gives_up, levels.c_str()), board::STATUS_NO_SOLUTION);
@@ -392,6 +396,11 @@ TEST_F(Orchestration, SearchCTakesItsTurnBeforeTheContinuationAndComesBackAfterI
     ASSERT_EQ(next_extra_to_start(), static_cast<int>(ExtraKind::SearchC));
     EXPECT_EQ(c.turn_end, INT64_MAX);
     c.state.store(ExtraState::Running);
+    // Then thread A on the level turned, turn by turn, and the fallback last.
+    for (int i = 0; i < TURNED_A_EXTRAS; ++i) {
+        ASSERT_EQ(next_extra_to_start(), turned_a_kind(i));
+        extra_slots[turned_a_kind(i)].started = true;
+    }
     EXPECT_EQ(next_extra_to_start(), static_cast<int>(ExtraKind::Fallback));
     // With no turn the continuation takes the core at once.
     extra_settings.search_c_turn_s = 0;
@@ -399,6 +408,33 @@ TEST_F(Orchestration, SearchCTakesItsTurnBeforeTheContinuationAndComesBackAfterI
     EXPECT_EQ(next_extra_to_start(), static_cast<int>(ExtraKind::Continuation));
     thread_b().store_filled = false;
     run::status_b.store(0);
+}
+
+TEST_F(Orchestration, TurnedThreadASolutionIsTurnedBack) {
+    // Thread A on kTwoPushes with its rows and columns swapped pushes the box
+    // down twice; turned back, the text pushes it right twice on the level as
+    // it stands, and replays there.
+    load_level(kTwoPushes);
+    extra_settings = {true, 3, 0};
+    extras_begin_level();
+    run::deadline.store(run::clock_seconds() + 30);
+    extra_slots[static_cast<int>(ExtraKind::SearchC)].started = true;
+    const int kind = next_extra_to_start();
+    ASSERT_EQ(kind, turned_a_kind(0));
+    ASSERT_EQ(TURNED_A_ORDER[0], 4);
+    ExtraSlot& slot = extra_slots[kind];
+    slot.started = true;
+    slot.state.store(ExtraState::Running);
+    run_extra(kind);
+    extras_collect();
+    ASSERT_EQ(slot.state.load(), ExtraState::Solved);
+    ASSERT_NE(slot.text, nullptr);
+    EXPECT_STREQ(slot.text->solution_text, "RR");
+    EXPECT_EQ(slot.text->level, &lv);
+    EXPECT_EQ(slot.text->replay_check(), 1);
+    EXPECT_GT(slot.nodes, 0);
+    EXPECT_EQ(extra_winner_letter(static_cast<ExtraKind>(kind)), 't');
+    extras_begin_level();
 }
 
 TEST_F(Orchestration, ExtrasWaitWhileBothThreadsRun) {
