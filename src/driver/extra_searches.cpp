@@ -99,7 +99,8 @@ bool within_ceiling(size_t bytes) {
 // then does not fit): what is left beside the two threads and the fallback
 // extra, 0 when that too is below SEARCH_C_LEAST_BYTES.
 // When the thread count lets turned thread A's run beside the two threads
-// and search C, search C leaves room for them, one at a time while it keeps
+// and search C (and for the one that takes a turn on a full thread B's core),
+// search C leaves room for them, one at a time while it keeps
 // SEARCH_C_SHARED_BYTES: it stores 80 to 260 thousand nodes a second, so
 // at the limits users mostly give it fills far less than its most, and a
 // turned thread A solved levels it misses.
@@ -109,7 +110,8 @@ size_t search_c_budget() {
     const size_t left = ceiling_bytes() - taken;
     if (left >= CONTINUATION_BYTES + SEARCH_C_LEAST_BYTES) {
         size_t room = left - CONTINUATION_BYTES;
-        const int turned_cores = std::clamp(extra_settings.threads - 3, 0, TURNED_A_EXTRAS);
+        const int turned_cores = std::clamp(
+            std::max(extra_settings.threads - 3, extra_settings.turned_a_turn_s > 0 ? 1 : 0), 0, TURNED_A_EXTRAS);
         for (int i = 0; i < turned_cores && room >= SEARCH_C_SHARED_BYTES + TURNED_EXTRA_BYTES; ++i)
             room -= TURNED_EXTRA_BYTES;
         return std::min(room, SEARCH_C_MOST_BYTES);
@@ -227,6 +229,16 @@ int next_extra_to_start() {
             c.turn_end = run::clock_seconds() + extra_settings.search_c_turn_s;
             return static_cast<int>(ExtraKind::SearchC);
         }
+        // Then one turned thread A's, once: the first that may start, unless
+        // one has started already (on a core of its own).
+        bool turned_started = false;
+        for (int i = 0; i < TURNED_A_EXTRAS; ++i) turned_started = turned_started || extra_slots[turned_a_kind(i)].started;
+        for (int i = 0; i < TURNED_A_EXTRAS && !turned_started && extra_settings.turned_a_turn_s > 0; ++i) {
+            if (turned_extra_ready(i)) {
+                extra_slots[turned_a_kind(i)].turn_end = run::clock_seconds() + extra_settings.turned_a_turn_s;
+                return turned_a_kind(i);
+            }
+        }
         continued.turn_end = INT64_MAX;
         return static_cast<int>(ExtraKind::Continuation);
     }
@@ -237,7 +249,9 @@ int next_extra_to_start() {
     }
     for (int i = 0; i < TURNED_A_EXTRAS; ++i) {
         ExtraSlot& turned = extra_slots[turned_a_kind(i)];
-        if (!turned.started && turned_extra_ready(i)) {
+        const bool may_start =
+            !turned.started || turned.state.load(std::memory_order_acquire) == ExtraState::TurnOver;
+        if (may_start && turned_extra_ready(i)) {
             turned.turn_end = INT64_MAX;
             return turned_a_kind(i);
         }
@@ -281,7 +295,16 @@ void run_extra(int kind) {
             break;
         default: {
             TurnedExtra& t = turned_extras[kind - static_cast<int>(ExtraKind::TurnedA)];
+            // Its searches stop at the end of its turn as at the deadline.
+            run::turn_end = slot.turn_end;
             status = t.object->solve(*t.level);
+            run::turn_end = INT64_MAX;
+            if (status != board::STATUS_SOLVED && slot.turn_end != INT64_MAX && !run::deadline_reached() &&
+                run::clock_seconds() >= slot.turn_end) {
+                slot.state.store(ExtraState::TurnOver, std::memory_order_release);
+                run::notify_status_changed();
+                return;
+            }
             break;
         }
     }

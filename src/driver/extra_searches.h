@@ -61,13 +61,19 @@ char extra_winner_letter(ExtraKind kind);
 // by the driver (Idle, Running before the thread starts). TimeUp: it was still
 // searching when the level's limit came, so the level ran to its limit even
 // where both threads had ended on their own before it.
-// TurnOver: its turn ended (search C before the continuation); it may start
-// again once the continuation has started.
+// TurnOver: its turn ended (search C or a turned thread A before the
+// continuation); it may start again once the continuation has started.
 enum class ExtraState : int32_t { Idle, Running, Solved, Ended, TimeUp, TurnOver };
 
 // Seconds of search C's turn on the core of a thread B whose store filled,
-// before the continuation takes that core.
-constexpr int32_t SEARCH_C_TURN_S = 5;
+// and then of the first turned thread A's, before the continuation takes
+// that core. Search C's 3 s: at -time 60 the levels it solved in its turn
+// (hard-50 31 and 46) took it 0.6 and 1.3 s there (0.56 and 1.2 s alone).
+// The turned thread A's 5 s: alone it solves classic-90 89 in 4.0 s, where
+// thread B's store fills at 13 s; the continuation, which solved classic-90
+// 29 at 53.1 s of a 60 s limit after a 5 s turn, comes 3 s later than then.
+constexpr int32_t SEARCH_C_TURN_S = 3;
+constexpr int32_t TURNED_A_TURN_S = 5;
 
 // How the run may use the machine beyond the two threads. The program sets
 // it from its keys; a library call and the tools leave the extras off, so
@@ -77,6 +83,7 @@ struct ExtraSettings {
     int32_t threads = 2;      // searches that may run at once (cores the run may keep busy)
     int64_t memory_mb = 0;    // ceiling of what all searches may map, in MiB; 0: none
     int32_t search_c_turn_s = SEARCH_C_TURN_S;  // search C's turn before the continuation; 0: none
+    int32_t turned_a_turn_s = TURNED_A_TURN_S;  // the first turned thread A's turn after it; 0: none
 };
 extern ExtraSettings extra_settings;
 

@@ -27,6 +27,11 @@ extern std::atomic<int32_t> status_a;   // 1 while thread A runs, then its final
 extern std::atomic<int32_t> status_b;   // the same for thread B
 extern std::atomic<int32_t> stop_flag;  // 0 run, 2 stop; written by the driver only
 extern std::atomic<int64_t> deadline;   // clock_seconds() value at which the level times out
+// The clock second at which the calling thread's turn on its core ends, when
+// it is given a turn shorter than the level (an extra search before the one
+// that is to have that core next): its searches then stop there as at the
+// deadline. INT64_MAX, every thread's own until it sets it: no turn.
+extern thread_local int64_t turn_end;
 extern int64_t solve_start_time;
 
 extern unsigned char* arena_a;
@@ -52,11 +57,16 @@ void start_level_clock();
 inline bool stop_requested() {
     return stop_flag.load(std::memory_order_relaxed) != 0;
 }
+// A thread's turn end counts as its deadline when it comes first.
+inline int64_t own_deadline() {
+    const int64_t level = deadline.load(std::memory_order_relaxed);
+    return turn_end < level ? turn_end : level;
+}
 inline bool deadline_reached() {
-    return clock_seconds() >= deadline.load(std::memory_order_relaxed);
+    return clock_seconds() >= own_deadline();
 }
 inline bool deadline_passed() {
-    return clock_seconds() > deadline.load(std::memory_order_relaxed);
+    return clock_seconds() > own_deadline();
 }
 // Searches call one of these once per unit of work: true when they must stop.
 inline bool must_stop_at_deadline() {

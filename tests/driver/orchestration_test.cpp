@@ -316,22 +316,25 @@ TEST_F(Orchestration, ContinuationTakesOnAFullThreadB) {
         const char* what;
         bool enabled;
         int64_t memory_mb;
-        int32_t turn_s;  // search C's turn before the continuation
+        int32_t turn_s;         // search C's turn before the continuation
+        int32_t turned_turn_s;  // then the first turned thread A's
         void (*a)();
         void (*b)();
         const char* started;  // by winner letter
     } cases[] = {
-        {"full store", true, 0, 0, a_waits_then_stops, b_fills_a_small_store, "g"},
+        {"full store", true, 0, 0, 0, a_waits_then_stops, b_fills_a_small_store, "g"},
         // Search C takes its turn first, and solves the level in it.
-        {"search C's turn", true, 0, 5, a_waits_then_stops, b_fills_a_small_store, "c"},
-        {"thread B gave up", true, 0, 5, a_waits_then_stops, b_gives_up, "c"},
+        {"search C's turn", true, 0, 5, 5, a_waits_then_stops, b_fills_a_small_store, "c"},
+        // With no turn of search C's, the turned thread A's comes first.
+        {"a turned thread A's turn", true, 0, 0, 5, a_waits_then_stops, b_fills_a_small_store, "t"},
+        {"thread B gave up", true, 0, 5, 5, a_waits_then_stops, b_gives_up, "c"},
         // Room for search C beside the two threads, not for the larger store.
-        {"no room for the larger store", true, 6000, 0, a_waits_then_stops, b_fills_a_small_store, "c"},
-        {"off", false, 0, 5, a_gives_up, b_fills_a_small_store, ""},
+        {"no room for the larger store", true, 6000, 0, 0, a_waits_then_stops, b_fills_a_small_store, "c"},
+        {"off", false, 0, 5, 5, a_gives_up, b_fills_a_small_store, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        extra_settings = {c.enabled, 2, c.memory_mb, c.turn_s};
+        extra_settings = {c.enabled, 2, c.memory_mb, c.turn_s, c.turned_turn_s};
         const int result = solve_with(c.a, c.b, kFourBoxes);
         std::string started;
         for (int kind = 0; kind < EXTRA_KINDS; ++kind)
@@ -389,21 +392,32 @@ TEST_F(Orchestration, SearchCTakesItsTurnBeforeTheContinuationAndComesBackAfterI
     EXPECT_LE(c.turn_end, run::clock_seconds() + 5);
     c.started = true;
     c.state.store(ExtraState::TurnOver);
+    // Then the first turned thread A's turn.
+    ExtraSlot& turned = extra_slots[turned_a_kind(0)];
+    ASSERT_EQ(next_extra_to_start(), turned_a_kind(0));
+    EXPECT_GE(turned.turn_end, before + TURNED_A_TURN_S);
+    EXPECT_LE(turned.turn_end, run::clock_seconds() + TURNED_A_TURN_S);
+    turned.started = true;
+    turned.state.store(ExtraState::TurnOver);
     ASSERT_EQ(next_extra_to_start(), static_cast<int>(ExtraKind::Continuation));
     continued.started = true;
     continued.state.store(ExtraState::Running);
-    // After the continuation has the core, search C may run again, with no turn.
+    // After the continuation has the core, search C may run again, with no
+    // turn, and so may the turned thread A.
     ASSERT_EQ(next_extra_to_start(), static_cast<int>(ExtraKind::SearchC));
     EXPECT_EQ(c.turn_end, INT64_MAX);
     c.state.store(ExtraState::Running);
     // Then thread A on the level turned, turn by turn, and the fallback last.
     for (int i = 0; i < TURNED_A_EXTRAS; ++i) {
         ASSERT_EQ(next_extra_to_start(), turned_a_kind(i));
+        EXPECT_EQ(extra_slots[turned_a_kind(i)].turn_end, INT64_MAX);
         extra_slots[turned_a_kind(i)].started = true;
+        extra_slots[turned_a_kind(i)].state.store(ExtraState::Running);
     }
     EXPECT_EQ(next_extra_to_start(), static_cast<int>(ExtraKind::Fallback));
-    // With no turn the continuation takes the core at once.
+    // With no turns the continuation takes the core at once.
     extra_settings.search_c_turn_s = 0;
+    extra_settings.turned_a_turn_s = 0;
     extras_begin_level();
     EXPECT_EQ(next_extra_to_start(), static_cast<int>(ExtraKind::Continuation));
     thread_b().store_filled = false;
@@ -476,6 +490,47 @@ TEST(DeadlineRules, AtTheDeadlineSecondOnlyTheBeforeRuleStops) {
     run::stop_flag.store(0);
     EXPECT_FALSE(run::must_stop_at_deadline());
     EXPECT_FALSE(run::must_stop_after_deadline());
+}
+
+TEST(DeadlineRules, AThreadsTurnEndIsItsOwnDeadline) {
+    run::deadline.store(run::clock_seconds() + 100);
+    bool other[2] = {};
+    std::thread turned([&other] {
+        run::turn_end = run::clock_seconds() - 1;
+        other[0] = run::must_stop_at_deadline();
+        other[1] = run::must_stop_after_deadline();
+    });
+    turned.join();
+    EXPECT_TRUE(other[0]);
+    EXPECT_TRUE(other[1]);
+    // Every other thread keeps the level's deadline.
+    EXPECT_EQ(run::turn_end, INT64_MAX);
+    EXPECT_FALSE(run::must_stop_at_deadline());
+}
+
+TEST_F(Orchestration, TurnedThreadAEndsItsTurnLongBeforeTheLevel) {
+    // A level thread A cannot finish in a second, a turn of one second and a
+    // level of thirty: the turn ends it, TurnOver, and the level goes on.
+    load_level(read_text(BX_SOURCE_DIR "/tests/fixtures/hard/time_limit.txt").c_str());
+    ASSERT_EQ(prepare_level(), 1);
+    extra_settings = {true, 3, 0};
+    extras_begin_level();
+    run::deadline.store(run::clock_seconds() + 30);
+    extra_slots[static_cast<int>(ExtraKind::SearchC)].started = true;
+    const int kind = next_extra_to_start();
+    ASSERT_EQ(kind, turned_a_kind(0));
+    ExtraSlot& slot = extra_slots[kind];
+    slot.started = true;
+    slot.state.store(ExtraState::Running);
+    slot.turn_end = run::clock_seconds() + 1;
+    const auto start = std::chrono::steady_clock::now();
+    run_extra(kind);
+    EXPECT_EQ(slot.state.load(), ExtraState::TurnOver);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // Once the turn is over it may start again, with no turn.
+    EXPECT_EQ(next_extra_to_start(), kind);
+    EXPECT_EQ(slot.turn_end, INT64_MAX);
+    extras_begin_level();
 }
 
 TEST_F(Orchestration, FaultyTextAloneFailsTheReplay) {
