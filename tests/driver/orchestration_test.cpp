@@ -424,21 +424,31 @@ TEST_F(Orchestration, SearchCTakesItsTurnBeforeTheContinuationAndComesBackAfterI
     run::status_b.store(0);
 }
 
+// With a third core and search C's taken, the first turned thread A is the
+// next extra: its slot is made Running, the level's deadline 30 s away, for
+// run_extra to be called on this thread.
+namespace {
+void start_first_turned_a() {
+    extra_settings = {true, 3, 0};
+    extras_begin_level();
+    run::deadline.store(run::clock_seconds() + 30);
+    extra_slots[static_cast<int>(ExtraKind::SearchC)].started = true;
+    ASSERT_EQ(next_extra_to_start(), turned_a_kind(0));
+    ExtraSlot& slot = extra_slots[turned_a_kind(0)];
+    slot.started = true;
+    slot.state.store(ExtraState::Running);
+}
+}  // namespace
+
 TEST_F(Orchestration, TurnedThreadASolutionIsTurnedBack) {
     // Thread A on kTwoPushes with its rows and columns swapped pushes the box
     // down twice; turned back, the text pushes it right twice on the level as
     // it stands, and replays there.
     load_level(kTwoPushes);
-    extra_settings = {true, 3, 0};
-    extras_begin_level();
-    run::deadline.store(run::clock_seconds() + 30);
-    extra_slots[static_cast<int>(ExtraKind::SearchC)].started = true;
-    const int kind = next_extra_to_start();
-    ASSERT_EQ(kind, turned_a_kind(0));
+    const int kind = turned_a_kind(0);
     ASSERT_EQ(TURNED_A_ORDER[0], 4);
+    ASSERT_NO_FATAL_FAILURE(start_first_turned_a());
     ExtraSlot& slot = extra_slots[kind];
-    slot.started = true;
-    slot.state.store(ExtraState::Running);
     run_extra(kind);
     extras_collect();
     ASSERT_EQ(slot.state.load(), ExtraState::Solved);
@@ -513,15 +523,9 @@ TEST_F(Orchestration, TurnedThreadAEndsItsTurnLongBeforeTheLevel) {
     // level of thirty: the turn ends it, TurnOver, and the level goes on.
     load_level(read_text(BX_SOURCE_DIR "/tests/fixtures/hard/time_limit.txt").c_str());
     ASSERT_EQ(prepare_level(), 1);
-    extra_settings = {true, 3, 0};
-    extras_begin_level();
-    run::deadline.store(run::clock_seconds() + 30);
-    extra_slots[static_cast<int>(ExtraKind::SearchC)].started = true;
-    const int kind = next_extra_to_start();
-    ASSERT_EQ(kind, turned_a_kind(0));
+    const int kind = turned_a_kind(0);
+    ASSERT_NO_FATAL_FAILURE(start_first_turned_a());
     ExtraSlot& slot = extra_slots[kind];
-    slot.started = true;
-    slot.state.store(ExtraState::Running);
     slot.turn_end = run::clock_seconds() + 1;
     const auto start = std::chrono::steady_clock::now();
     run_extra(kind);
