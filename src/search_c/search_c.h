@@ -76,6 +76,25 @@
 // expansions lost two classic levels the one long run finds; the drawn
 // addition without restarts solved no hard or classic level more.
 //
+// On the many-box pillar level of the hard set (level 37: goals on the
+// crossings of a grid of pillars) the greedy lanes came down to bound 4 and
+// stayed there to 30 s. The positions they reached had the player shut in
+// by boxes on goals, and each box left off a goal waiting for a push from a
+// square a box on a goal held: every way on goes through taking boxes off
+// goals again, which the bound (each box alone, and a box the player cannot
+// get beside priced as if it could) does not see. So the plain greedy lane
+// steers: it adds STUCK_PRICE to a position's bound for each box off its
+// goal that no push open to the player now moves (the bound itself and the
+// goal test untouched: the order of the search alone changes). Alone, that
+// lane solves level 37 in 3 s (46,000 expansions) at a price of 2, in 4 s
+// at 3, and not in 20 s at 1, 4, 5, 6 or 8; counting instead the boxes the
+// player's area touches on no side, or the boxes no open push brings nearer
+// a goal, solved it at no price. The price in all three lanes lost classic
+// level 23 at 1 to 3 (and hard level 31 at 1 and 3) and solved no more of
+// the 23 levels the program's threads miss. With the plain
+// lane's price, alone at 10 s a level: hard-50 26 of 50 against 25 (level
+// 37 gained, at 9.6 s), classic-90 49 and small-155 155 as before.
+//
 // Two kinds of macro move make several pushes of one box in one node
 // (macros.cpp): a box pushed into a corridor goes on to its end, and a box
 // pushed onto a goal area's door goes on to the goal next in packing order.
@@ -132,8 +151,13 @@ struct LaneSetting {
     bool explores;    // takes one node in explore_every from a drawn priority
     int32_t units;    // turn units a turn of its lasts
     bool restarts;    // starts afresh after runs of Luby's lengths, its bounds drawn up (see above)
+    bool steers;      // prices each box off its goal that the player cannot push now (see above)
 };
-constexpr LaneSetting LANE_SETTINGS[C_LANES] = {{true, true, 2, false}, {false, true, 2, true}, {false, false, 1, false}};
+constexpr LaneSetting LANE_SETTINGS[C_LANES] = {
+    {true, true, 2, false, false}, {false, true, 2, true, false}, {false, false, 1, false, true}};
+// What a steering lane adds to a position's bound per box off its goal
+// that no push open to the player moves (see above for why 2).
+constexpr int32_t STUCK_PRICE = 2;
 // A restarting lane's shortest run (its expansions), and the bound it adds
 // at most, less one, to a position (see above for why these).
 constexpr int64_t RESTART_UNIT = 20000;
@@ -209,6 +233,7 @@ class SearchC {
     int64_t portfolio_turn = PORTFOLIO_TURN;  // expansions of a turn unit (tests: short turns)
     bool restarts = true;             // with the portfolio: the lanes LANE_SETTINGS marks start afresh
     int64_t restart_unit = RESTART_UNIT;  // a restarting lane's shortest run (tests: short runs)
+    bool stuck_steer = true;          // with the portfolio: the lanes LANE_SETTINGS marks price boxes the player cannot push
     int64_t turn_end = INT64_MAX;     // run::clock_seconds() at which a solve gives its core back (TurnOver)
 
     // --- Figures of the last solve ---
@@ -245,7 +270,8 @@ class SearchC {
 
     // Weight 1 is A* and stays so: the packing order steers only the other weights.
     // `hash` is the position's: a restarting lane draws its addition from it.
-    int32_t priority(int pushes, int bound, int out_of_order, uint32_t hash) const {
+    int32_t priority(int pushes, int bound, int out_of_order, uint32_t hash, int stuck) const {
+        if (lane_steers_) bound += STUCK_PRICE * stuck;
         if (lane_restarts_) bound += static_cast<int32_t>(mix32(hash ^ lane_seed_) % RESTART_NOISE);
         const int32_t w = lane_weight_;
         if (w == 1) return bound + pushes;
@@ -290,6 +316,9 @@ class SearchC {
     void find_packing_layers();
     // Goals of the position on board_ filled out of packing order.
     int out_of_order_goals() const;
+    // Boxes off goals of the position on board_ that no push open to the
+    // player (its area stamped `gen` in `area`) moves, at most 7.
+    int stuck_boxes(const int16_t* boxes, const uint32_t* area, uint32_t gen) const;
     // Numbers the goal areas, their doors and the goals' packing layers (macros.cpp).
     void find_goal_areas();
     // The pushes a tunnel macro makes from the push of the box on s in
@@ -508,6 +537,7 @@ class SearchC {
     int64_t parked_rounds_[C_LANES];   // and its rounds
     int64_t next_turn_ = 0;            // the expansion count at which the next lane takes over
     bool lane_restarts_ = false;       // the active lane restarts (and draws its bounds up)
+    bool lane_steers_ = false;         // the active lane prices boxes the player cannot push (priority)
     uint32_t lane_seed_ = 0;           // the active lane's seed of the run at hand
     int64_t lane_run_left_ = 0;        // the active lane's expansions left in its run
     uint32_t parked_seed_[C_LANES];    // per lane, while parked: its seed
@@ -520,6 +550,7 @@ class SearchC {
     int32_t start_bound_ = 0;                // its bound
     int32_t start_disorder_ = 0;             // its goals filled out of packing order
     uint32_t start_hash_ = 0;                // its hash
+    int32_t start_stuck_ = 0;                // its boxes the player cannot push (stuck_boxes)
 
     // --- Solution ---
     int32_t chain_from_[MAX_PUSHES + 1];  // the pushes, start first: from

@@ -377,3 +377,31 @@ TEST_F(SearchCTest, ShortcutsSearchAsThePlainWay) {
     EXPECT_GT(fixed, 0);
     EXPECT_GT(clusters, 0);
 }
+
+// The plain greedy lane's price on boxes the player cannot push, on and
+// off with turns of one expansion (so that the lane takes part on every
+// level): every level is solved with a text that replays, and the price
+// changes the lane's search on some level.
+TEST_F(SearchCTest, PlainLaneSteerKeepsItsSolutions) {
+    search->portfolio_turn = 1;
+    int steered_apart = 0;
+    for (const Fixture& f : kLevels) {
+        SCOPED_TRACE(f.name);
+        ASSERT_TRUE(prepare(f.text));
+        if (search_c_test::fewest_pushes(driver::level()) < 0) continue;
+        int64_t expansions[2], nodes[2];
+        std::string texts[2];
+        for (const bool on : {true, false}) {
+            search->stuck_steer = on;
+            ASSERT_EQ(search->solve(driver::level()), ResultC::Solved);
+            EXPECT_EQ(search->solution().replay_check(), 1);
+            EXPECT_EQ(search->solution().push_count(), search->solution_pushes);
+            expansions[on] = search->expansions;
+            nodes[on] = search->nodes();
+            texts[on] = search->solution().solution_text;
+        }
+        search->stuck_steer = true;
+        steered_apart += expansions[1] != expansions[0] || nodes[1] != nodes[0] || texts[1] != texts[0];
+    }
+    EXPECT_GT(steered_apart, 0);
+}
