@@ -212,11 +212,22 @@ int SearchC::stuck_boxes(const int16_t* boxes, const uint32_t* area, uint32_t ge
     return stuck;
 }
 
+bool SearchC::taken_dead(uint32_t k) {
+    const NodeC& node = store_.nodes[k];
+    load_position(k);
+    fill_reach(node.player);
+    if (!prune_clusters || !lane_lazy_ || node.parent == NO_NODE) return false;
+    // The test reads the position as the push left it: its boxes, its area
+    // and any square of it for the player (the smallest does).
+    child_area_ = reach_;
+    child_area_gen_ = reach_gen_;
+    for (int i = 0; i < box_count_; ++i) child_boxes_[i] = cur_boxes_[i];
+    return cluster_dead(node.push_to, node.player);
+}
+
 SearchC::Expansion SearchC::expand(uint32_t k) {
     NodeC& node = store_.nodes[k];
     const int parent_player = node.player;
-    load_position(k);
-    fill_reach(node.player);
     last_push_to_ = node.push_to;
     if (!list_pushes()) return Expansion::Done;
 
@@ -384,8 +395,9 @@ SearchC::Expansion SearchC::expand(uint32_t k) {
             const int unpushable = lane_steers_ ? stuck_boxes(child_boxes_, child_area_, child_area_gen_) : 0;
             undo();
             const uint16_t child_bound = static_cast<uint16_t>(bound < 0xfffe ? bound : 0xfffe);
-            // A new position only: one stored before passed the test then.
-            if (prune_clusters) {
+            // A new position only: one stored before passed the test then
+            // (or, in a lazy lane, is tested when it is taken).
+            if (prune_clusters && !lane_lazy_) {
                 board_[s] = MAP_FREE;
                 board_[t] = MAP_BOX;
                 const bool dead = cluster_dead(t, player_sq);
@@ -458,6 +470,7 @@ ResultC SearchC::search() {
         }
         bool taken;
         const int64_t lane_round = lane_rounds_++;
+        const uint64_t draw_before = draw_state_;
         if (explore && lane_explores_ && lane_round % explore_every == explore_every - 1 && store_.highest_bucket > store_.lowest_bucket) {
             // A plateau of the bound holds the search in one region for long:
             // now and then a node of a drawn priority is taken instead.
@@ -480,6 +493,14 @@ ResultC SearchC::search() {
             return ResultC::Solved;
         }
         node.closed = 1;
+        if (taken_dead(k)) {
+            // Dropped as if it had never been stored: it takes no round of
+            // the lane, no draw and no expansion.
+            ++cluster_drops;
+            --lane_rounds_;
+            draw_state_ = draw_before;
+            continue;
+        }
         ++expansions;
         if (lane_restarts_ && --lane_run_left_ <= 0) {
             // The run is over: the lane starts afresh (the node is not expanded).
@@ -529,6 +550,7 @@ ResultC SearchC::solve(const Level& level) {
     lane_explores_ = true;
     lane_restarts_ = restarts && restart_unit > 0 && LANE_SETTINGS[0].restarts && lane_count_ > 1;
     lane_steers_ = stuck_steer && LANE_SETTINGS[0].steers && lane_count_ > 1;
+    lane_lazy_ = lazy_clusters && LANE_SETTINGS[0].lazy && lane_count_ > 1;
     lane_seed_ = parked_seed_[0];
     lane_run_left_ = parked_run_left_[0];
     lane_rounds_ = 0;

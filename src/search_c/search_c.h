@@ -95,6 +95,24 @@
 // lane's price, alone at 10 s a level: hard-50 26 of 50 against 25 (level
 // 37 gained, at 9.6 s), classic-90 49 and small-155 155 as before.
 //
+// The plain greedy lane also asks the cluster test of a position when the
+// open list gives it out, not when its push makes it: a greedy search
+// stores about eight positions for each it expands, and most are never
+// taken. A position dropped so takes no expansion, no turn unit and no
+// draw, as if it had never been stored, so a lane that never explores
+// takes the same positions as with the test when made, but for the
+// verdicts the table keeps: on level 37 the same expansions and the same
+// solution, the tests from 1.6 million to a quarter million, the level
+// solved at 8.0 s instead of 9.9 s alone. In the exploring lanes the drawn
+// priorities span the open list's buckets, which positions not yet tested
+// widen, and their searches changed: with the lazy test in every lane,
+// alone at 10 s a level, hard level 26 and classic level 12 were gained but
+// classic level 23 lost (its greedy lane had solved it in one run of twelve
+// that got a first box into its goal room; no run of twenty-four did), and
+// with the price above hard level 31 (0.6 s before) as well. In the plain
+// lane alone: hard-50 26, classic-90 49 and small-155 155 as with the price
+// alone, level 37 at 8.0 s in place of 9.6 s beside six other runs.
+//
 // Two kinds of macro move make several pushes of one box in one node
 // (macros.cpp): a box pushed into a corridor goes on to its end, and a box
 // pushed onto a goal area's door goes on to the goal next in packing order.
@@ -152,9 +170,10 @@ struct LaneSetting {
     int32_t units;    // turn units a turn of its lasts
     bool restarts;    // starts afresh after runs of Luby's lengths, its bounds drawn up (see above)
     bool steers;      // prices each box off its goal that the player cannot push now (see above)
+    bool lazy;        // asks the cluster test of a position when it is taken (see above)
 };
 constexpr LaneSetting LANE_SETTINGS[C_LANES] = {
-    {true, true, 2, false, false}, {false, true, 2, true, false}, {false, false, 1, false, true}};
+    {true, true, 2, false, false, false}, {false, true, 2, true, false, false}, {false, false, 1, false, true, true}};
 // What a steering lane adds to a position's bound per box off its goal
 // that no push open to the player moves (see above for why 2).
 constexpr int32_t STUCK_PRICE = 2;
@@ -226,6 +245,7 @@ class SearchC {
     bool goal_macros = true;          // a box entering a goal area goes on to its next goal (weight != 1)
     int32_t explore_every = DEFAULT_EXPLORE_EVERY;  // weight != 1: every so many nodes come from a drawn priority (0: never)
     bool prune_clusters = true;       // drop pushes after which boxes about a closed area can never all be cleared
+    bool lazy_clusters = true;        // with the portfolio: the lanes LANE_SETTINGS marks ask the cluster test of a position when it is taken
     bool cache_fixed_reach = true;    // keep the goals a box reaches per fixed set (tests: off is the plain test)
     bool area_from_parent = true;     // a child's area from the parent's where a push changes only s and t (tests: off fills each)
     bool portfolio = true;            // weight != 1: greedy searches take turns with the weight's (lanes.cpp)
@@ -245,8 +265,8 @@ class SearchC {
     int64_t fixed_drops = 0;    // pushes dropped since frozen boxes on goals leave a box no goal
     int64_t tunnel_moves = 0;   // children made by a tunnel macro
     int64_t goal_moves = 0;     // children made by a goal-area macro
-    int64_t cluster_tests = 0;  // pushes the cluster test examined (a closed area next to the pushed box)
-    int64_t cluster_drops = 0;  // pushes dropped since the test proved a cluster dead
+    int64_t cluster_tests = 0;  // positions the cluster test examined (a closed area next to the pushed box)
+    int64_t cluster_drops = 0;  // positions dropped since the test proved a cluster dead
     int64_t cluster_resets = 0; // times the cluster table was emptied within a solve, its budget spent
     int64_t restart_count = 0;  // times a lane started afresh
     // Per lane, the lowest bound of a position it expanded (0xffff: none):
@@ -397,6 +417,10 @@ class SearchC {
     // its boxes child_boxes_), the boxes about a closed area next to t can
     // never be cleared while one of them stands off a goal.
     bool cluster_dead(int t, int player_sq);
+    // Loads node k onto board_ (its area in reach_) and, with lazy_clusters,
+    // asks the cluster test of the push that made it: true when it is dead.
+    bool taken_dead(uint32_t k);
+    // Expands node k, which taken_dead loaded.
     Expansion expand(uint32_t k);
     // Parks the active lane and hands the search to lane `next` (lanes.cpp):
     // its store, weight, exploring and drawing.
@@ -538,6 +562,7 @@ class SearchC {
     int64_t next_turn_ = 0;            // the expansion count at which the next lane takes over
     bool lane_restarts_ = false;       // the active lane restarts (and draws its bounds up)
     bool lane_steers_ = false;         // the active lane prices boxes the player cannot push (priority)
+    bool lane_lazy_ = false;           // the active lane asks the cluster test when a position is taken
     uint32_t lane_seed_ = 0;           // the active lane's seed of the run at hand
     int64_t lane_run_left_ = 0;        // the active lane's expansions left in its run
     uint32_t parked_seed_[C_LANES];    // per lane, while parked: its seed
