@@ -736,9 +736,11 @@ int run_search_c_on_file(const char* path, int seconds, int weight, const char* 
     c->prune_shut_goals = std::strstr(off, "shut") == nullptr;
     c->prune_fixed_goals = std::strstr(off, "fixed") == nullptr;
     c->prune_clusters = std::strstr(off, "cluster") == nullptr;
+    c->lazy_clusters = std::strstr(off, "lazy") == nullptr;
     c->portfolio = std::strstr(off, "portfolio") == nullptr;
     c->plain_lane = std::strstr(off, "plain") == nullptr;
     c->restarts = std::strstr(off, "restart") == nullptr;
+    c->stuck_steer = std::strstr(off, "stuck") == nullptr;
     c->prune_corrals = std::strstr(off, "corral") == nullptr;
     c->prune_frozen = std::strstr(off, "frozen") == nullptr;
     if (driver::load_input_file(path) != 1) {
@@ -805,8 +807,8 @@ int main(int argc, char** argv) {
         "             with STORE times its node store (default 1)",
         "-a LEVELS [SECONDS]  thread A alone on every level of a file, SECONDS each (default 10)",
         "-c LEVELS [SECONDS [WEIGHT [OFF [NODES]]]]  search C alone on every level of a file (weight 0: greedy;",
-        "             OFF: rules to leave out, any of tunnel,goal,shut,fixed,explore,cluster,portfolio,plain,restart,",
-        "             corral,frozen; - for none; NODES: stop a level at that many stored nodes, reported as memory-full)",
+        "             OFF: rules to leave out, any of tunnel,goal,shut,fixed,explore,cluster,lazy,portfolio,plain,restart,",
+        "             stuck,corral,frozen; - for none; NODES: stop a level at that many stored nodes, reported as memory-full)",
         "-h, --help   print this help and exit", "--version    print the version line and exit",
         nullptr};
     if (const int request = driver::help_request(argc, argv, nullptr))

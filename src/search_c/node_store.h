@@ -38,6 +38,7 @@ struct NodeC {
     uint8_t closed : 1;     // 1 once expanded
     uint8_t macro : 2;      // the last move: MOVE_PUSH, MOVE_TUNNEL or MOVE_GOAL (macros.cpp)
     uint8_t first_dir : 2;  // the direction of its first push
+    uint8_t stuck : 3;      // boxes off goals that no push open to the player moves (at most 7)
     uint8_t out_of_order;  // goals filled before a goal that must be filled earlier (packing.cpp)
 };
 static_assert(sizeof(NodeC) == 20, "the store's per-node bytes (and so its capacity) rest on this size");

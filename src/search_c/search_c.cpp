@@ -197,11 +197,37 @@ void SearchC::write_solution(uint32_t k) {
     solution_pushes = m;
 }
 
+int SearchC::stuck_boxes(const int16_t* boxes, const uint32_t* area, uint32_t gen) const {
+    int stuck = 0;
+    for (int i = 0; i < box_count_ && stuck < 7; ++i) {
+        const int b = boxes[i];
+        if (goal_[b] != 0) continue;
+        bool pushable = false;
+        for (int d = 0; d < 4 && !pushable; ++d) {
+            const int to = b + grid_.dir_offset[d];
+            pushable = area[b - grid_.dir_offset[d]] == gen && board_[to] == MAP_FREE && distances_.nearest[to] != NO_DISTANCE;
+        }
+        stuck += !pushable;
+    }
+    return stuck;
+}
+
+bool SearchC::taken_dead(uint32_t k) {
+    const NodeC& node = store_.nodes[k];
+    load_position(k);
+    fill_reach(node.player);
+    if (!prune_clusters || !lane_lazy_ || node.parent == NO_NODE) return false;
+    // The test reads the position as the push left it: its boxes, its area
+    // and any square of it for the player (the smallest does).
+    child_area_ = reach_;
+    child_area_gen_ = reach_gen_;
+    for (int i = 0; i < box_count_; ++i) child_boxes_[i] = cur_boxes_[i];
+    return cluster_dead(node.push_to, node.player);
+}
+
 SearchC::Expansion SearchC::expand(uint32_t k) {
     NodeC& node = store_.nodes[k];
     const int parent_player = node.player;
-    load_position(k);
-    fill_reach(node.player);
     last_push_to_ = node.push_to;
     if (!list_pushes()) return Expansion::Done;
 
@@ -342,7 +368,7 @@ SearchC::Expansion SearchC::expand(uint32_t k) {
                 c.push_to = static_cast<int16_t>(t);
                 c.macro = kind;
                 c.first_dir = static_cast<uint8_t>(dir);
-                if (!store_.push(found, priority(child_pushes, c.bound, c.out_of_order, c.hash))) return Expansion::MemoryFull;
+                if (!store_.push(found, priority(child_pushes, c.bound, c.out_of_order, c.hash, c.stuck))) return Expansion::MemoryFull;
                 continue;
             }
             // The child's bound: only row i changes. When its goal keeps
@@ -366,10 +392,12 @@ SearchC::Expansion SearchC::expand(uint32_t k) {
                 continue;
             }
             const int disorder = packing_weight != 0 ? out_of_order_goals() : 0;
+            const int unpushable = lane_steers_ ? stuck_boxes(child_boxes_, child_area_, child_area_gen_) : 0;
             undo();
             const uint16_t child_bound = static_cast<uint16_t>(bound < 0xfffe ? bound : 0xfffe);
-            // A new position only: one stored before passed the test then.
-            if (prune_clusters) {
+            // A new position only: one stored before passed the test then
+            // (or, in a lazy lane, is tested when it is taken).
+            if (prune_clusters && !lane_lazy_) {
                 board_[s] = MAP_FREE;
                 board_[t] = MAP_BOX;
                 const bool dead = cluster_dead(t, player_sq);
@@ -393,13 +421,14 @@ SearchC::Expansion SearchC::expand(uint32_t k) {
             c.macro = kind;
             c.first_dir = static_cast<uint8_t>(dir);
             c.out_of_order = static_cast<uint8_t>(disorder < 255 ? disorder : 255);
+            c.stuck = static_cast<uint8_t>(unpushable);
             if (kind == MOVE_TUNNEL) ++tunnel_moves;
             if (kind == MOVE_GOAL) ++goal_moves;
             if (child_bound == 0 && weight != 1) {
                 solution_node_ = c_index;
                 return Expansion::Solved;
             }
-            if (!store_.push(c_index, priority(child_pushes, child_bound, c.out_of_order, h))) return Expansion::MemoryFull;
+            if (!store_.push(c_index, priority(child_pushes, child_bound, c.out_of_order, h, c.stuck))) return Expansion::MemoryFull;
         }
     }
     return Expansion::Done;
@@ -419,7 +448,8 @@ bool SearchC::add_start() {
     r.push_to = -1;
     r.closed = 0;
     r.out_of_order = static_cast<uint8_t>(start_disorder_ < 255 ? start_disorder_ : 255);
-    return store_.push(root, priority(0, r.bound, r.out_of_order, start_hash_));
+    r.stuck = static_cast<uint8_t>(start_stuck_);
+    return store_.push(root, priority(0, r.bound, r.out_of_order, start_hash_, r.stuck));
 }
 
 ResultC SearchC::search() {
@@ -440,6 +470,7 @@ ResultC SearchC::search() {
         }
         bool taken;
         const int64_t lane_round = lane_rounds_++;
+        const uint64_t draw_before = draw_state_;
         if (explore && lane_explores_ && lane_round % explore_every == explore_every - 1 && store_.highest_bucket > store_.lowest_bucket) {
             // A plateau of the bound holds the search in one region for long:
             // now and then a node of a drawn priority is taken instead.
@@ -454,7 +485,7 @@ ResultC SearchC::search() {
         if (!taken) return ResultC::Exhausted;
         NodeC& node = store_.nodes[k];
         if (node.closed) continue;
-        int32_t p = priority(node.pushes, node.bound, node.out_of_order, node.hash);
+        int32_t p = priority(node.pushes, node.bound, node.out_of_order, node.hash, node.stuck);
         if (p >= PRIORITY_BUCKETS) p = PRIORITY_BUCKETS - 1;
         if (p != popped) continue;  // an entry left behind by a shorter path
         if (node.bound == 0) {
@@ -462,6 +493,14 @@ ResultC SearchC::search() {
             return ResultC::Solved;
         }
         node.closed = 1;
+        if (taken_dead(k)) {
+            // Dropped as if it had never been stored: it takes no round of
+            // the lane, no draw and no expansion.
+            ++cluster_drops;
+            --lane_rounds_;
+            draw_state_ = draw_before;
+            continue;
+        }
         ++expansions;
         if (lane_restarts_ && --lane_run_left_ <= 0) {
             // The run is over: the lane starts afresh (the node is not expanded).
@@ -510,6 +549,8 @@ ResultC SearchC::solve(const Level& level) {
     lane_weight_ = weight;
     lane_explores_ = true;
     lane_restarts_ = restarts && restart_unit > 0 && LANE_SETTINGS[0].restarts && lane_count_ > 1;
+    lane_steers_ = stuck_steer && LANE_SETTINGS[0].steers && lane_count_ > 1;
+    lane_lazy_ = lazy_clusters && LANE_SETTINGS[0].lazy && lane_count_ > 1;
     lane_seed_ = parked_seed_[0];
     lane_run_left_ = parked_run_left_[0];
     lane_rounds_ = 0;
@@ -569,6 +610,7 @@ ResultC SearchC::solve(const Level& level) {
         key_sum += square_keys[child_boxes_[i]];
     }
     const int player = fill_child(level.start_player_norm);
+    start_stuck_ = stuck_boxes(child_boxes_, child_, child_gen_);
     Assignment& a = assignment_;
     a.n = n;
     for (int i = 0; i < n; ++i)

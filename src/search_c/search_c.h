@@ -76,6 +76,43 @@
 // expansions lost two classic levels the one long run finds; the drawn
 // addition without restarts solved no hard or classic level more.
 //
+// On the many-box pillar level of the hard set (level 37: goals on the
+// crossings of a grid of pillars) the greedy lanes came down to bound 4 and
+// stayed there to 30 s. The positions they reached had the player shut in
+// by boxes on goals, and each box left off a goal waiting for a push from a
+// square a box on a goal held: every way on goes through taking boxes off
+// goals again, which the bound (each box alone, and a box the player cannot
+// get beside priced as if it could) does not see. So the plain greedy lane
+// steers: it adds STUCK_PRICE to a position's bound for each box off its
+// goal that no push open to the player now moves (the bound itself and the
+// goal test untouched: the order of the search alone changes). Alone, that
+// lane solves level 37 in 3 s (46,000 expansions) at a price of 2, in 4 s
+// at 3, and not in 20 s at 1, 4, 5, 6 or 8; counting instead the boxes the
+// player's area touches on no side, or the boxes no open push brings nearer
+// a goal, solved it at no price. The price in all three lanes lost classic
+// level 23 at 1 to 3 (and hard level 31 at 1 and 3) and solved no more of
+// the 23 levels the program's threads miss. With the plain
+// lane's price, alone at 10 s a level: hard-50 26 of 50 against 25 (level
+// 37 gained, at 9.6 s), classic-90 49 and small-155 155 as before.
+//
+// The plain greedy lane also asks the cluster test of a position when the
+// open list gives it out, not when its push makes it: a greedy search
+// stores about eight positions for each it expands, and most are never
+// taken. A position dropped so takes no expansion, no turn unit and no
+// draw, as if it had never been stored, so a lane that never explores
+// takes the same positions as with the test when made, but for the
+// verdicts the table keeps: on level 37 the same expansions and the same
+// solution, the tests from 1.6 million to a quarter million, the level
+// solved at 8.0 s instead of 9.9 s alone. In the exploring lanes the drawn
+// priorities span the open list's buckets, which positions not yet tested
+// widen, and their searches changed: with the lazy test in every lane,
+// alone at 10 s a level, hard level 26 and classic level 12 were gained but
+// classic level 23 lost (its greedy lane had solved it in one run of twelve
+// that got a first box into its goal room; no run of twenty-four did), and
+// with the price above hard level 31 (0.6 s before) as well. In the plain
+// lane alone: hard-50 26, classic-90 49 and small-155 155 as with the price
+// alone, level 37 at 8.0 s in place of 9.6 s beside six other runs.
+//
 // Two kinds of macro move make several pushes of one box in one node
 // (macros.cpp): a box pushed into a corridor goes on to its end, and a box
 // pushed onto a goal area's door goes on to the goal next in packing order.
@@ -132,8 +169,14 @@ struct LaneSetting {
     bool explores;    // takes one node in explore_every from a drawn priority
     int32_t units;    // turn units a turn of its lasts
     bool restarts;    // starts afresh after runs of Luby's lengths, its bounds drawn up (see above)
+    bool steers;      // prices each box off its goal that the player cannot push now (see above)
+    bool lazy;        // asks the cluster test of a position when it is taken (see above)
 };
-constexpr LaneSetting LANE_SETTINGS[C_LANES] = {{true, true, 2, false}, {false, true, 2, true}, {false, false, 1, false}};
+constexpr LaneSetting LANE_SETTINGS[C_LANES] = {
+    {true, true, 2, false, false, false}, {false, true, 2, true, false, false}, {false, false, 1, false, true, true}};
+// What a steering lane adds to a position's bound per box off its goal
+// that no push open to the player moves (see above for why 2).
+constexpr int32_t STUCK_PRICE = 2;
 // A restarting lane's shortest run (its expansions), and the bound it adds
 // at most, less one, to a position (see above for why these).
 constexpr int64_t RESTART_UNIT = 20000;
@@ -202,6 +245,7 @@ class SearchC {
     bool goal_macros = true;          // a box entering a goal area goes on to its next goal (weight != 1)
     int32_t explore_every = DEFAULT_EXPLORE_EVERY;  // weight != 1: every so many nodes come from a drawn priority (0: never)
     bool prune_clusters = true;       // drop pushes after which boxes about a closed area can never all be cleared
+    bool lazy_clusters = true;        // with the portfolio: the lanes LANE_SETTINGS marks ask the cluster test of a position when it is taken
     bool cache_fixed_reach = true;    // keep the goals a box reaches per fixed set (tests: off is the plain test)
     bool area_from_parent = true;     // a child's area from the parent's where a push changes only s and t (tests: off fills each)
     bool portfolio = true;            // weight != 1: greedy searches take turns with the weight's (lanes.cpp)
@@ -209,6 +253,7 @@ class SearchC {
     int64_t portfolio_turn = PORTFOLIO_TURN;  // expansions of a turn unit (tests: short turns)
     bool restarts = true;             // with the portfolio: the lanes LANE_SETTINGS marks start afresh
     int64_t restart_unit = RESTART_UNIT;  // a restarting lane's shortest run (tests: short runs)
+    bool stuck_steer = true;          // with the portfolio: the lanes LANE_SETTINGS marks price boxes the player cannot push
     int64_t turn_end = INT64_MAX;     // run::clock_seconds() at which a solve gives its core back (TurnOver)
 
     // --- Figures of the last solve ---
@@ -220,8 +265,8 @@ class SearchC {
     int64_t fixed_drops = 0;    // pushes dropped since frozen boxes on goals leave a box no goal
     int64_t tunnel_moves = 0;   // children made by a tunnel macro
     int64_t goal_moves = 0;     // children made by a goal-area macro
-    int64_t cluster_tests = 0;  // pushes the cluster test examined (a closed area next to the pushed box)
-    int64_t cluster_drops = 0;  // pushes dropped since the test proved a cluster dead
+    int64_t cluster_tests = 0;  // positions the cluster test examined (a closed area next to the pushed box)
+    int64_t cluster_drops = 0;  // positions dropped since the test proved a cluster dead
     int64_t cluster_resets = 0; // times the cluster table was emptied within a solve, its budget spent
     int64_t restart_count = 0;  // times a lane started afresh
     // Per lane, the lowest bound of a position it expanded (0xffff: none):
@@ -245,7 +290,8 @@ class SearchC {
 
     // Weight 1 is A* and stays so: the packing order steers only the other weights.
     // `hash` is the position's: a restarting lane draws its addition from it.
-    int32_t priority(int pushes, int bound, int out_of_order, uint32_t hash) const {
+    int32_t priority(int pushes, int bound, int out_of_order, uint32_t hash, int stuck) const {
+        if (lane_steers_) bound += STUCK_PRICE * stuck;
         if (lane_restarts_) bound += static_cast<int32_t>(mix32(hash ^ lane_seed_) % RESTART_NOISE);
         const int32_t w = lane_weight_;
         if (w == 1) return bound + pushes;
@@ -290,6 +336,9 @@ class SearchC {
     void find_packing_layers();
     // Goals of the position on board_ filled out of packing order.
     int out_of_order_goals() const;
+    // Boxes off goals of the position on board_ that no push open to the
+    // player (its area stamped `gen` in `area`) moves, at most 7.
+    int stuck_boxes(const int16_t* boxes, const uint32_t* area, uint32_t gen) const;
     // Numbers the goal areas, their doors and the goals' packing layers (macros.cpp).
     void find_goal_areas();
     // The pushes a tunnel macro makes from the push of the box on s in
@@ -368,6 +417,10 @@ class SearchC {
     // its boxes child_boxes_), the boxes about a closed area next to t can
     // never be cleared while one of them stands off a goal.
     bool cluster_dead(int t, int player_sq);
+    // Loads node k onto board_ (its area in reach_) and, with lazy_clusters,
+    // asks the cluster test of the push that made it: true when it is dead.
+    bool taken_dead(uint32_t k);
+    // Expands node k, which taken_dead loaded.
     Expansion expand(uint32_t k);
     // Parks the active lane and hands the search to lane `next` (lanes.cpp):
     // its store, weight, exploring and drawing.
@@ -508,6 +561,8 @@ class SearchC {
     int64_t parked_rounds_[C_LANES];   // and its rounds
     int64_t next_turn_ = 0;            // the expansion count at which the next lane takes over
     bool lane_restarts_ = false;       // the active lane restarts (and draws its bounds up)
+    bool lane_steers_ = false;         // the active lane prices boxes the player cannot push (priority)
+    bool lane_lazy_ = false;           // the active lane asks the cluster test when a position is taken
     uint32_t lane_seed_ = 0;           // the active lane's seed of the run at hand
     int64_t lane_run_left_ = 0;        // the active lane's expansions left in its run
     uint32_t parked_seed_[C_LANES];    // per lane, while parked: its seed
@@ -520,6 +575,7 @@ class SearchC {
     int32_t start_bound_ = 0;                // its bound
     int32_t start_disorder_ = 0;             // its goals filled out of packing order
     uint32_t start_hash_ = 0;                // its hash
+    int32_t start_stuck_ = 0;                // its boxes the player cannot push (stuck_boxes)
 
     // --- Solution ---
     int32_t chain_from_[MAX_PUSHES + 1];  // the pushes, start first: from

@@ -377,3 +377,47 @@ TEST_F(SearchCTest, ShortcutsSearchAsThePlainWay) {
     EXPECT_GT(fixed, 0);
     EXPECT_GT(clusters, 0);
 }
+
+// The plain greedy lane's two rules, each on and off with turns of one
+// expansion (so that the lane takes part on every level): every level is
+// solved with a text that replays; with the cluster test asked when a
+// position is taken the search is the same (the same expansions, the same
+// text: a lane that never explores takes the same positions whether the
+// dead ones were stored or not) with no more tests, and fewer on some
+// level; the price on boxes the player cannot push changes the lane's
+// search on some level.
+TEST_F(SearchCTest, PlainLaneRulesKeepItsSolutions) {
+    search->portfolio_turn = 1;
+    int fewer_tests = 0;
+    int steered_apart = 0;
+    for (const Fixture& f : kLevels) {
+        SCOPED_TRACE(f.name);
+        ASSERT_TRUE(prepare(f.text));
+        if (search_c_test::fewest_pushes(driver::level()) < 0) continue;
+        for (bool SearchC::* const rule : {&SearchC::lazy_clusters, &SearchC::stuck_steer}) {
+            int64_t expansions[2], tests[2], nodes[2];
+            std::string texts[2];
+            for (const bool on : {true, false}) {
+                (*search).*rule = on;
+                ASSERT_EQ(search->solve(driver::level()), ResultC::Solved);
+                EXPECT_EQ(search->solution().replay_check(), 1);
+                EXPECT_EQ(search->solution().push_count(), search->solution_pushes);
+                expansions[on] = search->expansions;
+                tests[on] = search->cluster_tests;
+                nodes[on] = search->nodes();
+                texts[on] = search->solution().solution_text;
+            }
+            (*search).*rule = true;
+            if (rule == &SearchC::lazy_clusters) {
+                EXPECT_EQ(expansions[1], expansions[0]);
+                EXPECT_EQ(texts[1], texts[0]);
+                EXPECT_LE(tests[1], tests[0]);
+                fewer_tests += tests[1] < tests[0];
+            } else {
+                steered_apart += expansions[1] != expansions[0] || nodes[1] != nodes[0] || texts[1] != texts[0];
+            }
+        }
+    }
+    EXPECT_GT(fewer_tests, 0);
+    EXPECT_GT(steered_apart, 0);
+}
