@@ -315,6 +315,31 @@ class IncrementalSolve : public MacroMoves {
     // True while walk_cluster_boxes lists the boxes of the board store_check
     // walks on (every walk puts its own box's entry back when it ends).
     bool walk_list_kept = false;
+    // The answers of store_check's walks so far in this inner check. A walk
+    // is a function of the board's free squares, its box's square and the
+    // player's square but for its cluster tests, and a test asked again in
+    // one check answers as it did and leaves the table as it was: each of
+    // its searches finds the verdict its first asking left on the same
+    // position (or meets again the permanent reason it stored nothing). So
+    // a walk asked again needs no second run. Entries of
+    // bit_word_count(cells) + 1 words: a head (stamp << 32, the answer at
+    // bit 24, the player's square at bit 12, the box's square at bit 0),
+    // then the free squares; one entry per slot, the later one winning.
+    uint64_t walk_memo[WALK_MEMO_WORDS];
+    uint32_t walk_memo_stamp = 0;  // this check's stamp; heads of other stamps are empty
+    uint32_t walk_memo_slots = 0;  // entries the memo holds at this check's stride
+    int32_t walk_memo_stride = 0;  // words of one entry in this check
+    // Every walk runs, none is answered from the memo: the plain walks, which
+    // the equivalence test compares with.
+    bool plain_walk_memo = false;
+    int64_t walk_memo_hits = 0;  // walks answered from the memo, for the tests
+    // Starts the memo for a new inner check (its cluster table just emptied).
+    void walk_memo_start();
+    // The memo's entry for a walk of the box on h with the player at p on
+    // the board whose free squares are `free_bits`: its answer (0 or 1), or
+    // -1 with *slot the entry to write it into (walk_memo_keep).
+    int walk_memo_find(const uint64_t* free_bits, int h, int p, uint32_t* slot);
+    void walk_memo_keep(uint32_t slot, const uint64_t* free_bits, int h, int p, int answer);
     // Lists the boxes the cluster tests see on place_map into
     // walk_cluster_boxes and walk_box_entry, as a walk of any listed box
     // would list them, and sets walk_list_kept.

@@ -300,6 +300,47 @@ bool IncrementalSolve::check_match(const PlacementNode* node, int a, int free_co
     return true;
 }
 
+// A head holds a square in 12 bits.
+static_assert(board::MAX_CELLS <= 4096);
+
+void IncrementalSolve::walk_memo_start() {
+    const int stride = bit_word_count(lv.cell_count) + 1;
+    if (stride != walk_memo_stride || ++walk_memo_stamp == 0) {
+        // Heads of an earlier stamp could be read as this one's, and with
+        // another stride a word of an old entry could be read as a head.
+        for (int e = 0; e < WALK_MEMO_WORDS; ++e) walk_memo[e] = 0;
+        walk_memo_stamp = 1;
+        walk_memo_stride = stride;
+        walk_memo_slots = static_cast<uint32_t>(WALK_MEMO_WORDS / stride);
+    }
+}
+
+int IncrementalSolve::walk_memo_find(const uint64_t* free_bits, int h, int p, uint32_t* slot) {
+    const int words = walk_memo_stride - 1;
+    const uint64_t head_key = (uint64_t{walk_memo_stamp} << 32) | (static_cast<uint64_t>(p) << 12) |
+                              static_cast<uint64_t>(h);
+    uint64_t x = head_key * 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < words; ++i) {
+        x = (x ^ free_bits[i]) * 0xFF51AFD7ED558CCDull;
+        x ^= x >> 32;
+    }
+    const uint32_t e = static_cast<uint32_t>(((x >> 32) * walk_memo_slots) >> 32);
+    *slot = e;
+    const uint64_t* const entry = walk_memo + static_cast<size_t>(e) * walk_memo_stride;
+    if ((entry[0] & ~(uint64_t{1} << 24)) != head_key) return -1;
+    for (int i = 0; i < words; ++i)
+        if (entry[1 + i] != free_bits[i]) return -1;
+    return static_cast<int>((entry[0] >> 24) & 1u);
+}
+
+void IncrementalSolve::walk_memo_keep(uint32_t slot, const uint64_t* free_bits, int h, int p, int answer) {
+    const int words = walk_memo_stride - 1;
+    uint64_t* const entry = walk_memo + static_cast<size_t>(slot) * walk_memo_stride;
+    entry[0] = (uint64_t{walk_memo_stamp} << 32) | (static_cast<uint64_t>(answer) << 24) |
+               (static_cast<uint64_t>(p) << 12) | static_cast<uint64_t>(h);
+    for (int i = 0; i < words; ++i) entry[1 + i] = free_bits[i];
+}
+
 CheckResult IncrementalSolve::store_check(int p) {
     const int n = lv.box_count;
     // The states as this store sees them; pbox_state follows them while the
@@ -320,7 +361,19 @@ CheckResult IncrementalSolve::store_check(int p) {
         freed = false;
         for (int i = 0; i < n; ++i) {
             if (pbox_state[i] == CBOX_FREE) continue;
-            if (push_reach_guarded(i, pbox_square[i], p, 0, plain_walk_bits ? nullptr : board_free) == 1) {
+            const int h = pbox_square[i];
+            int answer = -1;
+            uint32_t slot = 0;
+            // A box that arrives along one axis only is answered at once.
+            const bool memo = !plain_walk_memo && one_axis_reach[h] == 0;
+            if (memo) answer = walk_memo_find(board_free, h, p, &slot);
+            if (answer >= 0) {
+                ++walk_memo_hits;
+            } else {
+                answer = push_reach_guarded(i, h, p, 0, plain_walk_bits ? nullptr : board_free);
+                if (memo) walk_memo_keep(slot, board_free, h, p, answer);
+            }
+            if (answer == 1) {
                 pbox_state[i] = CBOX_FREE;
                 place_map[pbox_square[i]] = MAP_FREE;
                 bit_set(board_free, pbox_square[i]);
@@ -401,6 +454,7 @@ CheckResult IncrementalSolve::store_check(int p) {
 CheckResult IncrementalSolve::inner_check() {
     clear_check_table();
     reset_inner_cluster();
+    walk_memo_start();
     analysis::marks_reset(place_region, lv.cell_count);
     place_node_count = 0;
     place_current = nullptr;
