@@ -325,7 +325,7 @@ class IncrementalSolve : public MacroMoves {
     // bit_word_count(cells) + 1 words: a head (stamp << 32, the answer at
     // bit 24, the player's square at bit 12, the box's square at bit 0),
     // then the free squares; one entry per slot, the later one winning.
-    uint64_t walk_memo[WALK_MEMO_WORDS];
+    alignas(64) uint64_t walk_memo[WALK_MEMO_WORDS];
     uint32_t walk_memo_stamp = 0;  // this check's stamp; heads of other stamps are empty
     uint32_t walk_memo_slots = 0;  // entries the memo holds at this check's stride
     int32_t walk_memo_stride = 0;  // words of one entry in this check
@@ -335,10 +335,18 @@ class IncrementalSolve : public MacroMoves {
     int64_t walk_memo_hits = 0;  // walks answered from the memo, for the tests
     // Starts the memo for a new inner check (its cluster table just emptied).
     void walk_memo_start();
-    // The memo's entry for a walk of the box on h with the player at p on
-    // the board whose free squares are `free_bits`: its answer (0 or 1), or
-    // -1 with *slot the entry to write it into (walk_memo_keep).
-    int walk_memo_find(const uint64_t* free_bits, int h, int p, uint32_t* slot);
+    // The part of an entry's slot the board's free squares decide: worked
+    // out once per board, since all the walks of a store's sweep share it.
+    uint64_t walk_memo_board_key(const uint64_t* free_bits) const;
+    // The slot of a walk of the box on h with the player at p on the board
+    // of `board_key`.
+    uint32_t walk_memo_slot(uint64_t board_key, int h, int p) const;
+    // The slot's cache line asked for ahead of the walk that reads it.
+    void walk_memo_prefetch(uint32_t slot) const;
+    // The memo's entry in `slot` for a walk of the box on h with the player
+    // at p on the board whose free squares are `free_bits`: its answer (0 or
+    // 1), or -1 when it holds another walk (walk_memo_keep writes it).
+    int walk_memo_find(uint32_t slot, const uint64_t* free_bits, int h, int p) const;
     void walk_memo_keep(uint32_t slot, const uint64_t* free_bits, int h, int p, int answer);
     // Lists the boxes the cluster tests see on place_map into
     // walk_cluster_boxes and walk_box_entry, as a walk of any listed box

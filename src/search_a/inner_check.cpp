@@ -315,18 +315,30 @@ void IncrementalSolve::walk_memo_start() {
     }
 }
 
-int IncrementalSolve::walk_memo_find(const uint64_t* free_bits, int h, int p, uint32_t* slot) {
+uint64_t IncrementalSolve::walk_memo_board_key(const uint64_t* free_bits) const {
     const int words = walk_memo_stride - 1;
-    const uint64_t head_key = (uint64_t{walk_memo_stamp} << 32) | (static_cast<uint64_t>(p) << 12) |
-                              static_cast<uint64_t>(h);
-    uint64_t x = head_key * 0x9E3779B97F4A7C15ull;
+    uint64_t x = 0x9E3779B97F4A7C15ull;
     for (int i = 0; i < words; ++i) {
         x = (x ^ free_bits[i]) * 0xFF51AFD7ED558CCDull;
         x ^= x >> 32;
     }
-    const uint32_t e = static_cast<uint32_t>(((x >> 32) * walk_memo_slots) >> 32);
-    *slot = e;
-    const uint64_t* const entry = walk_memo + static_cast<size_t>(e) * walk_memo_stride;
+    return x;
+}
+
+uint32_t IncrementalSolve::walk_memo_slot(uint64_t board_key, int h, int p) const {
+    const uint64_t x = (board_key ^ (static_cast<uint64_t>(p) << 12 | static_cast<uint64_t>(h))) * 0xC4CEB9FE1A85EC53ull;
+    return static_cast<uint32_t>(((x >> 32) * walk_memo_slots) >> 32);
+}
+
+void IncrementalSolve::walk_memo_prefetch(uint32_t slot) const {
+    __builtin_prefetch(walk_memo + static_cast<size_t>(slot) * walk_memo_stride);
+}
+
+int IncrementalSolve::walk_memo_find(uint32_t slot, const uint64_t* free_bits, int h, int p) const {
+    const int words = walk_memo_stride - 1;
+    const uint64_t head_key = (uint64_t{walk_memo_stamp} << 32) | (static_cast<uint64_t>(p) << 12) |
+                              static_cast<uint64_t>(h);
+    const uint64_t* const entry = walk_memo + static_cast<size_t>(slot) * walk_memo_stride;
     if ((entry[0] & ~(uint64_t{1} << 24)) != head_key) return -1;
     for (int i = 0; i < words; ++i)
         if (entry[1 + i] != free_bits[i]) return -1;
@@ -356,6 +368,20 @@ CheckResult IncrementalSolve::store_check(int p) {
     // The boxes the walks' cluster tests see, listed once for the board and
     // again only when a box is freed off it.
     if (!plain_walk_bits) list_walk_boxes();
+    // The memo's slot of each box's walk on the board as it stands, asked
+    // for ahead: every walk of a sweep reads one, and the sweep after a box
+    // is freed walks the boxes before it again on the same board.
+    uint32_t memo_slot[MAX_BOXES];
+    const auto take_memo_slots = [&]() {
+        if (plain_walk_memo) return;
+        const uint64_t board_key = walk_memo_board_key(board_free);
+        for (int i = 0; i < n; ++i) {
+            if (pbox_state[i] == CBOX_FREE || one_axis_reach[pbox_square[i]] != 0) continue;
+            memo_slot[i] = walk_memo_slot(board_key, pbox_square[i], p);
+            walk_memo_prefetch(memo_slot[i]);
+        }
+    };
+    take_memo_slots();
     bool freed = true;
     while (freed) {
         freed = false;
@@ -363,10 +389,10 @@ CheckResult IncrementalSolve::store_check(int p) {
             if (pbox_state[i] == CBOX_FREE) continue;
             const int h = pbox_square[i];
             int answer = -1;
-            uint32_t slot = 0;
             // A box that arrives along one axis only is answered at once.
             const bool memo = !plain_walk_memo && one_axis_reach[h] == 0;
-            if (memo) answer = walk_memo_find(board_free, h, p, &slot);
+            const uint32_t slot = memo ? memo_slot[i] : 0;
+            if (memo) answer = walk_memo_find(slot, board_free, h, p);
             if (answer >= 0) {
                 ++walk_memo_hits;
             } else {
@@ -379,6 +405,7 @@ CheckResult IncrementalSolve::store_check(int p) {
                 bit_set(board_free, pbox_square[i]);
                 freed = true;
                 if (!plain_walk_bits) list_walk_boxes();
+                take_memo_slots();
             }
         }
     }

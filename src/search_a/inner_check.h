@@ -22,7 +22,7 @@ namespace search_a {
 
 // Words of store_check's memo of walk answers (IncrementalSolve::walk_memo):
 // an entry takes one word more than a board's free squares.
-constexpr int WALK_MEMO_WORDS = 1 << 18;
+constexpr int WALK_MEMO_WORDS = 1 << 19;
 
 // The node in check slot `slot` (< CHECK_TABLE_SLOTS) of `arena`, or null
 // when the slot is empty. A node's boxes are box_square[0..check_box_count)
