@@ -15,6 +15,7 @@
 #include "analysis/cluster_family.h"
 #include "analysis/region_fill.h"
 #include "board/board.h"
+#include "search_a/board_memo.h"
 #include "search_a/cluster_tests.h"
 #include "search_a/commit.h"
 #include "search_a/forward_search.h"
@@ -315,39 +316,23 @@ class IncrementalSolve : public MacroMoves {
     // True while walk_cluster_boxes lists the boxes of the board store_check
     // walks on (every walk puts its own box's entry back when it ends).
     bool walk_list_kept = false;
-    // The answers of store_check's walks so far in this inner check. A walk
-    // is a function of the board's free squares, its box's square and the
-    // player's square but for its cluster tests, and a test asked again in
-    // one check answers as it did and leaves the table as it was: each of
-    // its searches finds the verdict its first asking left on the same
-    // position (or meets again the permanent reason it stored nothing). So
-    // a walk asked again needs no second run. Entries of
-    // bit_word_count(cells) + 1 words: a head (stamp << 32, the answer at
-    // bit 24, the player's square at bit 12, the box's square at bit 0),
-    // then the free squares; one entry per slot, the later one winning.
-    alignas(64) uint64_t walk_memo[WALK_MEMO_WORDS];
-    uint32_t walk_memo_stamp = 0;  // this check's stamp; heads of other stamps are empty
-    uint32_t walk_memo_slots = 0;  // entries the memo holds at this check's stride
-    int32_t walk_memo_stride = 0;  // words of one entry in this check
-    // Every walk runs, none is answered from the memo: the plain walks, which
-    // the equivalence test compares with.
+    // The answers of store_check's walks so far in this inner check (square
+    // a the box's, b the player's). A walk is a function of the board's free
+    // squares, its box's square and the player's square but for its cluster
+    // tests, and a test asked again in one check answers as it did and
+    // leaves the table as it was: each of its searches finds the verdict its
+    // first asking left on the same position (or meets again the permanent
+    // reason it stored nothing). So a walk asked again needs no second run.
+    BoardMemo<WALK_MEMO_WORDS> walk_memo;
+    // The answers of the walks' cluster tests so far in this inner check
+    // (square a the pushed box's, b the player's normalized square), for the
+    // same reason: the tests of the walks that do run meet many asked before.
+    BoardMemo<WALK_MEMO_WORDS> test_memo;
+    // Every walk and every cluster test runs, none is answered from a memo:
+    // the plain walks, which the equivalence test compares with.
     bool plain_walk_memo = false;
     int64_t walk_memo_hits = 0;  // walks answered from the memo, for the tests
-    // Starts the memo for a new inner check (its cluster table just emptied).
-    void walk_memo_start();
-    // The part of an entry's slot the board's free squares decide: worked
-    // out once per board, since all the walks of a store's sweep share it.
-    uint64_t walk_memo_board_key(const uint64_t* free_bits) const;
-    // The slot of a walk of the box on h with the player at p on the board
-    // of `board_key`.
-    uint32_t walk_memo_slot(uint64_t board_key, int h, int p) const;
-    // The slot's cache line asked for ahead of the walk that reads it.
-    void walk_memo_prefetch(uint32_t slot) const;
-    // The memo's entry in `slot` for a walk of the box on h with the player
-    // at p on the board whose free squares are `free_bits`: its answer (0 or
-    // 1), or -1 when it holds another walk (walk_memo_keep writes it).
-    int walk_memo_find(uint32_t slot, const uint64_t* free_bits, int h, int p) const;
-    void walk_memo_keep(uint32_t slot, const uint64_t* free_bits, int h, int p, int answer);
+    int64_t test_memo_hits = 0;  // cluster tests answered from the memo, for the tests
     // Lists the boxes the cluster tests see on place_map into
     // walk_cluster_boxes and walk_box_entry, as a walk of any listed box
     // would list them, and sets walk_list_kept.
@@ -365,6 +350,9 @@ class IncrementalSolve : public MacroMoves {
     // the walk takes instead of reading the board; it is kept in step with
     // the board the walk leaves (box k back on h).
     int push_reach_guarded(int k, int h, int p, int full, uint64_t* board_free = nullptr);
+    // The walk's cluster test of the box pushed onto d with the player's
+    // region `region` (the area of pd over walk_free_bits), through test_memo.
+    int cluster_check_in_walk(int d, int pd, const uint64_t* region, uint32_t slot);
     // 1 when a box on square a cuts its eight neighbours on place_map into two or
     // more free arcs.
     int splits_area(int a);

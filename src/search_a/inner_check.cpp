@@ -108,6 +108,24 @@ void IncrementalSolve::list_walk_boxes() {
     walk_list_kept = true;
 }
 
+int IncrementalSolve::cluster_check_in_walk(int d, int pd, const uint64_t* region, uint32_t slot) {
+    if (plain_walk_memo)
+        return cluster_check_inner_listed(d, pd, walk_free_bits, region, walk_cluster_boxes, walk_cluster_count);
+    // A push with no area to test is answered at once.
+    const int cells = lv.cell_count;
+    inner_cluster.search_board = place_map;
+    if (!cluster::cluster_area_possible(&inner_cluster, d, [region, cells](int b) { return board::bit_has(region, b, cells); }))
+        return 0;
+    int answer = test_memo.find(slot, walk_free_bits, d, pd);
+    if (answer >= 0) {
+        ++test_memo_hits;
+        return answer;
+    }
+    answer = cluster_check_inner_listed(d, pd, walk_free_bits, region, walk_cluster_boxes, walk_cluster_count);
+    test_memo.keep(slot, walk_free_bits, d, pd, answer);
+    return answer;
+}
+
 int IncrementalSolve::push_reach_guarded(int k, int h, int p, int full, uint64_t* board_free) {
     if (full == 0 && one_axis_reach[h] == 1) return 0;
     analysis::ReachQueue& q = rq;
@@ -210,6 +228,14 @@ int IncrementalSolve::push_reach_guarded(int k, int h, int p, int full, uint64_t
             place_map[d] = MAP_BOX;
             bit_clear(walk_free_bits, d);
             pbox_square[k] = static_cast<int16_t>(d);
+            // The test memo's slot is read once the region is worked out, so
+            // it is asked for now, from the board and d alone (the player's
+            // square is not known yet; the entry's head tells players apart).
+            uint32_t test_slot = 0;
+            if (!plain_walk_memo) {
+                test_slot = test_memo.slot(test_memo.board_key(walk_free_bits), d, 0);
+                test_memo.prefetch(test_slot);
+            }
             // The region goes where the entry's would: kept when it is one.
             uint64_t* const child = walk_entry_regions + static_cast<size_t>(rq.length) * words;
             int pd;
@@ -231,8 +257,7 @@ int IncrementalSolve::push_reach_guarded(int k, int h, int p, int full, uint64_t
             const int32_t sd = bit_side_mask(lv, child, d);
             note_seen(d, sd);
             if (walk_moving_entry >= 0) walk_cluster_boxes[walk_moving_entry] = d;
-            if (!frozen_for_good(d) && cluster_check_inner_listed(d, pd, walk_free_bits, child, walk_cluster_boxes,
-                                                                  walk_cluster_count) == 0) {
+            if (!frozen_for_good(d) && cluster_check_in_walk(d, pd, child, test_slot) == 0) {
                 const int t = rq.length++;
                 q.square[t] = d;
                 q.player_norm[t] = pd;
@@ -300,59 +325,6 @@ bool IncrementalSolve::check_match(const PlacementNode* node, int a, int free_co
     return true;
 }
 
-// A head holds a square in 12 bits.
-static_assert(board::MAX_CELLS <= 4096);
-
-void IncrementalSolve::walk_memo_start() {
-    const int stride = bit_word_count(lv.cell_count) + 1;
-    if (stride != walk_memo_stride || ++walk_memo_stamp == 0) {
-        // Heads of an earlier stamp could be read as this one's, and with
-        // another stride a word of an old entry could be read as a head.
-        for (int e = 0; e < WALK_MEMO_WORDS; ++e) walk_memo[e] = 0;
-        walk_memo_stamp = 1;
-        walk_memo_stride = stride;
-        walk_memo_slots = static_cast<uint32_t>(WALK_MEMO_WORDS / stride);
-    }
-}
-
-uint64_t IncrementalSolve::walk_memo_board_key(const uint64_t* free_bits) const {
-    const int words = walk_memo_stride - 1;
-    uint64_t x = 0x9E3779B97F4A7C15ull;
-    for (int i = 0; i < words; ++i) {
-        x = (x ^ free_bits[i]) * 0xFF51AFD7ED558CCDull;
-        x ^= x >> 32;
-    }
-    return x;
-}
-
-uint32_t IncrementalSolve::walk_memo_slot(uint64_t board_key, int h, int p) const {
-    const uint64_t x = (board_key ^ (static_cast<uint64_t>(p) << 12 | static_cast<uint64_t>(h))) * 0xC4CEB9FE1A85EC53ull;
-    return static_cast<uint32_t>(((x >> 32) * walk_memo_slots) >> 32);
-}
-
-void IncrementalSolve::walk_memo_prefetch(uint32_t slot) const {
-    __builtin_prefetch(walk_memo + static_cast<size_t>(slot) * walk_memo_stride);
-}
-
-int IncrementalSolve::walk_memo_find(uint32_t slot, const uint64_t* free_bits, int h, int p) const {
-    const int words = walk_memo_stride - 1;
-    const uint64_t head_key = (uint64_t{walk_memo_stamp} << 32) | (static_cast<uint64_t>(p) << 12) |
-                              static_cast<uint64_t>(h);
-    const uint64_t* const entry = walk_memo + static_cast<size_t>(slot) * walk_memo_stride;
-    if ((entry[0] & ~(uint64_t{1} << 24)) != head_key) return -1;
-    for (int i = 0; i < words; ++i)
-        if (entry[1 + i] != free_bits[i]) return -1;
-    return static_cast<int>((entry[0] >> 24) & 1u);
-}
-
-void IncrementalSolve::walk_memo_keep(uint32_t slot, const uint64_t* free_bits, int h, int p, int answer) {
-    const int words = walk_memo_stride - 1;
-    uint64_t* const entry = walk_memo + static_cast<size_t>(slot) * walk_memo_stride;
-    entry[0] = (uint64_t{walk_memo_stamp} << 32) | (static_cast<uint64_t>(answer) << 24) |
-               (static_cast<uint64_t>(p) << 12) | static_cast<uint64_t>(h);
-    for (int i = 0; i < words; ++i) entry[1 + i] = free_bits[i];
-}
-
 CheckResult IncrementalSolve::store_check(int p) {
     const int n = lv.box_count;
     // The states as this store sees them; pbox_state follows them while the
@@ -374,11 +346,11 @@ CheckResult IncrementalSolve::store_check(int p) {
     uint32_t memo_slot[MAX_BOXES];
     const auto take_memo_slots = [&]() {
         if (plain_walk_memo) return;
-        const uint64_t board_key = walk_memo_board_key(board_free);
+        const uint64_t board_key = walk_memo.board_key(board_free);
         for (int i = 0; i < n; ++i) {
             if (pbox_state[i] == CBOX_FREE || one_axis_reach[pbox_square[i]] != 0) continue;
-            memo_slot[i] = walk_memo_slot(board_key, pbox_square[i], p);
-            walk_memo_prefetch(memo_slot[i]);
+            memo_slot[i] = walk_memo.slot(board_key, pbox_square[i], p);
+            walk_memo.prefetch(memo_slot[i]);
         }
     };
     take_memo_slots();
@@ -392,12 +364,12 @@ CheckResult IncrementalSolve::store_check(int p) {
             // A box that arrives along one axis only is answered at once.
             const bool memo = !plain_walk_memo && one_axis_reach[h] == 0;
             const uint32_t slot = memo ? memo_slot[i] : 0;
-            if (memo) answer = walk_memo_find(slot, board_free, h, p);
+            if (memo) answer = walk_memo.find(slot, board_free, h, p);
             if (answer >= 0) {
                 ++walk_memo_hits;
             } else {
                 answer = push_reach_guarded(i, h, p, 0, plain_walk_bits ? nullptr : board_free);
-                if (memo) walk_memo_keep(slot, board_free, h, p, answer);
+                if (memo) walk_memo.keep(slot, board_free, h, p, answer);
             }
             if (answer == 1) {
                 pbox_state[i] = CBOX_FREE;
@@ -481,7 +453,8 @@ CheckResult IncrementalSolve::store_check(int p) {
 CheckResult IncrementalSolve::inner_check() {
     clear_check_table();
     reset_inner_cluster();
-    walk_memo_start();
+    walk_memo.start(lv.cell_count);
+    test_memo.start(lv.cell_count);
     analysis::marks_reset(place_region, lv.cell_count);
     place_node_count = 0;
     place_current = nullptr;

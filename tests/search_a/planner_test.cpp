@@ -458,13 +458,16 @@ TEST_F(Planner, InnerCheckWithFreeSquaresKeptInStepMatchesPlainWalks) {
     EXPECT_GT(expect_checks_match_plain(&incremental().plain_walk_bits), 0u);
 }
 
-TEST_F(Planner, InnerCheckWithWalksAnsweredFromTheMemoMatchesPlainWalks) {
+TEST_F(Planner, InnerCheckWithWalksAndTestsAnsweredFromMemosMatchesPlainWalks) {
     // A store's walk asked again on the same board, box and player is
-    // answered from the memo; the plain walks all run.
-    const int64_t hits_before = incremental().walk_memo_hits;
+    // answered from the memo, and so is a walk's cluster test asked again on
+    // the same board, pushed box and player; the plain walks run them all.
+    const int64_t walk_hits_before = incremental().walk_memo_hits;
+    const int64_t test_hits_before = incremental().test_memo_hits;
     EXPECT_GT(expect_checks_match_plain(&incremental().plain_walk_memo), 0u);
-    // The memo answered walks: the comparison covers walks it skipped.
-    EXPECT_GT(incremental().walk_memo_hits, hits_before);
+    // The memos answered walks and tests: the comparison covers what they skipped.
+    EXPECT_GT(incremental().walk_memo_hits, walk_hits_before);
+    EXPECT_GT(incremental().test_memo_hits, test_hits_before);
 }
 
 TEST_F(Planner, LookedUpRingSplitsMatchPlainArcs) {

@@ -1,0 +1,76 @@
+#pragma once
+// A memo of answers keyed by a board's free squares (a bit set over the
+// level's squares) and two squares: one entry per slot, the later one
+// winning, every entry of an earlier life empty. It holds no answer of its
+// own making: its holder says what an answer means and when the answers it
+// keeps stop holding (start begins a new life).
+
+#include <cstdint>
+
+#include "board/bit_flood.h"
+#include "board/board.h"
+
+namespace search_a {
+
+template <int Words>
+struct BoardMemo {
+    // Entries of bit_word_count(cells) + 1 words: a head (the life's stamp
+    // << 32, the answer at bit 24, square b at bit 12, square a at bit 0),
+    // then the free squares.
+    alignas(64) uint64_t table[Words];
+    uint32_t stamp = 0;  // this life's stamp; heads of other stamps are empty
+    uint32_t slots = 0;  // entries the table holds at this life's stride
+    int32_t stride = 0;  // words of one entry in this life
+    // A head holds a square in 12 bits.
+    static_assert(board::MAX_CELLS <= 4096);
+
+    // A new life on a board of `cells` squares: no entry of an earlier one is read.
+    void start(int cells) {
+        const int s = board::bit_word_count(cells) + 1;
+        if (s != stride || ++stamp == 0) {
+            // Heads of an earlier stamp could be read as this one's, and with
+            // another stride a word of an old entry could be read as a head.
+            for (int e = 0; e < Words; ++e) table[e] = 0;
+            stamp = 1;
+            stride = s;
+            slots = static_cast<uint32_t>(Words / s);
+        }
+    }
+    // The part of an entry's slot the free squares decide: worked out once
+    // for the entries of one board.
+    uint64_t board_key(const uint64_t* free_bits) const {
+        const int words = stride - 1;
+        uint64_t x = 0x9E3779B97F4A7C15ull;
+        for (int i = 0; i < words; ++i) {
+            x = (x ^ free_bits[i]) * 0xFF51AFD7ED558CCDull;
+            x ^= x >> 32;
+        }
+        return x;
+    }
+    uint32_t slot(uint64_t key, int a, int b) const {
+        const uint64_t x = (key ^ (static_cast<uint64_t>(b) << 12 | static_cast<uint64_t>(a))) * 0xC4CEB9FE1A85EC53ull;
+        return static_cast<uint32_t>(((x >> 32) * slots) >> 32);
+    }
+    // The slot's first cache line asked for ahead of the read.
+    void prefetch(uint32_t s) const { __builtin_prefetch(table + static_cast<size_t>(s) * stride); }
+    // The answer (0 or 1) kept in slot s for (free_bits, a, b), or -1 when
+    // the slot holds another key.
+    int find(uint32_t s, const uint64_t* free_bits, int a, int b) const {
+        const int words = stride - 1;
+        const uint64_t head = (uint64_t{stamp} << 32) | (static_cast<uint64_t>(b) << 12) | static_cast<uint64_t>(a);
+        const uint64_t* const entry = table + static_cast<size_t>(s) * stride;
+        if ((entry[0] & ~(uint64_t{1} << 24)) != head) return -1;
+        for (int i = 0; i < words; ++i)
+            if (entry[1 + i] != free_bits[i]) return -1;
+        return static_cast<int>((entry[0] >> 24) & 1u);
+    }
+    void keep(uint32_t s, const uint64_t* free_bits, int a, int b, int answer) {
+        const int words = stride - 1;
+        uint64_t* const entry = table + static_cast<size_t>(s) * stride;
+        entry[0] = (uint64_t{stamp} << 32) | (static_cast<uint64_t>(answer) << 24) | (static_cast<uint64_t>(b) << 12) |
+                   static_cast<uint64_t>(a);
+        for (int i = 0; i < words; ++i) entry[1 + i] = free_bits[i];
+    }
+};
+
+}  // namespace search_a
