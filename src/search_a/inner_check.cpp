@@ -226,6 +226,14 @@ int IncrementalSolve::push_reach_guarded(int k, int h, int p, int full, uint64_t
             if (place_map[d] != 0 || lv.square_goal_mask[d] == 0 || (check_seen_sides[d] & bit) != 0)
                 continue;
             place_map[d] = MAP_BOX;
+            // Whether the box is frozen on d for good is a matter of the
+            // board alone, the same for every push onto d this walk tries:
+            // a frozen one needs no region, and d's sides all count as seen.
+            if (frozen_for_good(d)) {
+                note_seen(d, 15);
+                place_map[d] = MAP_FREE;
+                continue;
+            }
             bit_clear(walk_free_bits, d);
             pbox_square[k] = static_cast<int16_t>(d);
             // The test memo's slot is read once the region is worked out, so
@@ -257,7 +265,7 @@ int IncrementalSolve::push_reach_guarded(int k, int h, int p, int full, uint64_t
             const int32_t sd = bit_side_mask(lv, child, d);
             note_seen(d, sd);
             if (walk_moving_entry >= 0) walk_cluster_boxes[walk_moving_entry] = d;
-            if (!frozen_for_good(d) && cluster_check_in_walk(d, pd, child, test_slot) == 0) {
+            if (cluster_check_in_walk(d, pd, child, test_slot) == 0) {
                 const int t = rq.length++;
                 q.square[t] = d;
                 q.player_norm[t] = pd;
