@@ -392,7 +392,10 @@ CheckResult IncrementalSolve::store_check(int p) {
     // Walks outside a store list their boxes themselves.
     walk_list_kept = false;
 
-    const int a = flood_place_region(p);
+    // The player's normalized square on the board the freeing left: the
+    // smallest square of p's area over its free squares, flooded in bits.
+    uint64_t player_area[BIT_WORDS];
+    const int a = bit_fill(board_free, player_area, p, bit_word_count(lv.cell_count), lv.grid.width);
     int score = 0, free_count = 0, unmoved = 0, done = 0;
     for (int i = 0; i < n; ++i) {
         const uint8_t st = pbox_state[i];
