@@ -5,6 +5,8 @@
 // own making: its holder says what an answer means and when the answers it
 // keeps stop holding (start begins a new life).
 
+#include <sys/mman.h>
+
 #include <cstdint>
 
 #include "board/bit_flood.h"
@@ -14,16 +16,23 @@ namespace search_a {
 
 template <int Words>
 struct BoardMemo {
+    static constexpr size_t LARGE_PAGE = size_t{1} << 21;
     // Entries of bit_word_count(cells) + 1 words: a head (the life's stamp
     // << 32, the answer at bit 24, square b at bit 12, square a at bit 0),
     // then the free squares.
-    alignas(64) uint64_t table[Words];
+    // On a large-page boundary: its reads land anywhere in it, and with
+    // small pages nearly every one would also miss the address cache.
+    alignas(LARGE_PAGE) uint64_t table[Words];
     uint32_t stamp = 0;  // this life's stamp; heads of other stamps are empty
     uint32_t slots = 0;  // entries the table holds at this life's stride
     int32_t stride = 0;  // words of one entry in this life
     // A head holds a square in 12 bits.
     static_assert(board::MAX_CELLS <= 4096);
 
+    // Asks for large pages under the table, before any of it is touched.
+    void advise_large_pages() {
+        if (sizeof(table) % LARGE_PAGE == 0) madvise(static_cast<void*>(table), sizeof(table), MADV_HUGEPAGE);
+    }
     // A new life on a board of `cells` squares: no entry of an earlier one is read.
     void start(int cells) {
         const int s = board::bit_word_count(cells) + 1;
