@@ -18,6 +18,7 @@ IncrementalSolve::IncrementalSolve(board::Level& level, analysis::ReachQueue& re
     inner_cluster.grid = &lv.grid;
     walk_memo.advise_large_pages();
     test_memo.advise_large_pages();
+    freeing_memo.advise_large_pages();
 }
 
 bool IncrementalSolve::records_present() const {

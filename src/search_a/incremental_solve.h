@@ -328,11 +328,19 @@ class IncrementalSolve : public MacroMoves {
     // (square a the pushed box's, b the player's normalized square), for the
     // same reason: the tests of the walks that do run meet many asked before.
     BoardMemo<WALK_MEMO_WORDS> test_memo;
+    // What each store's freeing left so far in this inner check: the boxes
+    // it freed and the player's normalized square after them, for the
+    // player's square and the boxes' squares (square by box) it started
+    // from. The freeing is its walks' answers in a fixed order, and a walk
+    // asked again answers as it did and leaves the cluster table as it was,
+    // so a store asked again frees the same boxes.
+    FreeingMemo<WALK_MEMO_WORDS> freeing_memo;
     // Every walk and every cluster test runs, none is answered from a memo:
     // the plain walks, which the equivalence test compares with.
     bool plain_walk_memo = false;
     int64_t walk_memo_hits = 0;  // walks answered from the memo, for the tests
     int64_t test_memo_hits = 0;  // cluster tests answered from the memo, for the tests
+    int64_t freeing_memo_hits = 0;  // stores whose freeing was answered from the memo, for the tests
     // Lists the boxes the cluster tests see on place_map into
     // walk_cluster_boxes and walk_box_entry, as a walk of any listed box
     // would list them, and sets walk_list_kept.
@@ -344,6 +352,10 @@ class IncrementalSolve : public MacroMoves {
     // Stores the working position with the player at p: GoOn stored or known,
     // Reached the relaxed goal is reached, Limit node limit.
     CheckResult store_check(int p);
+    // The rest of store_check once its boxes are freed (the freed ones off
+    // place_map, in state CBOX_FREE), with the player's normalized square a
+    // and the states the store began with, which it puts back.
+    CheckResult store_freed(int a, const uint8_t* states);
     // The push reach of box k on h with the player at p into reach_queue, pruned
     // by freeze and cluster tests; 1 when the box counts as free.
     // `board_free`, when given, is place_map's free squares as bits, which

@@ -340,6 +340,28 @@ CheckResult IncrementalSolve::store_check(int p) {
     uint8_t states[MAX_BOXES];
     for (int i = 0; i < n; ++i) states[i] = pbox_state[i];
 
+    // A store asked before frees the same boxes.
+    uint64_t position[MAX_BOXES / 4 + 1];
+    uint32_t freeing_slot = 0;
+    if (!plain_walk_memo) {
+        uint16_t squares[MAX_BOXES];
+        for (int i = 0; i < n; ++i) squares[i] = pbox_state[i] == CBOX_FREE ? 0xFFFF : static_cast<uint16_t>(pbox_square[i]);
+        freeing_memo.pack(squares, n, position);
+        freeing_slot = freeing_memo.slot(position, p);
+        uint64_t freed_set = 0;
+        int kept = 0;
+        if (freeing_memo.find(freeing_slot, position, p, &freed_set, &kept)) {
+            ++freeing_memo_hits;
+            for (int i = 0; i < n; ++i) {
+                if (((freed_set >> i) & 1u) == 0) continue;
+                pbox_state[i] = CBOX_FREE;
+                place_map[pbox_square[i]] = MAP_FREE;
+            }
+            walk_list_kept = false;
+            return store_freed(kept, states);
+        }
+    }
+
     // place_map's free squares, read once and then kept in step with the
     // board: the walks leave it as they found it but for their box standing
     // on its square, and a freed box leaves its square here.
@@ -396,6 +418,17 @@ CheckResult IncrementalSolve::store_check(int p) {
     // smallest square of p's area over its free squares, flooded in bits.
     uint64_t player_area[BIT_WORDS];
     const int a = bit_fill(board_free, player_area, p, bit_word_count(lv.cell_count), lv.grid.width);
+    if (!plain_walk_memo) {
+        uint64_t freed_set = 0;
+        for (int i = 0; i < n; ++i)
+            if (states[i] != CBOX_FREE && pbox_state[i] == CBOX_FREE) freed_set |= uint64_t{1} << i;
+        freeing_memo.keep(freeing_slot, position, p, freed_set, a);
+    }
+    return store_freed(a, states);
+}
+
+CheckResult IncrementalSolve::store_freed(int a, const uint8_t* states) {
+    const int n = lv.box_count;
     int score = 0, free_count = 0, unmoved = 0, done = 0;
     for (int i = 0; i < n; ++i) {
         const uint8_t st = pbox_state[i];
@@ -465,6 +498,7 @@ CheckResult IncrementalSolve::inner_check() {
     clear_check_table();
     reset_inner_cluster();
     walk_memo.start(lv.cell_count);
+    freeing_memo.start(lv.box_count);
     test_memo.start(lv.cell_count);
     analysis::marks_reset(place_region, lv.cell_count);
     place_node_count = 0;

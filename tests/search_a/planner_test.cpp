@@ -397,6 +397,17 @@ const char* kTwoPockets =
     "### #### ###\n"
     "###.####.###\n"
     "############\n";
+// Two boxes along the top wall with two goals at its left end, and one in
+// the room, which every store frees: neither wall box can leave the wall, so
+// neither is freed, and the check meets the same squares again by pushing
+// them in either order, or one out and back.
+const char* kTwoAlongTheWall =
+    "##########\n"
+    "#..$ $   #\n"
+    "#        #\n"
+    "#    $  .#\n"
+    "#@       #\n"
+    "##########\n";
 
 // What an inner check left: its result, its nodes and its cluster records.
 struct CheckOutcome {
@@ -433,7 +444,7 @@ CheckOutcome check_outcome(bool* plain, bool on) {
 size_t expect_checks_match_plain(bool* plain) {
     size_t stored = 0;
     for (const char* level : {kTwoShafts, kFiveInARoom, kBoxedIn, kEightSpacedBoxes, kCorridorWithRoom, kFourInARow,
-                              kStepAside, kFourCorners, kCrowdedRoom, kBoxInAPocket, kTwoPockets}) {
+                              kStepAside, kFourCorners, kCrowdedRoom, kBoxInAPocket, kTwoPockets, kTwoAlongTheWall}) {
         SCOPED_TRACE(level);
         EXPECT_EQ(prepare(level), 1);
         const CheckOutcome reference = check_outcome(plain, true);
@@ -461,13 +472,16 @@ TEST_F(Planner, InnerCheckWithFreeSquaresKeptInStepMatchesPlainWalks) {
 TEST_F(Planner, InnerCheckWithWalksAndTestsAnsweredFromMemosMatchesPlainWalks) {
     // A store's walk asked again on the same board, box and player is
     // answered from the memo, and so is a walk's cluster test asked again on
-    // the same board, pushed box and player; the plain walks run them all.
+    // the same board, pushed box and player, and a store's freeing asked
+    // again on the same boxes and player; the plain walks run them all.
     const int64_t walk_hits_before = incremental().walk_memo_hits;
     const int64_t test_hits_before = incremental().test_memo_hits;
+    const int64_t freeing_hits_before = incremental().freeing_memo_hits;
     EXPECT_GT(expect_checks_match_plain(&incremental().plain_walk_memo), 0u);
-    // The memos answered walks and tests: the comparison covers what they skipped.
+    // The memos answered walks, tests and stores: the comparison covers what they skipped.
     EXPECT_GT(incremental().walk_memo_hits, walk_hits_before);
     EXPECT_GT(incremental().test_memo_hits, test_hits_before);
+    EXPECT_GT(incremental().freeing_memo_hits, freeing_hits_before);
 }
 
 TEST_F(Planner, LookedUpRingSplitsMatchPlainArcs) {
