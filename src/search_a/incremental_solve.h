@@ -323,6 +323,8 @@ class IncrementalSolve : public MacroMoves {
     // leaves the table as it was: each of its searches finds the verdict its
     // first asking left on the same position (or meets again the permanent
     // reason it stored nothing). So a walk asked again needs no second run.
+    // (Only a test the deadline stopped answers otherwise, and the check
+    // ends at its next node then.)
     BoardMemo<WALK_MEMO_WORDS> walk_memo;
     // The answers of the walks' cluster tests so far in this inner check
     // (square a the pushed box's, b the player's normalized square), for the
@@ -335,8 +337,8 @@ class IncrementalSolve : public MacroMoves {
     // asked again answers as it did and leaves the cluster table as it was,
     // so a store asked again frees the same boxes.
     FreeingMemo<WALK_MEMO_WORDS> freeing_memo;
-    // Every walk and every cluster test runs, none is answered from a memo:
-    // the plain walks, which the equivalence test compares with.
+    // Every walk, cluster test and freeing runs, none is answered from a
+    // memo: the plain walks, which the equivalence test compares with.
     bool plain_walk_memo = false;
     int64_t walk_memo_hits = 0;  // walks answered from the memo, for the tests
     int64_t test_memo_hits = 0;  // cluster tests answered from the memo, for the tests

@@ -20,8 +20,8 @@
 
 namespace search_a {
 
-// Words of store_check's memo of walk answers (IncrementalSolve::walk_memo):
-// an entry takes one word more than a board's free squares.
+// Words of each of the inner check's memos (IncrementalSolve::walk_memo,
+// test_memo and freeing_memo), 4 MB each: two large pages.
 constexpr int WALK_MEMO_WORDS = 1 << 19;
 
 // The node in check slot `slot` (< CHECK_TABLE_SLOTS) of `arena`, or null
