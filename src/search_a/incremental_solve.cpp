@@ -16,6 +16,9 @@ IncrementalSolve::IncrementalSolve(board::Level& level, analysis::ReachQueue& re
       companion_(companion) {
     forward_cluster.grid = &lv.grid;
     inner_cluster.grid = &lv.grid;
+    walk_memo.advise_large_pages();
+    test_memo.advise_large_pages();
+    freeing_memo.advise_large_pages();
 }
 
 bool IncrementalSolve::records_present() const {

@@ -15,6 +15,7 @@
 #include "analysis/cluster_family.h"
 #include "analysis/region_fill.h"
 #include "board/board.h"
+#include "search_a/board_memo.h"
 #include "search_a/cluster_tests.h"
 #include "search_a/commit.h"
 #include "search_a/forward_search.h"
@@ -315,6 +316,33 @@ class IncrementalSolve : public MacroMoves {
     // True while walk_cluster_boxes lists the boxes of the board store_check
     // walks on (every walk puts its own box's entry back when it ends).
     bool walk_list_kept = false;
+    // The answers of store_check's walks so far in this inner check (square
+    // a the box's, b the player's). A walk is a function of the board's free
+    // squares, its box's square and the player's square but for its cluster
+    // tests, and a test asked again in one check answers as it did and
+    // leaves the table as it was: each of its searches finds the verdict its
+    // first asking left on the same position (or meets again the permanent
+    // reason it stored nothing). So a walk asked again needs no second run.
+    // (Only a test the deadline stopped answers otherwise, and the check
+    // ends at its next node then.)
+    BoardMemo<WALK_MEMO_WORDS> walk_memo;
+    // The answers of the walks' cluster tests so far in this inner check
+    // (square a the pushed box's, b the player's normalized square), for the
+    // same reason: the tests of the walks that do run meet many asked before.
+    BoardMemo<WALK_MEMO_WORDS> test_memo;
+    // What each store's freeing left so far in this inner check: the boxes
+    // it freed and the player's normalized square after them, for the
+    // player's square and the boxes' squares (square by box) it started
+    // from. The freeing is its walks' answers in a fixed order, and a walk
+    // asked again answers as it did and leaves the cluster table as it was,
+    // so a store asked again frees the same boxes.
+    FreeingMemo<WALK_MEMO_WORDS> freeing_memo;
+    // Every walk, cluster test and freeing runs, none is answered from a
+    // memo: the plain walks, which the equivalence test compares with.
+    bool plain_walk_memo = false;
+    int64_t walk_memo_hits = 0;  // walks answered from the memo, for the tests
+    int64_t test_memo_hits = 0;  // cluster tests answered from the memo, for the tests
+    int64_t freeing_memo_hits = 0;  // stores whose freeing was answered from the memo, for the tests
     // Lists the boxes the cluster tests see on place_map into
     // walk_cluster_boxes and walk_box_entry, as a walk of any listed box
     // would list them, and sets walk_list_kept.
@@ -326,12 +354,19 @@ class IncrementalSolve : public MacroMoves {
     // Stores the working position with the player at p: GoOn stored or known,
     // Reached the relaxed goal is reached, Limit node limit.
     CheckResult store_check(int p);
+    // The rest of store_check once its boxes are freed (the freed ones off
+    // place_map, in state CBOX_FREE), with the player's normalized square a
+    // and the states the store began with, which it puts back.
+    CheckResult store_freed(int a, const uint8_t* states);
     // The push reach of box k on h with the player at p into reach_queue, pruned
     // by freeze and cluster tests; 1 when the box counts as free.
     // `board_free`, when given, is place_map's free squares as bits, which
     // the walk takes instead of reading the board; it is kept in step with
     // the board the walk leaves (box k back on h).
     int push_reach_guarded(int k, int h, int p, int full, uint64_t* board_free = nullptr);
+    // The walk's cluster test of the box pushed onto d with the player's
+    // region `region` (the area of pd over walk_free_bits), through test_memo.
+    int cluster_check_in_walk(int d, int pd, const uint64_t* region, uint32_t slot);
     // 1 when a box on square a cuts its eight neighbours on place_map into two or
     // more free arcs.
     int splits_area(int a);

@@ -108,6 +108,24 @@ void IncrementalSolve::list_walk_boxes() {
     walk_list_kept = true;
 }
 
+int IncrementalSolve::cluster_check_in_walk(int d, int pd, const uint64_t* region, uint32_t slot) {
+    if (plain_walk_memo)
+        return cluster_check_inner_listed(d, pd, walk_free_bits, region, walk_cluster_boxes, walk_cluster_count);
+    // A push with no area to test is answered at once.
+    const int cells = lv.cell_count;
+    inner_cluster.search_board = place_map;
+    if (!cluster::cluster_area_possible(&inner_cluster, d, [region, cells](int b) { return board::bit_has(region, b, cells); }))
+        return 0;
+    int answer = test_memo.find(slot, walk_free_bits, d, pd);
+    if (answer >= 0) {
+        ++test_memo_hits;
+        return answer;
+    }
+    answer = cluster_check_inner_listed(d, pd, walk_free_bits, region, walk_cluster_boxes, walk_cluster_count);
+    test_memo.keep(slot, walk_free_bits, d, pd, answer);
+    return answer;
+}
+
 int IncrementalSolve::push_reach_guarded(int k, int h, int p, int full, uint64_t* board_free) {
     if (full == 0 && one_axis_reach[h] == 1) return 0;
     analysis::ReachQueue& q = rq;
@@ -208,8 +226,24 @@ int IncrementalSolve::push_reach_guarded(int k, int h, int p, int full, uint64_t
             if (place_map[d] != 0 || lv.square_goal_mask[d] == 0 || (check_seen_sides[d] & bit) != 0)
                 continue;
             place_map[d] = MAP_BOX;
+            // Whether the box is frozen on d for good is a matter of the
+            // board alone, the same for every push onto d this walk tries:
+            // a frozen one needs no region, and d's sides all count as seen.
+            if (frozen_for_good(d)) {
+                note_seen(d, 15);
+                place_map[d] = MAP_FREE;
+                continue;
+            }
             bit_clear(walk_free_bits, d);
             pbox_square[k] = static_cast<int16_t>(d);
+            // The test memo's slot is read once the region is worked out, so
+            // it is asked for now, from the board and d alone (the player's
+            // square is not known yet; the entry's head tells players apart).
+            uint32_t test_slot = 0;
+            if (!plain_walk_memo) {
+                test_slot = test_memo.slot(test_memo.board_key(walk_free_bits), d, 0);
+                test_memo.prefetch(test_slot);
+            }
             // The region goes where the entry's would: kept when it is one.
             uint64_t* const child = walk_entry_regions + static_cast<size_t>(rq.length) * words;
             int pd;
@@ -231,8 +265,7 @@ int IncrementalSolve::push_reach_guarded(int k, int h, int p, int full, uint64_t
             const int32_t sd = bit_side_mask(lv, child, d);
             note_seen(d, sd);
             if (walk_moving_entry >= 0) walk_cluster_boxes[walk_moving_entry] = d;
-            if (!frozen_for_good(d) && cluster_check_inner_listed(d, pd, walk_free_bits, child, walk_cluster_boxes,
-                                                                  walk_cluster_count) == 0) {
+            if (cluster_check_in_walk(d, pd, child, test_slot) == 0) {
                 const int t = rq.length++;
                 q.square[t] = d;
                 q.player_norm[t] = pd;
@@ -307,6 +340,28 @@ CheckResult IncrementalSolve::store_check(int p) {
     uint8_t states[MAX_BOXES];
     for (int i = 0; i < n; ++i) states[i] = pbox_state[i];
 
+    // A store asked before frees the same boxes.
+    uint64_t position[MAX_BOXES / 4 + 1];
+    uint32_t freeing_slot = 0;
+    if (!plain_walk_memo) {
+        uint16_t squares[MAX_BOXES];
+        for (int i = 0; i < n; ++i) squares[i] = pbox_state[i] == CBOX_FREE ? 0xFFFF : static_cast<uint16_t>(pbox_square[i]);
+        freeing_memo.pack(squares, n, position);
+        freeing_slot = freeing_memo.slot(position, p);
+        uint64_t freed_set = 0;
+        int kept = 0;
+        if (freeing_memo.find(freeing_slot, position, p, &freed_set, &kept)) {
+            ++freeing_memo_hits;
+            for (int i = 0; i < n; ++i) {
+                if (((freed_set >> i) & 1u) == 0) continue;
+                pbox_state[i] = CBOX_FREE;
+                place_map[pbox_square[i]] = MAP_FREE;
+            }
+            walk_list_kept = false;
+            return store_freed(kept, states);
+        }
+    }
+
     // place_map's free squares, read once and then kept in step with the
     // board: the walks leave it as they found it but for their box standing
     // on its square, and a freed box leaves its square here.
@@ -315,24 +370,65 @@ CheckResult IncrementalSolve::store_check(int p) {
     // The boxes the walks' cluster tests see, listed once for the board and
     // again only when a box is freed off it.
     if (!plain_walk_bits) list_walk_boxes();
+    // The memo's slot of each box's walk on the board as it stands, asked
+    // for ahead: every walk of a sweep reads one, and the sweep after a box
+    // is freed walks the boxes before it again on the same board.
+    uint32_t memo_slot[MAX_BOXES];
+    const auto take_memo_slots = [&]() {
+        if (plain_walk_memo) return;
+        const uint64_t board_key = walk_memo.board_key(board_free);
+        for (int i = 0; i < n; ++i) {
+            if (pbox_state[i] == CBOX_FREE || one_axis_reach[pbox_square[i]] != 0) continue;
+            memo_slot[i] = walk_memo.slot(board_key, pbox_square[i], p);
+            walk_memo.prefetch(memo_slot[i]);
+        }
+    };
+    take_memo_slots();
     bool freed = true;
     while (freed) {
         freed = false;
         for (int i = 0; i < n; ++i) {
             if (pbox_state[i] == CBOX_FREE) continue;
-            if (push_reach_guarded(i, pbox_square[i], p, 0, plain_walk_bits ? nullptr : board_free) == 1) {
+            const int h = pbox_square[i];
+            int answer = -1;
+            // A box that arrives along one axis only is answered at once.
+            const bool memo = !plain_walk_memo && one_axis_reach[h] == 0;
+            const uint32_t slot = memo ? memo_slot[i] : 0;
+            if (memo) answer = walk_memo.find(slot, board_free, h, p);
+            if (answer >= 0) {
+                ++walk_memo_hits;
+            } else {
+                answer = push_reach_guarded(i, h, p, 0, plain_walk_bits ? nullptr : board_free);
+                if (memo) walk_memo.keep(slot, board_free, h, p, answer);
+            }
+            if (answer == 1) {
                 pbox_state[i] = CBOX_FREE;
                 place_map[pbox_square[i]] = MAP_FREE;
                 bit_set(board_free, pbox_square[i]);
                 freed = true;
                 if (!plain_walk_bits) list_walk_boxes();
+                take_memo_slots();
             }
         }
     }
     // Walks outside a store list their boxes themselves.
     walk_list_kept = false;
 
-    const int a = flood_place_region(p);
+    // The player's normalized square on the board the freeing left: the
+    // smallest square of p's area over its free squares, flooded in bits.
+    uint64_t player_area[BIT_WORDS];
+    const int a = bit_fill(board_free, player_area, p, bit_word_count(lv.cell_count), lv.grid.width);
+    if (!plain_walk_memo) {
+        uint64_t freed_set = 0;
+        for (int i = 0; i < n; ++i)
+            if (states[i] != CBOX_FREE && pbox_state[i] == CBOX_FREE) freed_set |= uint64_t{1} << i;
+        freeing_memo.keep(freeing_slot, position, p, freed_set, a);
+    }
+    return store_freed(a, states);
+}
+
+CheckResult IncrementalSolve::store_freed(int a, const uint8_t* states) {
+    const int n = lv.box_count;
     int score = 0, free_count = 0, unmoved = 0, done = 0;
     for (int i = 0; i < n; ++i) {
         const uint8_t st = pbox_state[i];
@@ -401,6 +497,9 @@ CheckResult IncrementalSolve::store_check(int p) {
 CheckResult IncrementalSolve::inner_check() {
     clear_check_table();
     reset_inner_cluster();
+    walk_memo.start(lv.cell_count);
+    freeing_memo.start(lv.box_count);
+    test_memo.start(lv.cell_count);
     analysis::marks_reset(place_region, lv.cell_count);
     place_node_count = 0;
     place_current = nullptr;

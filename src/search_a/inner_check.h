@@ -20,6 +20,10 @@
 
 namespace search_a {
 
+// Words of each of the inner check's memos (IncrementalSolve::walk_memo,
+// test_memo and freeing_memo), 4 MB each: two large pages.
+constexpr int WALK_MEMO_WORDS = 1 << 19;
+
 // The node in check slot `slot` (< CHECK_TABLE_SLOTS) of `arena`, or null
 // when the slot is empty. A node's boxes are box_square[0..check_box_count)
 // with box_state; the ones in state CBOX_FREE are off the board.

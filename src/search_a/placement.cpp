@@ -124,9 +124,25 @@ bool IncrementalSolve::placement_match(const PlacementNode* node, int a, int fre
 
 PlacementResult IncrementalSolve::store_placement(int m, int s) {
     const int n = lv.box_count;
-    int a = flood_place_region(s);
+    // The player's region as bits, flooded over place_map's free squares:
+    // nothing after this store reads the region, and a bit flood costs a
+    // few word steps instead of a queue entry per square.
+    const int cells = lv.cell_count;
+    const int words = bit_word_count(cells);
+    uint64_t free_bits[BIT_WORDS];
+    uint64_t region[BIT_WORDS];
+    bits_of_value(place_map, cells, MAP_FREE, free_bits);
+    int a = bit_fill(free_bits, region, s, words, lv.grid.width);
     if (parked_map[a] != 0) {
-        a = first_unparked_at_or_above(a);
+        // The smallest square at or above it in the region that is not parked.
+        int next = 0;
+        for (int t = a; t < cells; ++t) {
+            if (bit_has(region, t, cells) && parked_map[t] == 0) {
+                next = t;
+                break;
+            }
+        }
+        a = next;
         if (a == 0) return PlacementResult::GoOn;
     }
 
@@ -201,8 +217,7 @@ PlacementResult IncrementalSolve::store_placement(int m, int s) {
             for (int j = 0; j < n; ++j) row[j] = j == jd ? 1 : 0;
         }
     }
-    if (matching_feasible(final_matrix, n, 1) == 1 &&
-        analysis::marked(place_region, lv.start_player_norm))
+    if (matching_feasible(final_matrix, n, 1) == 1 && bit_has(region, lv.start_player_norm, cells))
         return PlacementResult::PlanFound;
     return PlacementResult::GoOn;
 }

@@ -372,53 +372,116 @@ const char* kCrowdedRoom =
     "#                #\n"
     "##################\n";
 
+// A box in the room and one at the mouth of a pocket below it, which can
+// only be pushed down onto the goal in the pocket: the room's box (the
+// nearer to the goals, so walked first) is freed and the store walks the
+// pocket's box again on the board its first walk left.
+const char* kBoxInAPocket =
+    "##########\n"
+    "#.########\n"
+    "# $    @ #\n"
+    "#        #\n"
+    "#####$####\n"
+    "#####.####\n"
+    "##### ####\n"
+    "##########\n";
+// Two boxes in the room and two in pockets below it, each pocket's box
+// two pushes from its goal at the pocket's end: the check expands the
+// pockets' pushes in both orders and meets the same boards again.
+const char* kTwoPockets =
+    "############\n"
+    "#.#.########\n"
+    "# $ $    @ #\n"
+    "#          #\n"
+    "###$####$###\n"
+    "### #### ###\n"
+    "###.####.###\n"
+    "############\n";
+// Two boxes along the top wall with two goals at its left end, and one in
+// the room, which every store frees: neither wall box can leave the wall, so
+// neither is freed, and the check meets the same squares again by pushing
+// them in either order, or one out and back.
+const char* kTwoAlongTheWall =
+    "##########\n"
+    "#..$ $   #\n"
+    "#        #\n"
+    "#    $  .#\n"
+    "#@       #\n"
+    "##########\n";
+
+// What an inner check left: its result, its nodes and its cluster records.
+struct CheckOutcome {
+    CheckResult result;
+    int32_t nodes;
+    int64_t cluster_records;
+    int64_t cluster_searches;
+    std::vector<int16_t> squares;  // the stored nodes' boxes, slot by slot
+};
+
+// Runs the inner check on the prepared level with *plain set to `on` for
+// its length.
+CheckOutcome check_outcome(bool* plain, bool on) {
+    // The instance's counts run on over the checks: each check's share.
+    const int64_t records_before = incremental().inner_cluster.records_stored;
+    const int64_t searches_before = incremental().inner_cluster.searches;
+    *plain = on;
+    const CheckResult result = incremental().inner_check();
+    *plain = false;
+    CheckOutcome o{result, incremental().place_node_count,
+                   incremental().inner_cluster.records_stored - records_before,
+                   incremental().inner_cluster.searches - searches_before, {}};
+    for (uint32_t slot = 0; slot < CHECK_TABLE_SLOTS; ++slot) {
+        if (const PlacementNode* node = check_node(search_a::thread_a().arena, slot)) {
+            o.squares.push_back(static_cast<int16_t>(slot));
+            for (int i = 0; i < lv.box_count; ++i) o.squares.push_back(node->box_square[i]);
+        }
+    }
+    return o;
+}
+
+// The inner check on each level with *plain set and then not: both must
+// store the same check nodes and cluster records. The check nodes stored.
+size_t expect_checks_match_plain(bool* plain) {
+    size_t stored = 0;
+    for (const char* level : {kTwoShafts, kFiveInARoom, kBoxedIn, kEightSpacedBoxes, kCorridorWithRoom, kFourInARow,
+                              kStepAside, kFourCorners, kCrowdedRoom, kBoxInAPocket, kTwoPockets, kTwoAlongTheWall}) {
+        SCOPED_TRACE(level);
+        EXPECT_EQ(prepare(level), 1);
+        const CheckOutcome reference = check_outcome(plain, true);
+        EXPECT_EQ(prepare(level), 1);
+        const CheckOutcome fast = check_outcome(plain, false);
+        EXPECT_EQ(fast.result, reference.result);
+        EXPECT_EQ(fast.nodes, reference.nodes);
+        EXPECT_EQ(fast.cluster_records, reference.cluster_records);
+        EXPECT_EQ(fast.cluster_searches, reference.cluster_searches);
+        EXPECT_EQ(fast.squares, reference.squares);
+        stored += reference.squares.size();
+    }
+    return stored;
+}
+
 TEST_F(Planner, InnerCheckWithFreeSquaresKeptInStepMatchesPlainWalks) {
     // The walks of a store take place_map's free squares from the set the
     // store keeps in step with the board (boxes freed one after another, each
     // walk leaving its box back on its square); the plain walks read them off
-    // the board. Both must store the same check nodes and cluster records.
-    struct Outcome {
-        CheckResult result;
-        int32_t nodes;
-        int64_t cluster_records;
-        int64_t cluster_searches;
-        std::vector<int16_t> squares;  // the stored nodes' boxes, slot by slot
-    };
-    const auto check = [&](bool plain) {
-        // The instance's counts run on over the checks: each check's share.
-        const int64_t records_before = incremental().inner_cluster.records_stored;
-        const int64_t searches_before = incremental().inner_cluster.searches;
-        incremental().plain_walk_bits = plain;
-        const CheckResult result = incremental().inner_check();
-        incremental().plain_walk_bits = false;
-        Outcome o{result, incremental().place_node_count,
-                  incremental().inner_cluster.records_stored - records_before,
-                  incremental().inner_cluster.searches - searches_before, {}};
-        for (uint32_t slot = 0; slot < CHECK_TABLE_SLOTS; ++slot) {
-            if (const PlacementNode* node = check_node(search_a::thread_a().arena, slot)) {
-                o.squares.push_back(static_cast<int16_t>(slot));
-                for (int i = 0; i < lv.box_count; ++i) o.squares.push_back(node->box_square[i]);
-            }
-        }
-        return o;
-    };
-    size_t stored = 0;
-    for (const char* level : {kTwoShafts, kFiveInARoom, kBoxedIn, kEightSpacedBoxes, kCorridorWithRoom, kFourInARow,
-                              kStepAside, kFourCorners, kCrowdedRoom}) {
-        SCOPED_TRACE(level);
-        ASSERT_EQ(prepare(level), 1);
-        const Outcome plain = check(true);
-        ASSERT_EQ(prepare(level), 1);
-        const Outcome kept = check(false);
-        EXPECT_EQ(kept.result, plain.result);
-        EXPECT_EQ(kept.nodes, plain.nodes);
-        EXPECT_EQ(kept.cluster_records, plain.cluster_records);
-        EXPECT_EQ(kept.cluster_searches, plain.cluster_searches);
-        EXPECT_EQ(kept.squares, plain.squares);
-        stored += plain.squares.size();
-    }
+    // the board.
     // Some check stored nodes: the comparison covers stores past the root.
-    EXPECT_GT(stored, 0u);
+    EXPECT_GT(expect_checks_match_plain(&incremental().plain_walk_bits), 0u);
+}
+
+TEST_F(Planner, InnerCheckWithWalksAndTestsAnsweredFromMemosMatchesPlainWalks) {
+    // A store's walk asked again on the same board, box and player is
+    // answered from the memo, and so is a walk's cluster test asked again on
+    // the same board, pushed box and player, and a store's freeing asked
+    // again on the same boxes and player; the plain walks run them all.
+    const int64_t walk_hits_before = incremental().walk_memo_hits;
+    const int64_t test_hits_before = incremental().test_memo_hits;
+    const int64_t freeing_hits_before = incremental().freeing_memo_hits;
+    EXPECT_GT(expect_checks_match_plain(&incremental().plain_walk_memo), 0u);
+    // The memos answered walks, tests and stores: the comparison covers what they skipped.
+    EXPECT_GT(incremental().walk_memo_hits, walk_hits_before);
+    EXPECT_GT(incremental().test_memo_hits, test_hits_before);
+    EXPECT_GT(incremental().freeing_memo_hits, freeing_hits_before);
 }
 
 TEST_F(Planner, LookedUpRingSplitsMatchPlainArcs) {
