@@ -16,7 +16,7 @@ std::atomic<int32_t> status_a{0};
 std::atomic<int32_t> status_b{0};
 std::atomic<int32_t> stop_flag{0};
 std::atomic<int64_t> deadline{0};
-thread_local int64_t turn_end = INT64_MAX;
+constinit thread_local int64_t turn_end = INT64_MAX;
 int64_t solve_start_time = 0;
 
 unsigned char* arena_a = nullptr;

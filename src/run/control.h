@@ -31,7 +31,7 @@ extern std::atomic<int64_t> deadline;   // clock_seconds() value at which the le
 // it is given a turn shorter than the level (an extra search before the one
 // that is to have that core next): its searches then stop there as at the
 // deadline. INT64_MAX, every thread's own until it sets it: no turn.
-extern thread_local int64_t turn_end;
+extern constinit thread_local int64_t turn_end;
 extern int64_t solve_start_time;
 
 extern unsigned char* arena_a;

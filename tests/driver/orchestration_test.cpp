@@ -424,7 +424,7 @@ TEST_F(Orchestration, SearchCTakesItsTurnBeforeTheContinuationAndComesBackAfterI
     run::status_b.store(0);
 }
 
-// With a third core and search C's taken, the first turned thread A is the
+// With a third core and search C ended, the first turned thread A is the
 // next extra: its slot is made Running, the level's deadline 30 s away, for
 // run_extra to be called on this thread.
 namespace {
@@ -432,7 +432,10 @@ void start_first_turned_a() {
     extra_settings = {true, 3, 0};
     extras_begin_level();
     run::deadline.store(run::clock_seconds() + 30);
+    // Search C first, as if it had ended on its core.
+    ASSERT_EQ(next_extra_to_start(), static_cast<int>(ExtraKind::SearchC));
     extra_slots[static_cast<int>(ExtraKind::SearchC)].started = true;
+    extra_slots[static_cast<int>(ExtraKind::SearchC)].state.store(ExtraState::Ended);
     ASSERT_EQ(next_extra_to_start(), turned_a_kind(0));
     ExtraSlot& slot = extra_slots[turned_a_kind(0)];
     slot.started = true;
