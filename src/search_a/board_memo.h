@@ -14,12 +14,11 @@
 
 namespace search_a {
 
+// The table of a memo and its life: entries of `stride` words whose first
+// word, the head, carries the life's stamp in its high half.
 template <int Words>
-struct BoardMemo {
+struct MemoTable {
     static constexpr size_t LARGE_PAGE = size_t{1} << 21;
-    // Entries of bit_word_count(cells) + 1 words: a head (the life's stamp
-    // << 32, the answer at bit 24, square b at bit 12, square a at bit 0),
-    // then the free squares.
     // On a large-page boundary: its reads land anywhere in it, and with
     // small pages nearly every one would also miss the address cache.
     alignas(LARGE_PAGE) uint64_t table[Words];
@@ -33,9 +32,8 @@ struct BoardMemo {
     void advise_large_pages() {
         if (sizeof(table) % LARGE_PAGE == 0) madvise(static_cast<void*>(table), sizeof(table), MADV_HUGEPAGE);
     }
-    // A new life on a board of `cells` squares: no entry of an earlier one is read.
-    void start(int cells) {
-        const int s = board::bit_word_count(cells) + 1;
+    // A new life of entries of `s` words: no entry of an earlier one is read.
+    void start_life(int s) {
         if (s != stride || ++stamp == 0) {
             // Heads of an earlier stamp could be read as this one's, and with
             // another stride a word of an old entry could be read as a head.
@@ -45,6 +43,20 @@ struct BoardMemo {
             slots = static_cast<uint32_t>(Words / s);
         }
     }
+};
+
+template <int Words>
+struct BoardMemo : MemoTable<Words> {
+    // Entries of bit_word_count(cells) + 1 words: a head (the life's stamp
+    // << 32, the answer at bit 24, square b at bit 12, square a at bit 0),
+    // then the free squares.
+    using MemoTable<Words>::table;
+    using MemoTable<Words>::stamp;
+    using MemoTable<Words>::slots;
+    using MemoTable<Words>::stride;
+
+    // A new life on a board of `cells` squares.
+    void start(int cells) { this->start_life(board::bit_word_count(cells) + 1); }
     // The part of an entry's slot the free squares decide: worked out once
     // for the entries of one board.
     uint64_t board_key(const uint64_t* free_bits) const {
@@ -82,41 +94,23 @@ struct BoardMemo {
     }
 };
 
-}  // namespace search_a
-
-namespace search_a {
-
 // A memo of what a store's freeing left, keyed by the player's square and
 // the square of every box in order (a box off the board as none): the set
 // of boxes it freed (bit i: box i) and a square it worked out after them.
 // One entry per slot, the later one winning, every entry of an earlier life
 // empty.
 template <int Words>
-struct FreeingMemo {
-    static constexpr size_t LARGE_PAGE = size_t{1} << 21;
+struct FreeingMemo : MemoTable<Words> {
     // Entries of 2 + ceil(boxes / 4) words: a head (the life's stamp << 32,
     // the kept square at bit 12, the player's square at bit 0), the freed
     // set, then the boxes' squares, four to a word (0xFFFF: off the board).
-    // On a large-page boundary, as BoardMemo's table.
-    alignas(LARGE_PAGE) uint64_t table[Words];
-    uint32_t stamp = 0;  // this life's stamp; heads of other stamps are empty
-    uint32_t slots = 0;  // entries the table holds at this life's stride
-    int32_t stride = 0;  // words of one entry in this life
-    static_assert(board::MAX_CELLS <= 4096);
+    using MemoTable<Words>::table;
+    using MemoTable<Words>::stamp;
+    using MemoTable<Words>::slots;
+    using MemoTable<Words>::stride;
 
-    void advise_large_pages() {
-        if (sizeof(table) % LARGE_PAGE == 0) madvise(static_cast<void*>(table), sizeof(table), MADV_HUGEPAGE);
-    }
-    // A new life for positions of `boxes` boxes: no entry of an earlier one is read.
-    void start(int boxes) {
-        const int s = 2 + (boxes + 3) / 4;
-        if (s != stride || ++stamp == 0) {
-            for (int e = 0; e < Words; ++e) table[e] = 0;
-            stamp = 1;
-            stride = s;
-            slots = static_cast<uint32_t>(Words / s);
-        }
-    }
+    // A new life for positions of `boxes` boxes.
+    void start(int boxes) { this->start_life(2 + (boxes + 3) / 4); }
     // The position packed as an entry's squares (stride - 2 words).
     void pack(const uint16_t* squares, int boxes, uint64_t* packed) const {
         for (int w = 0; w < stride - 2; ++w) packed[w] = 0;
