@@ -134,14 +134,16 @@ int IncrementalSolve::cluster_check_inner_in_sets(int d, int pd, const uint64_t*
 }
 
 int IncrementalSolve::cluster_check_inner_listed(int d, int pd, const uint64_t* free_squares,
-                                                 const uint64_t* region, const int32_t* boxes, int count) {
+                                                 const uint64_t* region, const int32_t* boxes, int count,
+                                                 bool area_possible) {
     cluster::ClusterInstance<MAX_CLUSTER_BOXES>* c = &inner_cluster;
     c->search_board = place_map;
     c->goal_mask = lv.square_goal_mask;
     c->boxes = boxes;
     c->box_count = count;
     const int cells = lv.cell_count;
-    if (!cluster::cluster_area_possible(c, d, [region, cells](int b) { return board::bit_has(region, b, cells); }))
+    if (!area_possible &&
+        !cluster::cluster_area_possible(c, d, [region, cells](int b) { return board::bit_has(region, b, cells); }))
         return 0;
     return cluster::cluster_test_areas(c, d, pd, free_squares, region) == 1 ? 1 : 0;
 }

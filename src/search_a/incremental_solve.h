@@ -437,9 +437,10 @@ class IncrementalSolve : public MacroMoves {
     // check's push walk keeps them: the test floods neither again.
     int cluster_check_inner_in_sets(int d, int pd, const uint64_t* free_squares, const uint64_t* region);
     // cluster_check_inner_in_sets with the boxes already listed (`count` of
-    // them in `boxes`, in inner_cluster_inputs' order).
+    // them in `boxes`, in inner_cluster_inputs' order). `area_possible`: the
+    // caller found already that a closed area may start next to d.
     int cluster_check_inner_listed(int d, int pd, const uint64_t* free_squares, const uint64_t* region,
-                                   const int32_t* boxes, int count);
+                                   const int32_t* boxes, int count, bool area_possible = false);
     // Points the inner cluster instance at place_map, the square goal sets and
     // the boxes of the inner check that stand on the board, listed into `boxes`.
     cluster::ClusterInstance<MAX_CLUSTER_BOXES>* inner_cluster_inputs(int32_t* boxes);

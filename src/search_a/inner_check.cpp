@@ -121,7 +121,7 @@ int IncrementalSolve::cluster_check_in_walk(int d, int pd, const uint64_t* regio
         ++test_memo_hits;
         return answer;
     }
-    answer = cluster_check_inner_listed(d, pd, walk_free_bits, region, walk_cluster_boxes, walk_cluster_count);
+    answer = cluster_check_inner_listed(d, pd, walk_free_bits, region, walk_cluster_boxes, walk_cluster_count, true);
     test_memo.keep(slot, walk_free_bits, d, pd, answer);
     return answer;
 }
