@@ -231,8 +231,8 @@ int next_extra_to_start() {
         }
         // Then one turned thread A's, once: the first that may start, unless
         // one has started already (on a core of its own).
-        bool turned_started = false;
-        for (int i = 0; i < TURNED_A_EXTRAS; ++i) turned_started = turned_started || extra_slots[turned_a_kind(i)].started;
+        const bool turned_started = std::any_of(extra_slots + turned_a_kind(0), extra_slots + EXTRA_KINDS,
+                                                [](const ExtraSlot& slot) { return slot.started; });
         for (int i = 0; i < TURNED_A_EXTRAS && !turned_started && extra_settings.turned_a_turn_s > 0; ++i) {
             if (turned_extra_ready(i)) {
                 extra_slots[turned_a_kind(i)].turn_end = run::clock_seconds() + extra_settings.turned_a_turn_s;
