@@ -1,5 +1,6 @@
 #include "driver/extra_searches.h"
 
+#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -197,7 +198,15 @@ char extra_winner_letter(ExtraKind kind) {
 }
 
 int32_t default_threads() {
-    const unsigned n = std::thread::hardware_concurrency();
+    // The cores this process may run on, not the machine's: a run pinned
+    // to two of many cores (taskset, a container's cpuset) that started a
+    // search for every core of the machine would crowd the two threads off
+    // their own cores with extra searches and lose levels they solve alone.
+    unsigned n = 0;
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) n = static_cast<unsigned>(CPU_COUNT(&allowed));
+    if (n == 0) n = std::thread::hardware_concurrency();
     return n < 2 ? 2 : static_cast<int32_t>(n);
 }
 

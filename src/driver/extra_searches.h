@@ -87,7 +87,8 @@ struct ExtraSettings {
 };
 extern ExtraSettings extra_settings;
 
-// The default of -threads: the machine's cores, at least 2 (the two threads).
+// The default of -threads: the cores this process may run on (its CPU
+// affinity, not the machine's count), at least 2 (the two threads).
 int32_t default_threads();
 // The default of -memory: three quarters of the machine's memory, in MiB.
 int64_t default_memory_mb();

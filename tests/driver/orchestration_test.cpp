@@ -1,7 +1,9 @@
 #include "driver/orchestration.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -9,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "board/board.h"
 #include "board/solution.h"
@@ -475,6 +478,31 @@ TEST_F(Orchestration, ExtrasWaitWhileBothThreadsRun) {
     EXPECT_EQ(solve_with(a_solves_after_extra, b_waits_then_times_out, kTwoPushes), board::STATUS_SOLVED);
     EXPECT_TRUE(extra_slots[static_cast<int>(ExtraKind::SearchC)].started);
     EXPECT_EQ(level_winner, 'a');
+}
+
+TEST(DefaultThreads, CountTheCoresThisProcessMayRunOnNotTheMachines) {
+    // A run pinned to fewer cores than the machine has (taskset, a
+    // container's CPU set) must not start a search for every core it sees.
+    cpu_set_t saved;
+    ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+    std::vector<int> cpus;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &saved)) cpus.push_back(c);
+    const auto pin_to = [&](size_t count) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (size_t i = 0; i < count; ++i) CPU_SET(cpus[i], &set);
+        return sched_setaffinity(0, sizeof set, &set) == 0;
+    };
+    // One core still runs the two threads.
+    ASSERT_TRUE(pin_to(1));
+    EXPECT_EQ(default_threads(), 2);
+    if (cpus.size() >= 3) {
+        ASSERT_TRUE(pin_to(3));
+        EXPECT_EQ(default_threads(), 3);
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
+    EXPECT_EQ(default_threads(), std::max<int32_t>(2, static_cast<int32_t>(cpus.size())));
 }
 
 TEST(DeadlineRules, AtTheDeadlineSecondOnlyTheBeforeRuleStops) {
