@@ -96,42 +96,47 @@ inline int bits_lowest(const uint64_t* set, int words) {
 // steps onto squares of `open`. Squares of `reach` outside `open` (the start of
 // a fill) stay and are stepped from. With one start square and `open` the
 // free squares not yet marked, this is the set reach_fill marks.
+//
+// The words are worked through a list of the ones that may still grow (a bit
+// each): a word is grown in registers until it stops, and then hands its
+// steps across the word ends to the words before and after it. Only a word
+// that gains a square from that is listed again, so a word is taken up as
+// often as it grows and no sweep over the whole set has to run to find that
+// nothing moves any more. The area is the least one closed under the steps,
+// whatever the order the words are taken in.
 inline void bit_flood(const uint64_t* open, uint64_t* reach, int words, int width) {
-    // Every reached bit lies in the words lo..hi; a step moves at most one word
-    // (width < 64), so each sweep looks one word further on either side.
-    int lo = 0;
-    while (lo < words && reach[lo] == 0) ++lo;
-    if (lo == words) return;
-    int hi = words - 1;
-    while (reach[hi] == 0) --hi;
+    static_assert(BIT_WORDS <= 64, "the list of words is one word");
+    uint64_t listed = 0;
+    for (int i = 0; i < words; ++i) listed |= uint64_t{reach[i] != 0} << i;
+    // A step by the width moves a bit at most into the next word (width < 64).
     const int up = 64 - width;
-    for (;;) {
-        bool changed = false;
-        const int first = lo > 0 ? lo - 1 : 0;
-        const int last = hi + 1 < words ? hi + 1 : hi;
-        uint64_t below = 0;  // the word before `first` is empty
-        for (int i = first; i <= last; ++i) {
-            const uint64_t r = reach[i];
-            const uint64_t o = open[i];
-            const uint64_t above = i + 1 < words ? reach[i + 1] : 0;
-            uint64_t n = r | (((below >> 63) | (below >> up) | (above << 63) | (above << up)) & o);
-            // Within the word the area grows in registers until it stops;
-            // the grown word then feeds the next one at once, so a sweep
-            // carries an area forward across every word it passes.
-            for (;;) {
-                const uint64_t m = n | (((n << 1) | (n >> 1) | (n << width) | (n >> width)) & o);
-                if (m == n) break;
-                n = m;
-            }
-            below = n;
-            if (n != r) {
-                reach[i] = n;
-                changed = true;
-                if (i < lo) lo = i;
-                if (i > hi) hi = i;
+    while (listed != 0) {
+        const int i = std::countr_zero(listed);
+        listed &= listed - 1;
+        const uint64_t o = open[i];
+        uint64_t n = reach[i];
+        for (;;) {
+            const uint64_t m = n | (((n << 1) | (n >> 1) | (n << width) | (n >> width)) & o);
+            if (m == n) break;
+            n = m;
+        }
+        reach[i] = n;
+        // The steps off the word's low end land in the word before, those
+        // off its high end in the word after.
+        if (i > 0) {
+            const uint64_t gained = ((n << 63) | (n << up)) & open[i - 1] & ~reach[i - 1];
+            if (gained != 0) {
+                reach[i - 1] |= gained;
+                listed |= uint64_t{1} << (i - 1);
             }
         }
-        if (!changed) return;
+        if (i + 1 < words) {
+            const uint64_t gained = ((n >> 63) | (n >> up)) & open[i + 1] & ~reach[i + 1];
+            if (gained != 0) {
+                reach[i + 1] |= gained;
+                listed |= uint64_t{1} << (i + 1);
+            }
+        }
     }
 }
 

@@ -127,6 +127,10 @@ struct BidirState {
     // starts from them instead of reading the board and the region again.
     uint64_t node_free_bits[board::BIT_WORDS];
     uint64_t node_region_bits[board::BIT_WORDS];
+    // The sum of the position key's box words over the node's boxes, taken
+    // with them (bidir_node_bits): the moves of one box are keyed from it less
+    // that box's word, instead of a sum over the other boxes for each box.
+    uint64_t node_box_words = 0;
     // The player's region of each entry of move_queue (entry j at
     // j * bit_word_count(cell_count)): a move from an entry derives its
     // region from the entry's instead of flooding it when it can.
@@ -290,6 +294,9 @@ struct BidirState {
         const int words = board::bit_word_count(lv.cell_count);
         board::bits_of_value(bidir_board, lv.cell_count, board::MAP_FREE, node_free_bits);
         board::bit_fill(node_free_bits, node_region_bits, from, words, lv.grid.width);
+        uint64_t sum = 0;
+        for (int k = 0; k < bidir_box_count; ++k) sum += position_box_word(bidir_boxes[k]);
+        node_box_words = sum;
     }
 
     // Walks every square box i (on bidir_board, bidir_boxes[i]) can be pulled
@@ -374,14 +381,27 @@ struct BidirState {
     // key `key` (bidir_key(p)); `prefetch(key)` asks for its slot early.
     template <class Insert, class Prefetch>
     BidirResult store_box_moves(int i, int s, Insert insert, Prefetch prefetch) {
-        using namespace board;
-        const MoveQueue& q = move_queue;
         // The positions differ in box i's square and the player's: their keys
-        // share the other boxes' words. Each one's home entry in the slot map
-        // is asked for before the first probe, so that the misses overlap.
+        // share the other boxes' words.
         uint64_t others = 0;
         for (int k = 0; k < bidir_box_count; ++k)
             if (k != i) others += position_box_word(bidir_boxes[k]);
+        return store_box_moves_keyed(i, s, others, insert, prefetch);
+    }
+    // The same for the moves of a node bidir_node_bits took in, whose other
+    // boxes' words are its sum less box i's (the sum wraps: taking a word out
+    // is exact).
+    template <class Insert, class Prefetch>
+    BidirResult store_node_box_moves(int i, int s, Insert insert, Prefetch prefetch) {
+        return store_box_moves_keyed(i, s, node_box_words - position_box_word(s), insert, prefetch);
+    }
+    // store_box_moves with the other boxes' words summed in `others`.
+    template <class Insert, class Prefetch>
+    BidirResult store_box_moves_keyed(int i, int s, uint64_t others, Insert insert, Prefetch prefetch) {
+        using namespace board;
+        const MoveQueue& q = move_queue;
+        // Each position's home entry in the slot map is asked for before the
+        // first probe, so that the misses overlap.
         for (int32_t j = q.length - 1; j >= 1; --j) {
             const int t = q.square[j];
             if (bidir_square_class[t] == analysis::SQUARE_TUNNEL) continue;

@@ -149,6 +149,8 @@ int IncrementalSolve::cluster_check_inner_listed(int d, int pd, const uint64_t* 
 }
 
 void Companion::reset_companion_cluster() {
+    companion_cluster.memo = &companion_split_memo;
+    companion_cluster.reach_cache = &companion_reach_cache;
     reset_instance(&companion_cluster, COMPANION_CLUSTER_PARAMS, &cluster_used, arena.companion_cluster_table(), arena);
 }
 

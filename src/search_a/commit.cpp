@@ -1,5 +1,6 @@
 #include "search_a/commit.h"
 
+#include <bit>
 #include <cstring>
 
 #include "analysis/analysis.h"
@@ -77,36 +78,89 @@ PlacementResult IncrementalSolve::replan(int a, int b) {
     return r;
 }
 
+// A forward node is covered by a check node when its player stands in the
+// check's region and a box of it stands on each square where the check has a
+// box that is not free. The checks are read once, each into the squares of
+// its boxes and, per square of its region, a bit of the square's set of
+// checks; the open list is then walked once, each node asking only the checks
+// whose region holds its player whether their boxes are among its own. A
+// check without a box that is not free covers every node; one whose boxes
+// share a square covers none (its count of boxes is never met).
 void IncrementalSolve::prune_by_check_nodes() {
     const int n = check_box_count;
-    const size_t cells = static_cast<size_t>(lv.cell_count);
-    for (uint32_t slot = 0; slot < CHECK_TABLE_SLOTS; ++slot) {
+    const int cells = lv.cell_count;
+    const int words = board::bit_word_count(cells);
+    const size_t board_bytes = sizeof(int32_t) * static_cast<size_t>(cells);
+    int32_t checks = 0;
+    bool covers_all = false;
+    for (uint32_t slot = 0; slot < CHECK_TABLE_SLOTS && !covers_all; ++slot) {
         const PlacementNode* node_of_check = check_node(arena, slot);
         if (node_of_check == nullptr) continue;
         const PlacementNode& check = *node_of_check;
-        // A long prune must not hold up a stop.
-        if (run::must_stop_at_deadline()) return;
-        for (size_t s = 0; s < cells; ++s)
-            prune_board[s] = lv.search_map[s] == MAP_WALL ? MAP_WALL : 0;
+        // A long prune must not hold up a stop; a stopped one prunes nothing.
+        if (run::must_stop_at_deadline()) {
+            clear_prune_checks(checks);
+            return;
+        }
+        for (int s = 0; s < cells; ++s) prune_board[s] = lv.search_map[s] == MAP_WALL ? MAP_WALL : 0;
+        uint64_t* const boxes = prune_check_boxes + static_cast<size_t>(checks) * words;
+        for (int w = 0; w < words; ++w) boxes[w] = 0;
         int k = 0;
         for (int i = 0; i < n; ++i) {
             if (check.box_state[i] == CBOX_FREE) continue;
             prune_board[check.box_square[i]] = MAP_BOX;
+            board::bit_set(boxes, check.box_square[i]);
             ++k;
         }
-        std::memset(prune_region, 0, sizeof(int32_t) * cells);
+        if (k == 0) {
+            covers_all = true;
+            break;
+        }
+        int on_board = 0;
+        for (int w = 0; w < words; ++w) on_board += std::popcount(boxes[w]);
+        if (on_board != k) continue;
+        std::memset(prune_region, 0, board_bytes);
         board::reach_fill(lv.grid, prune_board, prune_region, check.player);
-
-        filter_forward_open([this, k](const ForwardNode* node) {
-            if (k == 0) return false;
-            if (prune_region[node->player] == 0) return true;
-            int on = 0;
-            for (int i = 0; i < fwd_box_count; ++i)
-                if (prune_board[node->box_square[i]] == MAP_BOX) ++on;
-            return on != k;
-        });
-        if (fwd_head == nullptr) return;
+        const uint64_t bit = uint64_t{1} << (checks & 63);
+        const int word = checks >> 6;
+        for (int s = 0; s < cells; ++s)
+            if (prune_region[s] != 0) prune_checks_at[static_cast<size_t>(s) * PRUNE_CHECK_WORDS + word] |= bit;
+        ++checks;
     }
+    if (covers_all) {
+        filter_forward_open([](const ForwardNode*) { return false; });
+        clear_prune_checks(checks);
+        return;
+    }
+    if (checks == 0) return;
+    const int check_words = (checks + 63) >> 6;
+    filter_forward_open([this, words, check_words](const ForwardNode* node) {
+        const uint64_t* const at = prune_checks_at + static_cast<size_t>(node->player) * PRUNE_CHECK_WORDS;
+        bool any = false;
+        for (int w = 0; w < check_words && !any; ++w) any = at[w] != 0;
+        if (!any) return true;
+        uint64_t own[board::BIT_WORDS];
+        for (int w = 0; w < words; ++w) own[w] = 0;
+        for (int i = 0; i < fwd_box_count; ++i) board::bit_set(own, node->box_square[i]);
+        for (int w = 0; w < check_words; ++w) {
+            for (uint64_t m = at[w]; m != 0; m &= m - 1) {
+                const uint64_t* const boxes =
+                    prune_check_boxes + static_cast<size_t>((w << 6) + std::countr_zero(m)) * words;
+                bool inside = true;
+                for (int x = 0; x < words && inside; ++x) inside = (boxes[x] & ~own[x]) == 0;
+                if (inside) return false;
+            }
+        }
+        return true;
+    });
+    clear_prune_checks(checks);
+}
+
+void IncrementalSolve::clear_prune_checks(int32_t checks) {
+    if (checks == 0) return;
+    const int check_words = (checks + 63) >> 6;
+    for (int s = 0; s < lv.cell_count; ++s)
+        for (int w = 0; w < check_words; ++w) prune_checks_at[static_cast<size_t>(s) * PRUNE_CHECK_WORDS + w] = 0;
 }
 
 CommitResult IncrementalSolve::commit_target(int a, int b) {

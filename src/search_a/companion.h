@@ -108,6 +108,10 @@ class Companion : public BidirState {
     // its table has filled.
     OwnedUsedSlots cluster_used;
     cluster::ClusterInstance<COMPANION_CLUSTER_BOXES> companion_cluster;
+    // Its memo of splits (cluster_split_memo) and its cache of stored
+    // records' player areas, as the forward search's instance has them.
+    cluster::ClusterMemo<COMPANION_CLUSTER_BOXES> companion_split_memo;
+    cluster::ClusterReachCache companion_reach_cache;
     // The fallback search whose tables lie over the companion's, set by the
     // owner: the companion zeroes the arena when they hold records.
     Fallback* fallback_peer = nullptr;

@@ -81,7 +81,7 @@ BidirResult Companion::backward_moves(int i) {
         return bidir_box_mask[t] == bidir_box_mask[c] || matching_holds(i, box_mask_rows[t]);
     });
     if (!lifted) return BidirResult::GoOn;
-    return store_box_moves(
+    return store_node_box_moves(
         i, s, [this, i](int h, uint64_t key) { return companion_insert(i, h, TAG_BACKWARD, 0, key); },
         [this](uint64_t key) { companion_nodes.prefetch(key_slot_hash(key) % COMPANION_SLOTS); });
 }
@@ -94,7 +94,7 @@ BidirResult Companion::forward_moves(int i) {
         return companion_cluster_test_in_walk(t, h) != 1;
     });
     if (!lifted) return BidirResult::GoOn;
-    return store_box_moves(
+    return store_node_box_moves(
         i, s, [this, i](int h, uint64_t key) { return companion_insert(i, h, TAG_FORWARD, 0, key); },
         [this](uint64_t key) { companion_nodes.prefetch(key_slot_hash(key) % COMPANION_SLOTS); });
 }

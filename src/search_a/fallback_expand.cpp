@@ -51,7 +51,7 @@ BidirResult Fallback::fallback_backward_moves(int i) {
     const int s = bidir_boxes[i];
     if (!walk_box_moves<true>(i, bidir_box_mask, [](int, int, int) { return true; }))
         return BidirResult::GoOn;
-    return store_box_moves(
+    return store_node_box_moves(
         i, s, [this, i](int h, uint64_t key) { return fallback_insert(i, h, TAG_BACKWARD, 0, key); },
         [this](uint64_t key) { fallback_nodes.prefetch(key_slot_hash(key) % FALLBACK_SLOTS); });
 }
@@ -63,7 +63,7 @@ BidirResult Fallback::fallback_forward_moves(int i) {
         return fallback_cluster_test_in_walk(t, h) != 1;
     });
     if (!lifted) return BidirResult::GoOn;
-    return store_box_moves(
+    return store_node_box_moves(
         i, s, [this, i](int h, uint64_t key) { return fallback_insert(i, h, TAG_FORWARD, 0, key); },
         [this](uint64_t key) { fallback_nodes.prefetch(key_slot_hash(key) % FALLBACK_SLOTS); });
 }

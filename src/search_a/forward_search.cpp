@@ -240,6 +240,18 @@ ForwardResult IncrementalSolve::expand_box_from_node_bits(int i) {
     const ForwardResult r = try_targets(i, c0);
     if (r != ForwardResult::GoOn) return r;
 
+    // The positions' home slots are asked for before the first store, so
+    // that their misses overlap: a store's probe reads the slot's player
+    // first, then its boxes, which lie on another line of the record.
+    ForwardNode* const table = arena.forward_table();
+    for (int32_t e = 1; e < push_queue_len; ++e) {
+        const int s = push_queue[e].square;
+        if (fwd_square_class[s] == analysis::SQUARE_TUNNEL) continue;
+        fwd_box_squares[i] = s;
+        const ForwardNode* const home = table + forward_hash(push_queue[e].player, fwd_box_squares, n);
+        __builtin_prefetch(&home->player);
+        __builtin_prefetch(home->box_square);
+    }
     for (int32_t e = 1; e < push_queue_len; ++e) {
         const int s = push_queue[e].square;
         if (fwd_square_class[s] == analysis::SQUARE_TUNNEL) continue;

@@ -404,6 +404,8 @@ class IncrementalSolve : public MacroMoves {
     // check covers: player in the check node's region and a box on every square
     // where the check node has a box that is not free.
     void prune_by_check_nodes();
+    // Clears the words of prune_checks_at that a prune of `checks` checks set.
+    void clear_prune_checks(int32_t checks);
 
     // --- Cluster tests of the forward search and the inner check ---
     cluster::ClusterInstance<MAX_CLUSTER_BOXES> forward_cluster;  // forward cluster table
@@ -566,6 +568,15 @@ class IncrementalSolve : public MacroMoves {
     // Target commit: the board and region of the prune.
     int32_t prune_board[board::MAX_CELLS];
     int32_t prune_region[board::MAX_CELLS];
+    // The prune's check nodes that can cover a forward node, numbered in slot
+    // order: the squares of check c's boxes as bits (bit_word_count(cells)
+    // words from c times that count on), and for each square, as bits over
+    // the check numbers, the checks whose player's region holds it. Zero but
+    // for the words of the squares and checks the running prune has set,
+    // which it clears again before it ends.
+    uint64_t prune_check_boxes[CHECK_NODE_LIMIT * board::BIT_WORDS];
+    static constexpr int PRUNE_CHECK_WORDS = (CHECK_NODE_LIMIT + 63) / 64;
+    uint64_t prune_checks_at[board::MAX_CELLS * PRUNE_CHECK_WORDS] = {};
 
     // Cycle set-up: goal f, with walls alone freezing a box on it: 2 when none
     // of its four neighbours is open floor, 1 when a box there would lock

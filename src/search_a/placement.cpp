@@ -146,28 +146,13 @@ PlacementResult IncrementalSolve::store_placement(int m, int s) {
         if (a == 0) return PlacementResult::GoOn;
     }
 
-    int score = 0, free_count = 0, parked_count = 0, done = 0;
-    // place_matrix's rows and columns as bits, made when first needed.
-    uint64_t rows[MAX_BOXES], cols[MAX_BOXES];
-    bool rows_ready = false;
+    int free_count = 0, parked_count = 0;
     for (int i = 0; i < n; ++i) {
         const uint8_t st = pbox_state[i];
-        done_on_start[i] = false;
-        if (st == GBOX_RETIRED) {
-            score += 5;
-            ++done;
-        } else if (st == GBOX_PARKED) {
-            score += 3;
+        if (st == GBOX_PARKED) {
             ++parked_count;
-        } else {
+        } else if (st != GBOX_RETIRED) {
             ++free_count;
-            if (done_start_box(i, rows, cols, &rows_ready) >= 0) {
-                done_on_start[i] = true;
-                score += 4;
-                ++done;
-            } else {
-                score += st == GBOX_AT_GOAL ? 2 : st == GBOX_PULLED ? 1 : 0;
-            }
         }
     }
 
@@ -181,8 +166,42 @@ PlacementResult IncrementalSolve::store_placement(int m, int s) {
             empty_found = true;
             break;
         }
-        if (placement_match(node, a, free_count, parked_count)) return PlacementResult::GoOn;
+        if (placement_match(node, a, free_count, parked_count)) {
+            // Known already: the node's score, and the matching tests it
+            // rests on, are not needed. Only what those tests leave behind
+            // is done: the row of each box they would have tried is put back.
+            for (int i = 0; i < n; ++i) {
+                const uint8_t st = pbox_state[i];
+                if (st == GBOX_RETIRED || st == GBOX_PARKED) continue;
+                const int h = pbox_square[i];
+                if (lv.search_map[h] == MAP_BOX && start_box_at[h] >= 0) restore_row(i);
+            }
+            return PlacementResult::GoOn;
+        }
         slot = next_slot(slot, PLACEMENT_TABLE_SLOTS);
+    }
+
+    // The score of a new node: retired, parked and free boxes, a free one more
+    // when it stands on a start box it alone may be matched with.
+    int score = 0, done = 0;
+    // place_matrix's rows and columns as bits, made when first needed.
+    uint64_t rows[MAX_BOXES], cols[MAX_BOXES];
+    bool rows_ready = false;
+    for (int i = 0; i < n; ++i) {
+        const uint8_t st = pbox_state[i];
+        done_on_start[i] = false;
+        if (st == GBOX_RETIRED) {
+            score += 5;
+            ++done;
+        } else if (st == GBOX_PARKED) {
+            score += 3;
+        } else if (done_start_box(i, rows, cols, &rows_ready) >= 0) {
+            done_on_start[i] = true;
+            score += 4;
+            ++done;
+        } else {
+            score += st == GBOX_AT_GOAL ? 2 : st == GBOX_PULLED ? 1 : 0;
+        }
     }
     if (!empty_found || place_node_count >= PLACEMENT_NODE_LIMIT) return PlacementResult::Limit;
 

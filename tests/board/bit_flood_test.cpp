@@ -125,6 +125,42 @@ TEST(BitFlood, GrowingAnAreaAfterSquaresOpenEqualsAFreshFill) {
     }
 }
 
+// A flood from seeds scattered over many words at once, some of them off the
+// floor, grows each word as often as its neighbours hand it squares: whatever
+// order the words are taken in, the area is the union of the fills from each
+// seed alone, on boards whose areas wind up and down across the word ends.
+TEST(BitFlood, SeedsInManyWordsGrowToTheUnionOfTheirFills) {
+    std::mt19937 rng(23);
+    static int32_t b[MAX_CELLS];
+    static int32_t mark[MAX_CELLS];
+    const int widths[] = {1, 7, 13, 31, 50};
+    for (int width : widths) {
+        set_geometry(lv, width, 2500 / width < 50 ? 2500 / width : 50);
+        const int cells = lv.cell_count;
+        const int words = bit_word_count(cells);
+        for (int trial = 0; trial < 40; ++trial) {
+            draw_board(rng, b, 50 + trial % 4 * 10);
+            std::uniform_int_distribution<int> square(0, cells - 1);
+            uint64_t open[BIT_WORDS];
+            uint64_t area[BIT_WORDS] = {};
+            bool expected[MAX_CELLS] = {};
+            bits_of_value(b, cells, MAP_FREE, open);
+            const int seeds = 1 + trial % 9;
+            for (int k = 0; k < seeds; ++k) {
+                const int start = square(rng);
+                bit_set(area, start);
+                for (int s = 0; s < cells; ++s) mark[s] = 0;
+                reach_fill(lv.grid, b, mark, start);
+                for (int s = 0; s < cells; ++s) expected[s] = expected[s] || mark[s] != 0;
+            }
+            bit_flood(open, area, words, width);
+            for (int s = 0; s < cells; ++s)
+                ASSERT_EQ(bit_has(area, s, cells), expected[s]) << width << " trial " << trial << " square " << s;
+            for (int s = cells; s < words * 64; ++s) ASSERT_FALSE(raw_bit(area, s));
+        }
+    }
+}
+
 // An area whole but for one square next to it, grown by that square: the
 // same area as a fresh fill, whether the square opens onto floor outside the
 // area (a flood runs) or not (the square alone joins).

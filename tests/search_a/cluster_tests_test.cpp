@@ -425,13 +425,17 @@ void add_records(const cluster::ClusterInstance<N>& c, Trace* t) {
 // beside it, the tests run one after another on one table (so later tests
 // meet the verdicts of earlier ones): the forward or inner instance as the
 // searches call it (the player's region as bit sets, areas grown from known
-// parts) or as the plain test (marks, every fill from one square).
+// parts) or as the plain test (marks, every fill from one square); the
+// companion's instance with its memo of splits and its cache of areas, or
+// as the plain test without them.
 Trace run_pocket_boards(Instance which, bool plain) {
     incremental().reset_forward_cluster();
     incremental().clear_check_table();
     incremental().reset_inner_cluster();
+    companion().reset_companion_cluster();
     incremental().forward_cluster.plain_fills = plain;
     incremental().inner_cluster.plain_fills = plain;
+    companion().companion_cluster.plain_fills = plain;
     Trace trace;
     for (const auto& rows : kPocketBoards) {
         draw(rows);
@@ -455,7 +459,9 @@ Trace run_pocket_boards(Instance which, bool plain) {
                     bits_of_value(map, cells, MAP_FREE, free_bits);
                     const int pd = bit_fill(free_bits, region_bits, o, bit_word_count(cells), lv.grid.width);
                     int answer = 0;
-                    if (which == FORWARD) {
+                    if (which == COMPANION) {
+                        answer = companion().companion_cluster_test(map, scene.goal_mask, boxes, n, t, pd);
+                    } else if (which == FORWARD) {
                         std::memcpy(incremental().fwd_goal_mask, scene.goal_mask, sizeof(scene.goal_mask));
                         std::memcpy(incremental().fwd_box_squares, boxes, sizeof(boxes));
                         incremental().fwd_box_count = n;
@@ -481,16 +487,21 @@ Trace run_pocket_boards(Instance which, bool plain) {
             }
         }
     }
-    add_records(which == FORWARD ? incremental().forward_cluster : incremental().inner_cluster, &trace);
+    if (which == COMPANION) {
+        add_records(companion().companion_cluster, &trace);
+    } else {
+        add_records(which == FORWARD ? incremental().forward_cluster : incremental().inner_cluster, &trace);
+    }
     incremental().forward_cluster.plain_fills = false;
     incremental().inner_cluster.plain_fills = false;
+    companion().companion_cluster.plain_fills = false;
     return trace;
 }
 
 TEST(ClusterFills, GrownAreasAnswerAndStoreAsPlainFills) {
     test_support::map_arenas_once();
     test_support::open_run_window();
-    for (const Instance which : {FORWARD, INNER}) {
+    for (const Instance which : {FORWARD, INNER, COMPANION}) {
         const Trace plain = run_pocket_boards(which, true);
         const Trace grown = run_pocket_boards(which, false);
         int dead = 0;

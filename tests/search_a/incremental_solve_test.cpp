@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "../support/ascii_board.h"
@@ -364,6 +366,111 @@ TEST_F(IncrementalSolve, CheckNodesUnlinkTheForwardNodesTheyCoverUnlessStopped) 
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0], kept);
     EXPECT_EQ(incremental().fwd_tail, kept);
+}
+
+// The prune reads each check node once and walks the open list once: on
+// drawn tables of check nodes (boxes free or not, some left with no box that
+// is not free, some with two boxes on one square, players on either side of a
+// wall of boxes) and of forward nodes, the list it leaves is the one a plain
+// prune leaves, which fills each check's region on its own board and asks
+// every open node in turn. Each trial prunes after the last one: what a
+// prune leaves of its own tables must not reach the next.
+TEST_F(IncrementalSolve, CheckNodePruneLeavesTheListOfAPlainPrune) {
+    setup_level(R"(
+##########
+#@   #   #
+# $$ # $ #
+#  $   $ #
+#   ## ..#
+# ..   . #
+##########)");
+    ASSERT_EQ(incremental().fwd_box_count, lv.box_count);
+    std::vector<int> floor;
+    for (int s = 0; s < lv.cell_count; ++s)
+        if (lv.search_map[s] != MAP_WALL) floor.push_back(s);
+    const int n = lv.box_count;
+    std::mt19937 rng(31);
+    std::uniform_int_distribution<size_t> pick(0, floor.size() - 1);
+    std::uniform_int_distribution<int> pct(0, 99);
+    // Drawn squares for n boxes, all apart unless `clash` puts two together.
+    auto draw_boxes = [&](bool clash) {
+        std::vector<int> boxes;
+        while (static_cast<int>(boxes.size()) < n) {
+            const int s = floor[pick(rng)];
+            if (std::find(boxes.begin(), boxes.end(), s) == boxes.end()) boxes.push_back(s);
+        }
+        if (clash) boxes[1] = boxes[0];
+        return boxes;
+    };
+    for (int trial = 0; trial < 30; ++trial) {
+        incremental().clear_check_table();
+        incremental().check_box_count = n;
+        const int checks = 1 + trial % 12;
+        std::vector<std::vector<int>> drawn;  // the checks' boxes
+        for (int k = 0; k < checks; ++k) {
+            const uint32_t slot = static_cast<uint32_t>(k * 97 + trial) % CHECK_TABLE_SLOTS;
+            PlacementNode* check = search_a::thread_a().arena.check_table() + slot;
+            if (check->player != 0) continue;
+            const std::vector<int> boxes = draw_boxes(trial % 7 == 3 && k == 0);
+            drawn.push_back(boxes);
+            // Trial 5's last check has every box free: it covers every node.
+            const bool all_free = trial == 5 && k == checks - 1;
+            for (int i = 0; i < n; ++i) {
+                check->box_square[i] = static_cast<int16_t>(boxes[i]);
+                check->box_state[i] = all_free || pct(rng) < 30 ? CBOX_FREE : CBOX_MOVED;
+            }
+            int player = floor[pick(rng)];
+            while (std::find(boxes.begin(), boxes.end(), player) != boxes.end()) player = floor[pick(rng)];
+            check->player = static_cast<int16_t>(player);
+            incremental().note_placement_slot(slot);
+        }
+
+        incremental().clear_forward_table();
+        for (int i = 0; i < n; ++i) incremental().fwd_map[incremental().fwd_box_squares[i]] = MAP_FREE;
+        incremental().fwd_current = nullptr;
+        for (int k = 0; k < 200; ++k) {
+            // Half the nodes take a check's boxes but one, so that many hold
+            // all of a check's boxes that are not free.
+            std::vector<int> boxes = draw_boxes(false);
+            if (k % 2 == 1 && !drawn.empty()) {
+                const std::vector<int>& from = drawn[static_cast<size_t>(k / 2) % drawn.size()];
+                std::vector<int> taken(from.begin(), from.end() - 1);
+                for (int b : boxes)
+                    if (static_cast<int>(taken.size()) < n && std::find(taken.begin(), taken.end(), b) == taken.end())
+                        taken.push_back(b);
+                if (static_cast<int>(taken.size()) == n && taken[0] != taken[1]) boxes = taken;
+            }
+            int player = floor[pick(rng)];
+            while (std::find(boxes.begin(), boxes.end(), player) != boxes.end()) player = floor[pick(rng)];
+            store(boxes, player, k == 0 ? -1 : 0);
+        }
+
+        // The plain prune: each check on its own board, asked of every node.
+        std::vector<ForwardNode*> expected;
+        for (ForwardNode* node : open_list()) {
+            bool covered = false;
+            for (uint32_t slot = 0; slot < CHECK_TABLE_SLOTS && !covered; ++slot) {
+                const PlacementNode* check = check_node(search_a::thread_a().arena, slot);
+                if (check == nullptr) continue;
+                std::vector<int32_t> board(lv.cell_count), region(lv.cell_count, 0);
+                for (int s = 0; s < lv.cell_count; ++s) board[s] = lv.search_map[s] == MAP_WALL ? MAP_WALL : 0;
+                int k = 0;
+                for (int i = 0; i < n; ++i) {
+                    if (check->box_state[i] == CBOX_FREE) continue;
+                    board[check->box_square[i]] = MAP_BOX;
+                    ++k;
+                }
+                reach_fill(lv.grid, board.data(), region.data(), check->player);
+                int on = 0;
+                for (int i = 0; i < n; ++i) on += board[node->box_square[i]] == MAP_BOX;
+                covered = k == 0 || (region[node->player] != 0 && on == k);
+            }
+            if (!covered) expected.push_back(node);
+        }
+        incremental().prune_by_check_nodes();
+        EXPECT_EQ(open_list(), expected) << "trial " << trial;
+        EXPECT_EQ(incremental().fwd_tail, expected.empty() ? nullptr : expected.back());
+    }
 }
 
 // --- Cycle set-up ---
