@@ -276,6 +276,37 @@ bool SearchC::restrict_to_corral() {
     corral_base_ = base + static_cast<uint32_t>(count);
     if (count == 0) return true;
 
+    // A box frozen on its goal, with every box holding it on a goal too,
+    // never moves again in any solution from here: it is a wall for the rest,
+    // and the argument above holds with it read as one. So it is no fence
+    // box (a corral it alone closes off stays closed for good), and a push
+    // of a fence box onto it or from its square is blocked. Without this a
+    // corral sealed by one box off the player's side, whose other fence box
+    // is held on its goal by a box outside the fence, read as open: the greedy
+    // lanes of a level with a column of goals spent most of their time on
+    // positions whose last goals were walled off so. Whether a box is settled
+    // is asked only of the boxes on goals these tests read, once a call.
+    for (int i = 0; i < box_count_; ++i) settled_state_[i] = 0;
+    auto settled = [&](int box) {
+        if (!corral_settled) return false;
+        if (settled_state_[box] == 0) {
+            const int x = cur_boxes_[box];
+            bool off = false;
+            settled_state_[box] = goal_[x] != 0 && frozen(x, &off) && !off ? 1 : 2;
+        }
+        return settled_state_[box] == 1;
+    };
+    auto settled_at = [&](int x) { return board_[x] == MAP_BOX && settled(box_at_[x]); };
+    if (corral_settled) {
+        uint64_t walls = 0;
+        for (int c = 0; c < count; ++c)
+            for (uint64_t left = fence_mask_[c]; left != 0; left &= left - 1) {
+                const int i = __builtin_ctzll(left);
+                if (settled(i)) walls |= uint64_t{1} << i;
+            }
+        for (int c = 0; c < count; ++c) fence_mask_[c] &= ~walls;
+    }
+
     // Sets of corrals, each grown from one corral: a push that breaks (I) or
     // (P) only through a square or box of another corral is blocked once
     // that corral joins the set (the argument above holds for any set of
@@ -302,7 +333,7 @@ bool SearchC::restrict_to_corral() {
     // The corral a square belongs to (free) or touches (a box outside the set's fence); -1 none.
     auto corral_at = [&](int x) {
         if (board_[x] == MAP_FREE) return reach_[x] == gen || corral_[x] < base ? -1 : static_cast<int>(corral_[x] - base);
-        if (board_[x] != MAP_BOX) return -1;
+        if (board_[x] != MAP_BOX || settled(box_at_[x])) return -1;
         for (int e = 0; e < 4; ++e)
             if (fence_of_[box_at_[x]][e] >= 0 && !member(fence_of_[box_at_[x]][e])) return static_cast<int>(fence_of_[box_at_[x]][e]);
         return -1;
@@ -320,11 +351,12 @@ bool SearchC::restrict_to_corral() {
             FenceSide& f = fence_sides_[i][d];
             f.t_corral = static_cast<int16_t>(corral_of(t));
             f.p_corral = static_cast<int16_t>(corral_of(p));
-            f.t_box = static_cast<int8_t>(board_[t] == MAP_BOX ? box_at_[t] : -1);
-            f.p_box = static_cast<int8_t>(board_[p] == MAP_BOX ? box_at_[p] : -1);
-            f.p_wall = walls_[p] == MAP_WALL;
+            const bool t_settled = settled_at(t), p_settled = settled_at(p);
+            f.t_box = static_cast<int8_t>(board_[t] == MAP_BOX && !t_settled ? box_at_[t] : -1);
+            f.p_box = static_cast<int8_t>(board_[p] == MAP_BOX && !p_settled ? box_at_[p] : -1);
+            f.p_wall = walls_[p] == MAP_WALL || p_settled;
             f.p_reached = reach_[p] == gen;
-            f.t_wall = walls_[t] == MAP_WALL;
+            f.t_wall = walls_[t] == MAP_WALL || t_settled;
             f.t_live = distances_.nearest[t] != NO_DISTANCE;
             f.t_free = board_[t] == MAP_FREE;
         }

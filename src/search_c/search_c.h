@@ -239,6 +239,7 @@ class SearchC {
     bool prune_shut_goals = true;     // drop pushes whose frozen box shuts an empty goal
     bool prune_fixed_goals = true;    // drop pushes whose frozen boxes on goals leave a box no goal
     bool prune_corrals = true;        // generate only a corral's pushes when one allows it
+    bool corral_settled = true;       // the corral test reads boxes frozen on their goals as walls
     int32_t packing_weight = DEFAULT_PACKING_WEIGHT;  // priority per goal filled out of packing order (weight != 1)
     uint32_t node_limit = 0xffffffffu;  // nodes a solve may store (below the arena's room: tools and tests)
     bool tunnel_macros = true;        // a box pushed into a corridor goes on (weight != 1; macros.cpp)
@@ -522,6 +523,7 @@ class SearchC {
         bool t_wall, t_live, t_free; // t a wall; not a dead square; free
     };
     FenceSide fence_sides_[board::MAX_BOXES][4];  // per fence box and direction, for the call at hand
+    int8_t settled_state_[board::MAX_BOXES];      // per box, for the call at hand: 0 not asked, 1 frozen on its goal for good, 2 not
     int32_t set_members_[4 * board::MAX_BOXES];   // the corrals of the set at hand
     int32_t best_members_[4 * board::MAX_BOXES];  // those of the set with the fewest pushes
 

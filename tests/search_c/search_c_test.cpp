@@ -112,7 +112,22 @@ const Fixture kLevels[] = {
                   "#  ###   #\n"
                   "#.  .  @ #\n"
                   "##########\n"},
+    // A pocket about a column of goals, its door box (top) moved only up
+    // and down the column from inside it, its foot a goal beside the wall
+    // above a box on a goal whose square the player reaches from below: the
+    // box pushed onto the foot before the door box is up freezes both
+    // (kSealedPocket).
+    {"sealed pocket", "##########\n"
+                      "#  .######\n"
+                      "# # $   @#\n"
+                      "#   ## # #\n"
+                      "### #    #\n"
+                      "###.     #\n"
+                      "###*##$  #\n"
+                      "###      #\n"
+                      "##########\n"},
 };
+constexpr int kSealedPocket = 13;
 
 // Parses and prepares `text` as the driver does; false when the level does not get that far.
 bool prepare(const char* text) {
@@ -176,6 +191,31 @@ TEST_F(SearchCTest, PrunedAndFullSearchesFindTheFewestPushes) {
     EXPECT_GT(fixed, 0);
     EXPECT_GT(clusters, 0);
     EXPECT_GT(exhausted, 0);
+}
+
+// Boxes frozen on their goals are walls to the corral test. In the sealed
+// pocket, once the box at the foot and the one below it are frozen on their
+// goals with the door box in the door, the pocket's fence is the door box
+// alone, which has no push into it open to the player: the position is
+// dead. With the frozen pair read as boxes, the foot's push up (from the
+// square of the box below it) keeps the corral open. The cluster test, which
+// finds these positions dead as well, is left out so that the corral test
+// is asked; the fewest pushes are found either way.
+TEST_F(SearchCTest, BoxesFrozenOnGoalsAreWallsToTheCorralTest) {
+    ASSERT_TRUE(prepare(kLevels[kSealedPocket].text));
+    const int fewest = search_c_test::fewest_pushes(driver::level());
+    ASSERT_GT(fewest, 0);
+    search->weight = 1;
+    search->prune_clusters = false;
+    int64_t deads[2];
+    for (const bool on : {true, false}) {
+        search->corral_settled = on;
+        ASSERT_EQ(search->solve(driver::level()), ResultC::Solved);
+        EXPECT_EQ(search->solution_pushes, fewest);
+        EXPECT_EQ(search->solution().replay_check(), 1);
+        deads[on] = search->corral_deads;
+    }
+    EXPECT_GT(deads[1], deads[0]);
 }
 
 TEST_F(SearchCTest, EveryWeightSolvesWithATextThatReplays) {
