@@ -577,7 +577,13 @@ ResultC SearchC::solve(const Level& level) {
         reach_[s] = 0;
         child_[s] = 0;
         corral_[s] = 0;
+        sealed_[s] = 0;
+        reverse_seen_[s] = 0;
+        flood_seen_[s] = 0;
     }
+    sealed_gen_ = 0;
+    reverse_gen_ = 0;
+    flood_gen_ = 0;
     for (int j = 0; j < n; ++j) goal_index_[level.goal_squares[j]] = static_cast<int8_t>(j);
     for (int j = 0; j <= n; ++j) saved_v_[j] = 0;
     for (int j = 0; j < n; ++j) matched_square_[j] = -1;

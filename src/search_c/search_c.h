@@ -187,6 +187,9 @@ constexpr int32_t DEFAULT_EXPLORE_EVERY = 8;
 // at most this many sets: a bound on the work, never on what is sound.
 constexpr int CORRAL_SET_LIMIT = 16;
 constexpr int CORRAL_WORK_LIMIT = 48;
+// Squares one test of a goal beyond reach may flood in all: a bound on the
+// work (past it the goal counts as reachable), never on what is sound.
+constexpr int REACH_WORK_LIMIT = 4000;
 // Solutions longer than a node's push count can hold are not searched for.
 constexpr int32_t MAX_PUSHES = 0xfffe;
 // The most pushes one macro move makes (macros.cpp).
@@ -237,6 +240,7 @@ class SearchC {
     int32_t weight = DEFAULT_WEIGHT;  // priority = weight * bound + pushes; 0: the bound alone
     bool prune_frozen = true;         // drop pushes that leave a frozen box off its goal
     bool prune_shut_goals = true;     // drop pushes whose frozen box shuts an empty goal
+    bool prune_unreachable_goals = true;  // with prune_shut_goals: also those that leave an empty goal near it no box reaches
     bool prune_fixed_goals = true;    // drop pushes whose frozen boxes on goals leave a box no goal
     bool prune_corrals = true;        // generate only a corral's pushes when one allows it
     bool corral_settled = true;       // the corral test reads boxes frozen on their goals as walls
@@ -394,8 +398,14 @@ class SearchC {
     bool frozen(int s, bool* off_goal);
     // 1 when the empty goal g can never be filled (walls and frozen boxes about it).
     bool goal_shut(int g);
-    // 1 when an empty goal within two squares of t (a box just frozen on its goal) is shut.
+    // 1 when an empty goal within two squares of t (a box just frozen on its
+    // goal) is shut, or no box can reach it any more (goal_beyond_reach).
     bool shuts_a_goal(int t);
+    // Stamps sealed_gen_ anew in sealed_ on the child's boxes frozen on their goals for good.
+    void seal_settled_boxes();
+    // 1 when no box can be pushed onto the empty goal g any more, the boxes
+    // sealed_ marks read as walls and the others taken off (deadlock.cpp).
+    bool goal_beyond_reach(int g);
     // 1 when, with the frozen boxes on goals as walls, the other boxes cannot
     // each reach a goal of their own (box `moved` of cur_boxes_ now on t).
     bool fixed_goals_block(int moved, int t);
@@ -507,6 +517,16 @@ class SearchC {
     uint64_t fixed_cache_reach_[FIXED_CACHE_ENTRIES][board::MAX_CELLS];  // the goals a box there could reach (bits)
     uint32_t fixed_cache_gen_ = 0;   // the last stamp given
     int32_t fixed_cache_next_ = 0;   // the entry a new set takes
+
+    // --- Goals beyond reach (goal_beyond_reach) ---
+    uint32_t sealed_[board::MAX_CELLS];        // == sealed_gen_: a box frozen on its goal for good
+    uint32_t sealed_gen_ = 0;
+    uint32_t reverse_seen_[board::MAX_CELLS];  // == reverse_gen_: reverse_sides_ holds the square's states
+    uint8_t reverse_sides_[board::MAX_CELLS];  // bit e: from the box here, the player on side e, the goal is reached
+    uint32_t reverse_gen_ = 0;
+    int32_t reverse_queue_[4 * board::MAX_CELLS];  // the states to look at, square * 4 + side
+    uint32_t flood_seen_[board::MAX_CELLS];    // == flood_gen_: joined to the player's side at hand
+    uint32_t flood_gen_ = 0;
 
     // --- Corrals (restrict_to_corral) ---
     uint32_t corral_[board::MAX_CELLS];  // corral_base_ + c: square of corral c; below it: none

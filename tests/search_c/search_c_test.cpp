@@ -126,8 +126,21 @@ const Fixture kLevels[] = {
                       "###*##$  #\n"
                       "###      #\n"
                       "##########\n"},
+    // The same pocket with its goal just above the foot: once the foot's
+    // box freezes, no box can be pushed onto that goal any more, since the
+    // door box gets in only with the player outside (kGoalAboveFoot).
+    {"goal above the foot", "##########\n"
+                            "#   ######\n"
+                            "# # $   @#\n"
+                            "#   ## # #\n"
+                            "###.#    #\n"
+                            "###.     #\n"
+                            "###*##$  #\n"
+                            "###      #\n"
+                            "##########\n"},
 };
 constexpr int kSealedPocket = 13;
+constexpr int kGoalAboveFoot = 14;
 
 // Parses and prepares `text` as the driver does; false when the level does not get that far.
 bool prepare(const char* text) {
@@ -193,29 +206,45 @@ TEST_F(SearchCTest, PrunedAndFullSearchesFindTheFewestPushes) {
     EXPECT_GT(exhausted, 0);
 }
 
-// Boxes frozen on their goals are walls to the corral test. In the sealed
-// pocket, once the box at the foot and the one below it are frozen on their
-// goals with the door box in the door, the pocket's fence is the door box
-// alone, which has no push into it open to the player: the position is
-// dead. With the frozen pair read as boxes, the foot's push up (from the
-// square of the box below it) keeps the corral open. The cluster test, which
-// finds these positions dead as well, is left out so that the corral test
-// is asked; the fewest pushes are found either way.
-TEST_F(SearchCTest, BoxesFrozenOnGoalsAreWallsToTheCorralTest) {
-    ASSERT_TRUE(prepare(kLevels[kSealedPocket].text));
-    const int fewest = search_c_test::fewest_pushes(driver::level());
-    ASSERT_GT(fewest, 0);
-    search->weight = 1;
-    search->prune_clusters = false;
-    int64_t deads[2];
-    for (const bool on : {true, false}) {
-        search->corral_settled = on;
-        ASSERT_EQ(search->solve(driver::level()), ResultC::Solved);
-        EXPECT_EQ(search->solution_pushes, fewest);
-        EXPECT_EQ(search->solution().replay_check(), 1);
-        deads[on] = search->corral_deads;
+// The two rules on boxes frozen on their goals for good, each on its
+// pocket, with it and without: the fewest pushes either way, and with it
+// more positions found dead. In the sealed pocket, once the box at the foot
+// and the one below it are frozen on their goals with the door box in the
+// door, the corral test reading them as walls sees a fence of the door box
+// alone, with no push into the pocket open to the player; read as boxes,
+// the foot's push up (from the square of the box below it) keeps the
+// corral open. With the goal just above the foot, the push that freezes
+// the foot is dropped at once when no box can reach that goal any more. The
+// cluster test, which finds these positions dead as well, is left out so
+// that the rules are asked.
+TEST_F(SearchCTest, BoxesFrozenOnGoalsSealPockets) {
+    struct Case {
+        int level;
+        bool SearchC::* rule;
+        int64_t SearchC::* drops;
+    };
+    const Case cases[] = {
+        {kSealedPocket, &SearchC::corral_settled, &SearchC::corral_deads},
+        {kGoalAboveFoot, &SearchC::prune_unreachable_goals, &SearchC::shut_drops},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(kLevels[c.level].name);
+        ASSERT_TRUE(prepare(kLevels[c.level].text));
+        const int fewest = search_c_test::fewest_pushes(driver::level());
+        ASSERT_GT(fewest, 0);
+        search->weight = 1;
+        search->prune_clusters = false;
+        int64_t drops[2];
+        for (const bool on : {true, false}) {
+            (*search).*c.rule = on;
+            ASSERT_EQ(search->solve(driver::level()), ResultC::Solved);
+            EXPECT_EQ(search->solution_pushes, fewest);
+            EXPECT_EQ(search->solution().replay_check(), 1);
+            drops[on] = (*search).*c.drops;
+        }
+        (*search).*c.rule = true;
+        EXPECT_GT(drops[1], drops[0]);
     }
-    EXPECT_GT(deads[1], deads[0]);
 }
 
 TEST_F(SearchCTest, EveryWeightSolvesWithATextThatReplays) {
