@@ -53,7 +53,7 @@
 // level alone: the diagonal level solved, 46 of the 90 classic levels against
 // 45 (one lost, two gained), the small set still whole; at 5 s 42 classic
 // levels as before (one lost, one gained) and one small level lost. A third
-// lane, greedy without exploring, has half the others' turns: alone it
+// lane, greedy without exploring, had half the others' turns (see below): alone it
 // solved fewer classic levels (37 of 90 at 5 s) but one hard level none of
 // the others does in a quarter second; with it the hard levels solved went
 // from 3 of 17 to 4, and the classic and small sets at 10 s stayed as with
@@ -75,6 +75,26 @@
 // from 77 to 20, level 43's from 149 to 43). Runs of a fixed 20,000
 // expansions lost two classic levels the one long run finds; the drawn
 // addition without restarts solved no hard or classic level more.
+//
+// The weight's lane stalls as well, and early: on hard level 45 it came to
+// bound 150 after 3,900 expansions and stayed above it to 10 s, on hard
+// level 39 and classic level 88 likewise after a tenth of its share. So
+// once it has expanded STALL_EXPANSIONS positions since it last came to a
+// lower bound, it turns into a restarting lane for the rest of the solve
+// (the same runs and drawn bounds, a seed of its own). With that, alone at
+// 10 s a level, its lowest bounds came down (hard 45 from 150 to 15, hard
+// 25 from 37 to 15, classic 88 from 114 to 13) and classic level 61 was
+// solved by it; stalls of 15,000 and 20,000 expansions solved 61 too,
+// 5,000 and 30,000 did not. Its fresh runs store more nodes per expansion,
+// which slowed the plain lane's level 37 from 8.1 s to 9.4 to 9.96 s (lost
+// in one run), so the plain lane has as many turns as the others now
+// (2 units, not 1): level 37 at 6.1 s, and the plain lane's level 19 at
+// 5.3 s, which the weight's lane solved at 2.2 s before it stalled there.
+// Against the rules before it: classic-90 53 -> 54 (61 and 67 gained; 49,
+// solved at 9.4 s by the exploring greedy lane, lost to that lane's smaller
+// share; 11, which the weight's lane solved at 3.7 s before the stall cut
+// its run, now at 9.1 s), hard-50 26 and small-155 155 the same levels. A
+// plain lane of 2 units and an exploring greedy lane of 3 lost 11 instead.
 //
 // On the many-box pillar level of the hard set (level 37: goals on the
 // crossings of a grid of pillars) the greedy lanes came down to bound 4 and
@@ -171,9 +191,17 @@ struct LaneSetting {
     bool restarts;    // starts afresh after runs of Luby's lengths, its bounds drawn up (see above)
     bool steers;      // prices each box off its goal that the player cannot push now (see above)
     bool lazy;        // asks the cluster test of a position when it is taken (see above)
+    bool stall_restarts;  // turns into a restarting lane once it stalls (see above)
 };
-constexpr LaneSetting LANE_SETTINGS[C_LANES] = {
-    {true, true, 2, false, false, false}, {false, true, 2, true, false, false}, {false, false, 1, false, true, true}};
+constexpr LaneSetting LANE_SETTINGS[C_LANES] = {{true, true, 2, false, false, false, true},
+                                                {false, true, 2, true, false, false, false},
+                                                {false, false, 2, false, true, true, false}};
+// A lane that may stall has stalled when it has expanded this many
+// positions since it last came to a lower bound than before (see above for
+// why), and the seed its first run after that draws from (times its lane
+// number plus 3, so that lanes would differ).
+constexpr int64_t STALL_EXPANSIONS = 10000;
+constexpr uint32_t STALL_SEED = 0x777u;
 // What a steering lane adds to a position's bound per box off its goal
 // that no push open to the player moves (see above for why 2).
 constexpr int32_t STUCK_PRICE = 2;
@@ -258,6 +286,7 @@ class SearchC {
     int64_t portfolio_turn = PORTFOLIO_TURN;  // expansions of a turn unit (tests: short turns)
     bool restarts = true;             // with the portfolio: the lanes LANE_SETTINGS marks start afresh
     int64_t restart_unit = RESTART_UNIT;  // a restarting lane's shortest run (tests: short runs)
+    int64_t stall_expansions = STALL_EXPANSIONS;  // with restarts: a lane LANE_SETTINGS marks stalls after so many (0: never)
     bool stuck_steer = true;          // with the portfolio: the lanes LANE_SETTINGS marks price boxes the player cannot push
     int64_t turn_end = INT64_MAX;     // run::clock_seconds() at which a solve gives its core back (TurnOver)
 
@@ -590,6 +619,9 @@ class SearchC {
     uint32_t parked_seed_[C_LANES];    // per lane, while parked: its seed
     int64_t parked_run_left_[C_LANES]; // and its expansions left
     int64_t lane_runs_[C_LANES];       // per lane: the runs it has ended (Luby's index)
+    bool lane_stalled_[C_LANES];       // per lane: it has stalled and restarts from then on
+    int64_t lane_expanded_[C_LANES];   // per lane: the positions it expanded in this solve
+    int64_t lane_lowered_at_[C_LANES]; // per lane: its lane_expanded_ when it last came to a lower bound
     int64_t dropped_nodes_ = 0;        // nodes the restarts emptied from the stores
     // The start position, entered again by a restart.
     int16_t start_boxes_[board::MAX_BOXES];  // its box list, ascending

@@ -274,34 +274,40 @@ TEST_F(SearchCTest, EveryWeightSolvesWithATextThatReplays) {
 
 // With turns of a few expansions the lanes find solutions: each text is
 // written from the store of the lane that found it, and the lanes' nodes
-// together end the search at the node limit.
+// together end the search at the node limit. With the plain lane and
+// without it, so that each of the three lanes comes first somewhere.
 TEST_F(SearchCTest, EveryLaneSolvesWithTextsThatReplay) {
     search->portfolio_turn = 1;
     // The lanes' plain searches: with its drawn ties the restarting lane
     // comes first on none of these levels (its restarts are tested below).
     search->restarts = false;
     int by_lane[C_LANES] = {};
-    for (const Fixture& f : kLevels) {
-        SCOPED_TRACE(f.name);
-        ASSERT_TRUE(prepare(f.text));
-        if (search_c_test::fewest_pushes(driver::level()) < 0) continue;
-        ASSERT_EQ(search->solve(driver::level()), ResultC::Solved);
-        EXPECT_EQ(search->solution().replay_check(), 1);
-        EXPECT_EQ(search->solution().push_count(), search->solution_pushes);
-        ASSERT_GE(search->solved_by_lane, 0);
-        ++by_lane[search->solved_by_lane];
-        const int64_t needed = search->nodes();
-        if (needed < 8) continue;
-        search->node_limit = static_cast<uint32_t>(needed / 2);
-        EXPECT_EQ(search->solve(driver::level()), ResultC::MemoryFull);
-        EXPECT_EQ(search->nodes(), needed / 2);
-        search->node_limit = 0xffffffffu;
+    for (const bool plain : {true, false}) {
+        search->plain_lane = plain;
+        for (const Fixture& f : kLevels) {
+            SCOPED_TRACE(f.name);
+            ASSERT_TRUE(prepare(f.text));
+            if (search_c_test::fewest_pushes(driver::level()) < 0) continue;
+            ASSERT_EQ(search->solve(driver::level()), ResultC::Solved);
+            EXPECT_EQ(search->solution().replay_check(), 1);
+            EXPECT_EQ(search->solution().push_count(), search->solution_pushes);
+            ASSERT_GE(search->solved_by_lane, 0);
+            ++by_lane[search->solved_by_lane];
+            const int64_t needed = search->nodes();
+            if (needed < 8) continue;
+            search->node_limit = static_cast<uint32_t>(needed / 2);
+            EXPECT_EQ(search->solve(driver::level()), ResultC::MemoryFull);
+            EXPECT_EQ(search->nodes(), needed / 2);
+            search->node_limit = 0xffffffffu;
+        }
     }
+    search->plain_lane = true;
     // The plain lane differs from the exploring greedy one only in the nodes
-    // it draws, so on levels this small the one before it in the turns
-    // always comes first; its turns still count in the node limit above.
+    // the other draws: with as many turns it comes first on some of these
+    // levels, and without it the exploring one does.
     EXPECT_GT(by_lane[0], 0);
     EXPECT_GT(by_lane[1], 0);
+    EXPECT_GT(by_lane[2], 0);
 }
 
 // With runs of a few expansions the restarting lane empties its store and
@@ -332,6 +338,37 @@ TEST_F(SearchCTest, RestartingLaneSolvesTheSameEachTime) {
     }
     EXPECT_GT(restarted[1], 0);
     EXPECT_EQ(restarted[0], 0);
+}
+
+// With a stall of one expansion, the weight's lane turns into a restarting
+// lane as soon as an expansion brings it no lower bound: every level is
+// still solved with a text that replays, a level searched twice is searched
+// the same, and the lanes start afresh more often than with the stall rule
+// off on some level.
+TEST_F(SearchCTest, StalledLaneStartsAfreshTheSameEachTime) {
+    search->portfolio_turn = 1;
+    search->restart_unit = 2;
+    int more_restarts = 0;
+    for (const Fixture& f : kLevels) {
+        SCOPED_TRACE(f.name);
+        ASSERT_TRUE(prepare(f.text));
+        if (search_c_test::fewest_pushes(driver::level()) < 0) continue;
+        int64_t restarted[2];
+        for (const bool on : {true, false}) {
+            search->stall_expansions = on ? 1 : 0;
+            ASSERT_EQ(search->solve(driver::level()), ResultC::Solved);
+            EXPECT_EQ(search->solution().replay_check(), 1);
+            EXPECT_EQ(search->solution().push_count(), search->solution_pushes);
+            restarted[on] = search->restart_count;
+            const int64_t nodes = search->nodes();
+            const std::string text = search->solution().solution_text;
+            ASSERT_EQ(search->solve(driver::level()), ResultC::Solved);
+            EXPECT_EQ(search->nodes(), nodes);
+            EXPECT_EQ(search->solution().solution_text, text);
+        }
+        more_restarts += restarted[1] > restarted[0];
+    }
+    EXPECT_GT(more_restarts, 0);
 }
 
 TEST_F(SearchCTest, SameLevelSameSearchWhateverCameBefore) {
