@@ -740,8 +740,11 @@ int run_search_c_on_file(const char* path, int seconds, int weight, const char* 
     c->portfolio = std::strstr(off, "portfolio") == nullptr;
     c->plain_lane = std::strstr(off, "plain") == nullptr;
     c->restarts = std::strstr(off, "restart") == nullptr;
+    if (std::strstr(off, "stall") != nullptr) c->stall_expansions = 0;
     c->stuck_steer = std::strstr(off, "stuck") == nullptr;
     c->prune_corrals = std::strstr(off, "corral") == nullptr;
+    c->corral_settled = std::strstr(off, "settled") == nullptr;
+    c->prune_unreachable_goals = std::strstr(off, "beyond") == nullptr;
     c->prune_frozen = std::strstr(off, "frozen") == nullptr;
     if (driver::load_input_file(path) != 1) {
         std::fprintf(stderr, "boxsolver-bench: cannot read %s\n", path);

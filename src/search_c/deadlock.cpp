@@ -67,13 +67,114 @@ bool SearchC::goal_shut(int g) {
 }
 
 bool SearchC::shuts_a_goal(int t) {
+    bool sealed = false;
     for (int d = 0; d < 4; ++d) {
         for (int x = t + grid_.dir_offset[d], k = 0; k < 2; ++k, x += grid_.dir_offset[d]) {
             if (walls_[x] == MAP_WALL) break;
-            if (goal_[x] != 0 && board_[x] == MAP_FREE && goal_shut(x)) return true;
+            if (goal_[x] == 0 || board_[x] != MAP_FREE) continue;
+            if (goal_shut(x)) return true;
+            if (!prune_unreachable_goals) continue;
+            if (!sealed) {
+                seal_settled_boxes();
+                sealed = true;
+            }
+            if (goal_beyond_reach(x)) return true;
         }
     }
     return false;
+}
+
+// The boxes of the child at hand (child_boxes_, on board_) frozen on their
+// goals with every box holding them on a goal: they never move again.
+void SearchC::seal_settled_boxes() {
+    if (sealed_gen_ > 0xfffffff0u) {
+        for (int x = 0; x < grid_.cells; ++x) sealed_[x] = 0;
+        sealed_gen_ = 0;
+    }
+    const uint32_t gen = ++sealed_gen_;
+    for (int i = 0; i < box_count_; ++i) {
+        const int x = child_boxes_[i];
+        bool off = false;
+        if (goal_[x] != 0 && frozen(x, &off) && !off) sealed_[x] = gen;
+    }
+}
+
+// An empty goal that no box can be pushed onto any more, with the boxes
+// seal_settled_boxes marked as walls. The other boxes are taken off the
+// board, which only frees the player and the box at hand, so what no box
+// reaches so, none reaches at all. Backwards from g: a state is a square for
+// the box and a side of it for the player from which g can be reached; the
+// player may walk to every side of the box that its square, the box there
+// blocking it, joins; and a box standing on a square with such a side for
+// the player came there by a push from the square beyond that side. When a
+// box (not sealed) stands on a square some state holds, g may be reached.
+// The lone push distances miss this where a box must cross a square that
+// shuts the player out of the floor behind it: a pocket of goals whose one
+// door for boxes lets no player in behind a box, its other way in for the
+// player walled up by boxes frozen on goals below it, looks open to every
+// box while none can ever get in. The walk is bounded (REACH_WORK_LIMIT
+// squares): past it the goal counts as reachable, never as shut.
+bool SearchC::goal_beyond_reach(int g) {
+    if (reverse_gen_ > 0xfffffff0u || flood_gen_ > 0xfffff000u) {
+        for (int x = 0; x < grid_.cells; ++x) reverse_seen_[x] = flood_seen_[x] = 0;
+        reverse_gen_ = flood_gen_ = 0;
+    }
+    const uint32_t seen = ++reverse_gen_;
+    const uint32_t sealed = sealed_gen_;
+    const int32_t* const off = grid_.dir_offset;
+    auto blocked = [&](int x) { return walls_[x] == MAP_WALL || sealed_[x] == sealed; };
+    auto box_may_stand = [&](int x) { return !blocked(x) && distances_.nearest[x] != NO_DISTANCE; };
+    auto sides_of = [&](int x) { return reverse_seen_[x] == seen ? reverse_sides_[x] : 0; };
+    int head = 0, tail = 0, work = 0;
+    // Enters the state (box on x, player on side e); true when a box stands there.
+    auto enter = [&](int x, int e) {
+        const int sides = sides_of(x);
+        if ((sides >> e & 1) != 0) return false;
+        reverse_seen_[x] = seen;
+        reverse_sides_[x] = static_cast<uint8_t>(sides | 1 << e);
+        reverse_queue_[tail++] = x * 4 + e;
+        return board_[x] == MAP_BOX && sealed_[x] != sealed;
+    };
+    for (int d = 0; d < 4; ++d) {
+        const int from = g - off[d];
+        if (box_may_stand(from) && !blocked(from - off[d]) && enter(from, (d + 2) & 3)) return false;
+    }
+    while (head < tail) {
+        const int x = reverse_queue_[head] >> 2, e = reverse_queue_[head] & 3;
+        ++head;
+        // The sides of x the player joins from side e, the box on x.
+        const uint32_t flood = ++flood_gen_;
+        int open_sides = 0, found = 1 << e;
+        for (int f = 0; f < 4; ++f) open_sides |= (!blocked(x + off[f])) << f;
+        int fh = 0, ft = 0;
+        flood_seen_[x] = flood;
+        flood_seen_[x + off[e]] = flood;
+        fill_queue_[ft++] = x + off[e];
+        while (fh < ft && found != open_sides) {
+            if (++work > REACH_WORK_LIMIT) return false;
+            const int y = fill_queue_[fh++];
+            for (int f = 0; f < 4; ++f) {
+                const int z = y + off[f];
+                if (blocked(z) || flood_seen_[z] == flood) continue;
+                flood_seen_[z] = flood;
+                fill_queue_[ft++] = z;
+                for (int h = 0; h < 4; ++h) found |= (z == x + off[h]) << h;
+            }
+        }
+        for (int f = 0; f < 4; ++f) {
+            if ((found >> f & 1) == 0) continue;
+            if (f != e) {
+                // The same component: its states are the one at hand's.
+                const int sides = sides_of(x);
+                reverse_seen_[x] = seen;
+                reverse_sides_[x] = static_cast<uint8_t>(sides | 1 << f);
+            }
+            // Pushed onto x from the square on side f, the player behind it.
+            const int y = x + off[f];
+            if (box_may_stand(y) && !blocked(y + off[f]) && enter(y, f)) return false;
+        }
+    }
+    return true;
 }
 
 // Frozen boxes on goals never move again, so they are walls for the rest:
@@ -276,6 +377,37 @@ bool SearchC::restrict_to_corral() {
     corral_base_ = base + static_cast<uint32_t>(count);
     if (count == 0) return true;
 
+    // A box frozen on its goal, with every box holding it on a goal too,
+    // never moves again in any solution from here: it is a wall for the rest,
+    // and the argument above holds with it read as one. So it is no fence
+    // box (a corral it alone closes off stays closed for good), and a push
+    // of a fence box onto it or from its square is blocked. Without this a
+    // corral sealed by one box off the player's side, whose other fence box
+    // is held on its goal by a box outside the fence, read as open: the greedy
+    // lanes of a level with a column of goals spent most of their time on
+    // positions whose last goals were walled off so. Whether a box is settled
+    // is asked only of the boxes on goals these tests read, once a call.
+    for (int i = 0; i < box_count_; ++i) settled_state_[i] = 0;
+    auto settled = [&](int box) {
+        if (!corral_settled) return false;
+        if (settled_state_[box] == 0) {
+            const int x = cur_boxes_[box];
+            bool off = false;
+            settled_state_[box] = goal_[x] != 0 && frozen(x, &off) && !off ? 1 : 2;
+        }
+        return settled_state_[box] == 1;
+    };
+    auto settled_at = [&](int x) { return board_[x] == MAP_BOX && settled(box_at_[x]); };
+    if (corral_settled) {
+        uint64_t walls = 0;
+        for (int c = 0; c < count; ++c)
+            for (uint64_t left = fence_mask_[c]; left != 0; left &= left - 1) {
+                const int i = __builtin_ctzll(left);
+                if (settled(i)) walls |= uint64_t{1} << i;
+            }
+        for (int c = 0; c < count; ++c) fence_mask_[c] &= ~walls;
+    }
+
     // Sets of corrals, each grown from one corral: a push that breaks (I) or
     // (P) only through a square or box of another corral is blocked once
     // that corral joins the set (the argument above holds for any set of
@@ -302,7 +434,7 @@ bool SearchC::restrict_to_corral() {
     // The corral a square belongs to (free) or touches (a box outside the set's fence); -1 none.
     auto corral_at = [&](int x) {
         if (board_[x] == MAP_FREE) return reach_[x] == gen || corral_[x] < base ? -1 : static_cast<int>(corral_[x] - base);
-        if (board_[x] != MAP_BOX) return -1;
+        if (board_[x] != MAP_BOX || settled(box_at_[x])) return -1;
         for (int e = 0; e < 4; ++e)
             if (fence_of_[box_at_[x]][e] >= 0 && !member(fence_of_[box_at_[x]][e])) return static_cast<int>(fence_of_[box_at_[x]][e]);
         return -1;
@@ -320,11 +452,12 @@ bool SearchC::restrict_to_corral() {
             FenceSide& f = fence_sides_[i][d];
             f.t_corral = static_cast<int16_t>(corral_of(t));
             f.p_corral = static_cast<int16_t>(corral_of(p));
-            f.t_box = static_cast<int8_t>(board_[t] == MAP_BOX ? box_at_[t] : -1);
-            f.p_box = static_cast<int8_t>(board_[p] == MAP_BOX ? box_at_[p] : -1);
-            f.p_wall = walls_[p] == MAP_WALL;
+            const bool t_settled = settled_at(t), p_settled = settled_at(p);
+            f.t_box = static_cast<int8_t>(board_[t] == MAP_BOX && !t_settled ? box_at_[t] : -1);
+            f.p_box = static_cast<int8_t>(board_[p] == MAP_BOX && !p_settled ? box_at_[p] : -1);
+            f.p_wall = walls_[p] == MAP_WALL || p_settled;
             f.p_reached = reach_[p] == gen;
-            f.t_wall = walls_[t] == MAP_WALL;
+            f.t_wall = walls_[t] == MAP_WALL || t_settled;
             f.t_live = distances_.nearest[t] != NO_DISTANCE;
             f.t_free = board_[t] == MAP_FREE;
         }

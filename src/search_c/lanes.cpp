@@ -34,7 +34,7 @@ void SearchC::switch_lane(int next) {
     lane_rounds_ = parked_rounds_[next];
     lane_seed_ = parked_seed_[next];
     lane_run_left_ = parked_run_left_[next];
-    lane_restarts_ = restarts && restart_unit > 0 && LANE_SETTINGS[next].restarts;
+    lane_restarts_ = restarts && restart_unit > 0 && (LANE_SETTINGS[next].restarts || lane_stalled_[next]);
     lane_steers_ = stuck_steer && LANE_SETTINGS[next].steers;
     lane_lazy_ = lazy_clusters && LANE_SETTINGS[next].lazy;
     lane_weight_ = LANE_SETTINGS[next].own_weight ? weight : PORTFOLIO_WEIGHT;

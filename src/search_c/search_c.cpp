@@ -507,7 +507,21 @@ ResultC SearchC::search() {
             if (!restart_lane()) return ResultC::MemoryFull;
             continue;
         }
-        if (node.bound < lowest_bound[lane_]) lowest_bound[lane_] = node.bound;
+        const int64_t lane_expanded = ++lane_expanded_[lane_];
+        if (node.bound < lowest_bound[lane_]) {
+            lowest_bound[lane_] = node.bound;
+            lane_lowered_at_[lane_] = lane_expanded;
+        } else if (lane_count_ > 1 && !lane_restarts_ && restarts && restart_unit > 0 && stall_expansions > 0 &&
+                   LANE_SETTINGS[lane_].stall_restarts &&
+                   lane_expanded - lane_lowered_at_[lane_] > stall_expansions) {
+            // The lane has stalled: from now on it starts afresh as the
+            // restarting lane does, beginning now (the node is not expanded).
+            lane_stalled_[lane_] = true;
+            lane_restarts_ = true;
+            lane_seed_ = STALL_SEED * static_cast<uint32_t>(lane_ + 3);
+            if (!restart_lane()) return ResultC::MemoryFull;
+            continue;
+        }
         const Expansion e = expand(k);
         if (e == Expansion::Solved) return ResultC::Solved;
         if (e == Expansion::MemoryFull) return ResultC::MemoryFull;
@@ -545,6 +559,9 @@ ResultC SearchC::solve(const Level& level) {
         parked_seed_[l] = 0x51ed27u * static_cast<uint32_t>(l + 1);
         parked_run_left_[l] = restart_unit;
         lane_runs_[l] = 0;
+        lane_stalled_[l] = false;
+        lane_expanded_[l] = 0;
+        lane_lowered_at_[l] = 0;
     }
     lane_weight_ = weight;
     lane_explores_ = true;
@@ -577,7 +594,13 @@ ResultC SearchC::solve(const Level& level) {
         reach_[s] = 0;
         child_[s] = 0;
         corral_[s] = 0;
+        sealed_[s] = 0;
+        reverse_seen_[s] = 0;
+        flood_seen_[s] = 0;
     }
+    sealed_gen_ = 0;
+    reverse_gen_ = 0;
+    flood_gen_ = 0;
     for (int j = 0; j < n; ++j) goal_index_[level.goal_squares[j]] = static_cast<int8_t>(j);
     for (int j = 0; j <= n; ++j) saved_v_[j] = 0;
     for (int j = 0; j < n; ++j) matched_square_[j] = -1;

@@ -53,7 +53,7 @@
 // level alone: the diagonal level solved, 46 of the 90 classic levels against
 // 45 (one lost, two gained), the small set still whole; at 5 s 42 classic
 // levels as before (one lost, one gained) and one small level lost. A third
-// lane, greedy without exploring, has half the others' turns: alone it
+// lane, greedy without exploring, had half the others' turns (see below): alone it
 // solved fewer classic levels (37 of 90 at 5 s) but one hard level none of
 // the others does in a quarter second; with it the hard levels solved went
 // from 3 of 17 to 4, and the classic and small sets at 10 s stayed as with
@@ -75,6 +75,26 @@
 // from 77 to 20, level 43's from 149 to 43). Runs of a fixed 20,000
 // expansions lost two classic levels the one long run finds; the drawn
 // addition without restarts solved no hard or classic level more.
+//
+// The weight's lane stalls as well, and early: on hard level 45 it came to
+// bound 150 after 3,900 expansions and stayed above it to 10 s, on hard
+// level 39 and classic level 88 likewise after a tenth of its share. So
+// once it has expanded STALL_EXPANSIONS positions since it last came to a
+// lower bound, it turns into a restarting lane for the rest of the solve
+// (the same runs and drawn bounds, a seed of its own). With that, alone at
+// 10 s a level, its lowest bounds came down (hard 45 from 150 to 15, hard
+// 25 from 37 to 15, classic 88 from 114 to 13) and classic level 61 was
+// solved by it; stalls of 15,000 and 20,000 expansions solved 61 too,
+// 5,000 and 30,000 did not. Its fresh runs store more nodes per expansion,
+// which slowed the plain lane's level 37 from 8.1 s to 9.4 to 9.96 s (lost
+// in one run), so the plain lane has as many turns as the others now
+// (2 units, not 1): level 37 at 6.1 s, and the plain lane's level 19 at
+// 5.3 s, which the weight's lane solved at 2.2 s before it stalled there.
+// Against the rules before it: classic-90 53 -> 54 (61 and 67 gained; 49,
+// solved at 9.4 s by the exploring greedy lane, lost to that lane's smaller
+// share; 11, which the weight's lane solved at 3.7 s before the stall cut
+// its run, now at 9.1 s), hard-50 26 and small-155 155 the same levels. A
+// plain lane of 2 units and an exploring greedy lane of 3 lost 11 instead.
 //
 // On the many-box pillar level of the hard set (level 37: goals on the
 // crossings of a grid of pillars) the greedy lanes came down to bound 4 and
@@ -171,9 +191,17 @@ struct LaneSetting {
     bool restarts;    // starts afresh after runs of Luby's lengths, its bounds drawn up (see above)
     bool steers;      // prices each box off its goal that the player cannot push now (see above)
     bool lazy;        // asks the cluster test of a position when it is taken (see above)
+    bool stall_restarts;  // turns into a restarting lane once it stalls (see above)
 };
-constexpr LaneSetting LANE_SETTINGS[C_LANES] = {
-    {true, true, 2, false, false, false}, {false, true, 2, true, false, false}, {false, false, 1, false, true, true}};
+constexpr LaneSetting LANE_SETTINGS[C_LANES] = {{true, true, 2, false, false, false, true},
+                                                {false, true, 2, true, false, false, false},
+                                                {false, false, 2, false, true, true, false}};
+// A lane that may stall has stalled when it has expanded this many
+// positions since it last came to a lower bound than before (see above for
+// why), and the seed its first run after that draws from (times its lane
+// number plus 3, so that lanes would differ).
+constexpr int64_t STALL_EXPANSIONS = 10000;
+constexpr uint32_t STALL_SEED = 0x777u;
 // What a steering lane adds to a position's bound per box off its goal
 // that no push open to the player moves (see above for why 2).
 constexpr int32_t STUCK_PRICE = 2;
@@ -187,6 +215,9 @@ constexpr int32_t DEFAULT_EXPLORE_EVERY = 8;
 // at most this many sets: a bound on the work, never on what is sound.
 constexpr int CORRAL_SET_LIMIT = 16;
 constexpr int CORRAL_WORK_LIMIT = 48;
+// Squares one test of a goal beyond reach may flood in all: a bound on the
+// work (past it the goal counts as reachable), never on what is sound.
+constexpr int REACH_WORK_LIMIT = 4000;
 // Solutions longer than a node's push count can hold are not searched for.
 constexpr int32_t MAX_PUSHES = 0xfffe;
 // The most pushes one macro move makes (macros.cpp).
@@ -237,8 +268,10 @@ class SearchC {
     int32_t weight = DEFAULT_WEIGHT;  // priority = weight * bound + pushes; 0: the bound alone
     bool prune_frozen = true;         // drop pushes that leave a frozen box off its goal
     bool prune_shut_goals = true;     // drop pushes whose frozen box shuts an empty goal
+    bool prune_unreachable_goals = true;  // with prune_shut_goals: also those that leave an empty goal near it no box reaches
     bool prune_fixed_goals = true;    // drop pushes whose frozen boxes on goals leave a box no goal
     bool prune_corrals = true;        // generate only a corral's pushes when one allows it
+    bool corral_settled = true;       // the corral test reads boxes frozen on their goals as walls
     int32_t packing_weight = DEFAULT_PACKING_WEIGHT;  // priority per goal filled out of packing order (weight != 1)
     uint32_t node_limit = 0xffffffffu;  // nodes a solve may store (below the arena's room: tools and tests)
     bool tunnel_macros = true;        // a box pushed into a corridor goes on (weight != 1; macros.cpp)
@@ -253,6 +286,7 @@ class SearchC {
     int64_t portfolio_turn = PORTFOLIO_TURN;  // expansions of a turn unit (tests: short turns)
     bool restarts = true;             // with the portfolio: the lanes LANE_SETTINGS marks start afresh
     int64_t restart_unit = RESTART_UNIT;  // a restarting lane's shortest run (tests: short runs)
+    int64_t stall_expansions = STALL_EXPANSIONS;  // with restarts: a lane LANE_SETTINGS marks stalls after so many (0: never)
     bool stuck_steer = true;          // with the portfolio: the lanes LANE_SETTINGS marks price boxes the player cannot push
     int64_t turn_end = INT64_MAX;     // run::clock_seconds() at which a solve gives its core back (TurnOver)
 
@@ -393,8 +427,14 @@ class SearchC {
     bool frozen(int s, bool* off_goal);
     // 1 when the empty goal g can never be filled (walls and frozen boxes about it).
     bool goal_shut(int g);
-    // 1 when an empty goal within two squares of t (a box just frozen on its goal) is shut.
+    // 1 when an empty goal within two squares of t (a box just frozen on its
+    // goal) is shut, or no box can reach it any more (goal_beyond_reach).
     bool shuts_a_goal(int t);
+    // Stamps sealed_gen_ anew in sealed_ on the child's boxes frozen on their goals for good.
+    void seal_settled_boxes();
+    // 1 when no box can be pushed onto the empty goal g any more, the boxes
+    // sealed_ marks read as walls and the others taken off (deadlock.cpp).
+    bool goal_beyond_reach(int g);
     // 1 when, with the frozen boxes on goals as walls, the other boxes cannot
     // each reach a goal of their own (box `moved` of cur_boxes_ now on t).
     bool fixed_goals_block(int moved, int t);
@@ -507,6 +547,16 @@ class SearchC {
     uint32_t fixed_cache_gen_ = 0;   // the last stamp given
     int32_t fixed_cache_next_ = 0;   // the entry a new set takes
 
+    // --- Goals beyond reach (goal_beyond_reach) ---
+    uint32_t sealed_[board::MAX_CELLS];        // == sealed_gen_: a box frozen on its goal for good
+    uint32_t sealed_gen_ = 0;
+    uint32_t reverse_seen_[board::MAX_CELLS];  // == reverse_gen_: reverse_sides_ holds the square's states
+    uint8_t reverse_sides_[board::MAX_CELLS];  // bit e: from the box here, the player on side e, the goal is reached
+    uint32_t reverse_gen_ = 0;
+    int32_t reverse_queue_[4 * board::MAX_CELLS];  // the states to look at, square * 4 + side
+    uint32_t flood_seen_[board::MAX_CELLS];    // == flood_gen_: joined to the player's side at hand
+    uint32_t flood_gen_ = 0;
+
     // --- Corrals (restrict_to_corral) ---
     uint32_t corral_[board::MAX_CELLS];  // corral_base_ + c: square of corral c; below it: none
     uint32_t corral_base_ = 0;
@@ -522,6 +572,7 @@ class SearchC {
         bool t_wall, t_live, t_free; // t a wall; not a dead square; free
     };
     FenceSide fence_sides_[board::MAX_BOXES][4];  // per fence box and direction, for the call at hand
+    int8_t settled_state_[board::MAX_BOXES];      // per box, for the call at hand: 0 not asked, 1 frozen on its goal for good, 2 not
     int32_t set_members_[4 * board::MAX_BOXES];   // the corrals of the set at hand
     int32_t best_members_[4 * board::MAX_BOXES];  // those of the set with the fewest pushes
 
@@ -568,6 +619,9 @@ class SearchC {
     uint32_t parked_seed_[C_LANES];    // per lane, while parked: its seed
     int64_t parked_run_left_[C_LANES]; // and its expansions left
     int64_t lane_runs_[C_LANES];       // per lane: the runs it has ended (Luby's index)
+    bool lane_stalled_[C_LANES];       // per lane: it has stalled and restarts from then on
+    int64_t lane_expanded_[C_LANES];   // per lane: the positions it expanded in this solve
+    int64_t lane_lowered_at_[C_LANES]; // per lane: its lane_expanded_ when it last came to a lower bound
     int64_t dropped_nodes_ = 0;        // nodes the restarts emptied from the stores
     // The start position, entered again by a restart.
     int16_t start_boxes_[board::MAX_BOXES];  // its box list, ascending

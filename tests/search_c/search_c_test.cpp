@@ -112,7 +112,35 @@ const Fixture kLevels[] = {
                   "#  ###   #\n"
                   "#.  .  @ #\n"
                   "##########\n"},
+    // A pocket about a column of goals, its door box (top) moved only up
+    // and down the column from inside it, its foot a goal beside the wall
+    // above a box on a goal whose square the player reaches from below: the
+    // box pushed onto the foot before the door box is up freezes both
+    // (kSealedPocket).
+    {"sealed pocket", "##########\n"
+                      "#  .######\n"
+                      "# # $   @#\n"
+                      "#   ## # #\n"
+                      "### #    #\n"
+                      "###.     #\n"
+                      "###*##$  #\n"
+                      "###      #\n"
+                      "##########\n"},
+    // The same pocket with its goal just above the foot: once the foot's
+    // box freezes, no box can be pushed onto that goal any more, since the
+    // door box gets in only with the player outside (kGoalAboveFoot).
+    {"goal above the foot", "##########\n"
+                            "#   ######\n"
+                            "# # $   @#\n"
+                            "#   ## # #\n"
+                            "###.#    #\n"
+                            "###.     #\n"
+                            "###*##$  #\n"
+                            "###      #\n"
+                            "##########\n"},
 };
+constexpr int kSealedPocket = 13;
+constexpr int kGoalAboveFoot = 14;
 
 // Parses and prepares `text` as the driver does; false when the level does not get that far.
 bool prepare(const char* text) {
@@ -178,6 +206,47 @@ TEST_F(SearchCTest, PrunedAndFullSearchesFindTheFewestPushes) {
     EXPECT_GT(exhausted, 0);
 }
 
+// The two rules on boxes frozen on their goals for good, each on its
+// pocket, with it and without: the fewest pushes either way, and with it
+// more positions found dead. In the sealed pocket, once the box at the foot
+// and the one below it are frozen on their goals with the door box in the
+// door, the corral test reading them as walls sees a fence of the door box
+// alone, with no push into the pocket open to the player; read as boxes,
+// the foot's push up (from the square of the box below it) keeps the
+// corral open. With the goal just above the foot, the push that freezes
+// the foot is dropped at once when no box can reach that goal any more. The
+// cluster test, which finds these positions dead as well, is left out so
+// that the rules are asked.
+TEST_F(SearchCTest, BoxesFrozenOnGoalsSealPockets) {
+    struct Case {
+        int level;
+        bool SearchC::* rule;
+        int64_t SearchC::* drops;
+    };
+    const Case cases[] = {
+        {kSealedPocket, &SearchC::corral_settled, &SearchC::corral_deads},
+        {kGoalAboveFoot, &SearchC::prune_unreachable_goals, &SearchC::shut_drops},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(kLevels[c.level].name);
+        ASSERT_TRUE(prepare(kLevels[c.level].text));
+        const int fewest = search_c_test::fewest_pushes(driver::level());
+        ASSERT_GT(fewest, 0);
+        search->weight = 1;
+        search->prune_clusters = false;
+        int64_t drops[2];
+        for (const bool on : {true, false}) {
+            (*search).*c.rule = on;
+            ASSERT_EQ(search->solve(driver::level()), ResultC::Solved);
+            EXPECT_EQ(search->solution_pushes, fewest);
+            EXPECT_EQ(search->solution().replay_check(), 1);
+            drops[on] = (*search).*c.drops;
+        }
+        (*search).*c.rule = true;
+        EXPECT_GT(drops[1], drops[0]);
+    }
+}
+
 TEST_F(SearchCTest, EveryWeightSolvesWithATextThatReplays) {
     int64_t tunnel = 0, goal = 0;
     for (const Fixture& f : kLevels) {
@@ -205,34 +274,40 @@ TEST_F(SearchCTest, EveryWeightSolvesWithATextThatReplays) {
 
 // With turns of a few expansions the lanes find solutions: each text is
 // written from the store of the lane that found it, and the lanes' nodes
-// together end the search at the node limit.
+// together end the search at the node limit. With the plain lane and
+// without it, so that each of the three lanes comes first somewhere.
 TEST_F(SearchCTest, EveryLaneSolvesWithTextsThatReplay) {
     search->portfolio_turn = 1;
     // The lanes' plain searches: with its drawn ties the restarting lane
     // comes first on none of these levels (its restarts are tested below).
     search->restarts = false;
     int by_lane[C_LANES] = {};
-    for (const Fixture& f : kLevels) {
-        SCOPED_TRACE(f.name);
-        ASSERT_TRUE(prepare(f.text));
-        if (search_c_test::fewest_pushes(driver::level()) < 0) continue;
-        ASSERT_EQ(search->solve(driver::level()), ResultC::Solved);
-        EXPECT_EQ(search->solution().replay_check(), 1);
-        EXPECT_EQ(search->solution().push_count(), search->solution_pushes);
-        ASSERT_GE(search->solved_by_lane, 0);
-        ++by_lane[search->solved_by_lane];
-        const int64_t needed = search->nodes();
-        if (needed < 8) continue;
-        search->node_limit = static_cast<uint32_t>(needed / 2);
-        EXPECT_EQ(search->solve(driver::level()), ResultC::MemoryFull);
-        EXPECT_EQ(search->nodes(), needed / 2);
-        search->node_limit = 0xffffffffu;
+    for (const bool plain : {true, false}) {
+        search->plain_lane = plain;
+        for (const Fixture& f : kLevels) {
+            SCOPED_TRACE(f.name);
+            ASSERT_TRUE(prepare(f.text));
+            if (search_c_test::fewest_pushes(driver::level()) < 0) continue;
+            ASSERT_EQ(search->solve(driver::level()), ResultC::Solved);
+            EXPECT_EQ(search->solution().replay_check(), 1);
+            EXPECT_EQ(search->solution().push_count(), search->solution_pushes);
+            ASSERT_GE(search->solved_by_lane, 0);
+            ++by_lane[search->solved_by_lane];
+            const int64_t needed = search->nodes();
+            if (needed < 8) continue;
+            search->node_limit = static_cast<uint32_t>(needed / 2);
+            EXPECT_EQ(search->solve(driver::level()), ResultC::MemoryFull);
+            EXPECT_EQ(search->nodes(), needed / 2);
+            search->node_limit = 0xffffffffu;
+        }
     }
+    search->plain_lane = true;
     // The plain lane differs from the exploring greedy one only in the nodes
-    // it draws, so on levels this small the one before it in the turns
-    // always comes first; its turns still count in the node limit above.
+    // the other draws: with as many turns it comes first on some of these
+    // levels, and without it the exploring one does.
     EXPECT_GT(by_lane[0], 0);
     EXPECT_GT(by_lane[1], 0);
+    EXPECT_GT(by_lane[2], 0);
 }
 
 // With runs of a few expansions the restarting lane empties its store and
@@ -263,6 +338,37 @@ TEST_F(SearchCTest, RestartingLaneSolvesTheSameEachTime) {
     }
     EXPECT_GT(restarted[1], 0);
     EXPECT_EQ(restarted[0], 0);
+}
+
+// With a stall of one expansion, the weight's lane turns into a restarting
+// lane as soon as an expansion brings it no lower bound: every level is
+// still solved with a text that replays, a level searched twice is searched
+// the same, and the lanes start afresh more often than with the stall rule
+// off on some level.
+TEST_F(SearchCTest, StalledLaneStartsAfreshTheSameEachTime) {
+    search->portfolio_turn = 1;
+    search->restart_unit = 2;
+    int more_restarts = 0;
+    for (const Fixture& f : kLevels) {
+        SCOPED_TRACE(f.name);
+        ASSERT_TRUE(prepare(f.text));
+        if (search_c_test::fewest_pushes(driver::level()) < 0) continue;
+        int64_t restarted[2];
+        for (const bool on : {true, false}) {
+            search->stall_expansions = on ? 1 : 0;
+            ASSERT_EQ(search->solve(driver::level()), ResultC::Solved);
+            EXPECT_EQ(search->solution().replay_check(), 1);
+            EXPECT_EQ(search->solution().push_count(), search->solution_pushes);
+            restarted[on] = search->restart_count;
+            const int64_t nodes = search->nodes();
+            const std::string text = search->solution().solution_text;
+            ASSERT_EQ(search->solve(driver::level()), ResultC::Solved);
+            EXPECT_EQ(search->nodes(), nodes);
+            EXPECT_EQ(search->solution().solution_text, text);
+        }
+        more_restarts += restarted[1] > restarted[0];
+    }
+    EXPECT_GT(more_restarts, 0);
 }
 
 TEST_F(SearchCTest, SameLevelSameSearchWhateverCameBefore) {
