@@ -82,7 +82,7 @@ inline uint32_t position_mark(int player, const Square* boxes, int count) {
 // half full, up to the room it was given.
 constexpr uint32_t SLOT_MAP_FIRST_CAPACITY = 1024;
 // Binds ahead of the current one whose map entries a growth asks for early.
-constexpr uint32_t GROW_PREFETCH_AHEAD = 16;
+constexpr uint32_t GROW_PREFETCH_AHEAD = 32;
 
 // Home entry of a slot in a map of `capacity` entries.
 inline uint32_t slot_map_home(uint32_t slot, uint32_t capacity) {
