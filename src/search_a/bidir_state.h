@@ -378,42 +378,49 @@ struct BidirState {
     // then puts the box back on its start square s. GoOn, or the first insert
     // result other than GoOn (the box is then left on the met square).
     // `insert(p, key)` stores the position with the player at p and position
-    // key `key` (bidir_key(p)); `prefetch(key)` asks for its slot early.
-    template <class Insert, class Prefetch>
-    BidirResult store_box_moves(int i, int s, Insert insert, Prefetch prefetch) {
+    // key `key` (bidir_key(p)); `prefetch(key)` asks for its slot-map entry
+    // early, `look(key)` for the record that entry names.
+    template <class Insert, class Prefetch, class Look>
+    BidirResult store_box_moves(int i, int s, Insert insert, Prefetch prefetch, Look look) {
         // The positions differ in box i's square and the player's: their keys
         // share the other boxes' words.
         uint64_t others = 0;
         for (int k = 0; k < bidir_box_count; ++k)
             if (k != i) others += position_box_word(bidir_boxes[k]);
-        return store_box_moves_keyed(i, s, others, insert, prefetch);
+        return store_box_moves_keyed(i, s, others, insert, prefetch, look);
     }
     // The same for the moves of a node bidir_node_bits took in, whose other
     // boxes' words are its sum less box i's (the sum wraps: taking a word out
     // is exact).
-    template <class Insert, class Prefetch>
-    BidirResult store_node_box_moves(int i, int s, Insert insert, Prefetch prefetch) {
-        return store_box_moves_keyed(i, s, node_box_words - position_box_word(s), insert, prefetch);
+    template <class Insert, class Prefetch, class Look>
+    BidirResult store_node_box_moves(int i, int s, Insert insert, Prefetch prefetch, Look look) {
+        return store_box_moves_keyed(i, s, node_box_words - position_box_word(s), insert, prefetch, look);
     }
     // store_box_moves with the other boxes' words summed in `others`.
-    template <class Insert, class Prefetch>
-    BidirResult store_box_moves_keyed(int i, int s, uint64_t others, Insert insert, Prefetch prefetch) {
+    template <class Insert, class Prefetch, class Look>
+    BidirResult store_box_moves_keyed(int i, int s, uint64_t others, Insert insert, Prefetch prefetch, Look look) {
         using namespace board;
         const MoveQueue& q = move_queue;
+        const auto key_of = [&q, others](int32_t j) {
+            return others + position_box_word(q.square[j]) + position_player_word(q.player[j]);
+        };
+        // The entry at or below j whose square a box rests on (no tunnel
+        // square), or 0 when none is left.
+        const auto resting_from = [this, &q](int32_t j) {
+            while (j >= 1 && bidir_square_class[q.square[j]] == analysis::SQUARE_TUNNEL) --j;
+            return j;
+        };
         // Each position's home entry in the slot map is asked for before the
-        // first probe, so that the misses overlap.
-        for (int32_t j = q.length - 1; j >= 1; --j) {
+        // first probe, so that the misses overlap; then, once those entries
+        // have come, the records they name: most of these positions are
+        // stored already, and their probe would wait for the record.
+        for (int32_t j = resting_from(q.length - 1); j >= 1; j = resting_from(j - 1)) prefetch(key_of(j));
+        for (int32_t j = resting_from(q.length - 1); j >= 1; j = resting_from(j - 1)) look(key_of(j));
+        for (int32_t j = resting_from(q.length - 1); j >= 1; j = resting_from(j - 1)) {
             const int t = q.square[j];
-            if (bidir_square_class[t] == analysis::SQUARE_TUNNEL) continue;
-            prefetch(others + position_box_word(t) + position_player_word(q.player[j]));
-        }
-        for (int32_t j = q.length - 1; j >= 1; --j) {
-            const int t = q.square[j];
-            if (bidir_square_class[t] == analysis::SQUARE_TUNNEL) continue;  // no box rests there
             bidir_boxes[i] = t;
             bidir_board[t] = MAP_BOX;
-            const BidirResult r =
-                insert(q.player[j], others + position_box_word(t) + position_player_word(q.player[j]));
+            const BidirResult r = insert(q.player[j], key_of(j));
             if (r != BidirResult::GoOn) return r;
             bidir_board[t] = MAP_FREE;
         }

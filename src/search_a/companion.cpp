@@ -68,11 +68,16 @@ BidirResult Companion::companion_insert(int moved, int p, uint8_t tag, int32_t h
     const bool backward = tag == TAG_BACKWARD;
     int32_t* const own = backward ? backward_occupancy : forward_occupancy;
     const int32_t* const other = backward ? forward_occupancy : backward_occupancy;
+    // The count and the threshold are taken once: the occupancy counts are
+    // words the compiler cannot tell from them, and would read them again
+    // after every count it raises.
+    const int count = bidir_box_count;
+    const int32_t threshold = heat_threshold;
     int hot = 0;
-    for (int i = 0; i < bidir_box_count; ++i) {
+    for (int i = 0; i < count; ++i) {
         const int c = bidir_boxes[i];
         ++own[c];
-        if (other[c] >= heat_threshold) ++hot;
+        if (other[c] >= threshold) ++hot;
     }
     if (backward) {
         companion_backward_open.append(n, hot);

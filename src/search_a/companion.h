@@ -178,6 +178,7 @@ class Companion : public BidirState {
     BidirResult companion_start();
     BidirResult companion_resync();
     bool matching_holds(int i, uint64_t row);
+    void prefetch_move(uint64_t others, int t, int h) const;
     CompanionNode* take_node(BidirBuckets<CompanionNode, COMPANION_BUCKETS>* open, int32_t* open_count);
     void load_node(const CompanionNode* n, int32_t* occupancy, const uint64_t* rows);
     template <BidirResult (Companion::*Moves)(int)>

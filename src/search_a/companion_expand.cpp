@@ -74,29 +74,52 @@ BidirResult Companion::expand(const CompanionNode* n) {
     return BidirResult::GoOn;
 }
 
+// Asks for the slot-map home entry of the position with box i's move onto t
+// and the player at h, as soon as the walk keeps the move: the walk's work on
+// the moves after it then covers the miss, where asking at the store would
+// leave the first probe waiting for it. `others` is the node's sum of box
+// words less box i's.
+void Companion::prefetch_move(uint64_t others, int t, int h) const {
+    if (bidir_square_class[t] == analysis::SQUARE_TUNNEL) return;  // never stored
+    const uint64_t key = others + position_box_word(t) + position_player_word(h);
+    companion_nodes.prefetch(key_slot_hash(key) % COMPANION_SLOTS);
+}
+
 BidirResult Companion::backward_moves(int i) {
     const int s = bidir_boxes[i];
+    const uint64_t others = node_box_words - position_box_word(s);
     // A move between squares with the same reach set needs no test: its source passed.
-    const bool lifted = walk_box_moves<true>(i, bidir_box_mask, [this, i](int c, int t, int) {
-        return bidir_box_mask[t] == bidir_box_mask[c] || matching_holds(i, box_mask_rows[t]);
+    const bool lifted = walk_box_moves<true>(i, bidir_box_mask, [this, i, others](int c, int t, int h) {
+        if (bidir_box_mask[t] != bidir_box_mask[c] && !matching_holds(i, box_mask_rows[t])) return false;
+        prefetch_move(others, t, h);
+        return true;
     });
     if (!lifted) return BidirResult::GoOn;
     return store_node_box_moves(
         i, s, [this, i](int h, uint64_t key) { return companion_insert(i, h, TAG_BACKWARD, 0, key); },
-        [this](uint64_t key) { companion_nodes.prefetch(key_slot_hash(key) % COMPANION_SLOTS); });
+        [this](uint64_t key) { companion_nodes.prefetch(key_slot_hash(key) % COMPANION_SLOTS); },
+        [this](uint64_t key) {
+            companion_nodes.prefetch_record(key_slot_hash(key) % COMPANION_SLOTS, key_mark(key));
+        });
 }
 
 BidirResult Companion::forward_moves(int i) {
     const int s = bidir_boxes[i];
-    const bool lifted = walk_box_moves<false>(i, bidir_goal_mask, [this, i](int c, int t, int h) {
+    const uint64_t others = node_box_words - position_box_word(s);
+    const bool lifted = walk_box_moves<false>(i, bidir_goal_mask, [this, i, others](int c, int t, int h) {
         if (check_frozen_box(lv.grid, bidir_board, t) == 1) return false;
         if (bidir_goal_mask[t] != bidir_goal_mask[c] && !matching_holds(i, goal_mask_rows[t])) return false;
-        return companion_cluster_test_in_walk(t, h) != 1;
+        if (companion_cluster_test_in_walk(t, h) == 1) return false;
+        prefetch_move(others, t, h);
+        return true;
     });
     if (!lifted) return BidirResult::GoOn;
     return store_node_box_moves(
         i, s, [this, i](int h, uint64_t key) { return companion_insert(i, h, TAG_FORWARD, 0, key); },
-        [this](uint64_t key) { companion_nodes.prefetch(key_slot_hash(key) % COMPANION_SLOTS); });
+        [this](uint64_t key) { companion_nodes.prefetch(key_slot_hash(key) % COMPANION_SLOTS); },
+        [this](uint64_t key) {
+            companion_nodes.prefetch_record(key_slot_hash(key) % COMPANION_SLOTS, key_mark(key));
+        });
 }
 
 BidirResult Companion::companion_step_a() {

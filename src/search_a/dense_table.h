@@ -82,7 +82,7 @@ inline uint32_t position_mark(int player, const Square* boxes, int count) {
 // half full, up to the room it was given.
 constexpr uint32_t SLOT_MAP_FIRST_CAPACITY = 1024;
 // Binds ahead of the current one whose map entries a growth asks for early.
-constexpr uint32_t GROW_PREFETCH_AHEAD = 16;
+constexpr uint32_t GROW_PREFETCH_AHEAD = 32;
 
 // Home entry of a slot in a map of `capacity` entries.
 inline uint32_t slot_map_home(uint32_t slot, uint32_t capacity) {
@@ -113,6 +113,16 @@ struct DenseTable {
 
     // Asks for the slot map's home entry of `slot` ahead of a probe there.
     void prefetch(uint32_t slot) const { __builtin_prefetch(&map()[slot_map_home(slot, capacity)]); }
+
+    // Asks for the record a probe of `slot` with mark `mark` would read
+    // there, when the slot holds a record of that mark. Only a hint: the map
+    // is read (an earlier prefetch has brought the slot's entry as a rule),
+    // nothing is written, and no later slot of the probe is looked at.
+    void prefetch_record(uint32_t slot, uint32_t mark) const {
+        bool filled = false;
+        const Node* const n = find(slot, mark, &filled);
+        if (n != nullptr) __builtin_prefetch(n);
+    }
 
     // The record stored at `slot`, or null when the slot is empty.
     Node* at(uint32_t slot) const {

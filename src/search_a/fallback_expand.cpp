@@ -53,7 +53,10 @@ BidirResult Fallback::fallback_backward_moves(int i) {
         return BidirResult::GoOn;
     return store_node_box_moves(
         i, s, [this, i](int h, uint64_t key) { return fallback_insert(i, h, TAG_BACKWARD, 0, key); },
-        [this](uint64_t key) { fallback_nodes.prefetch(key_slot_hash(key) % FALLBACK_SLOTS); });
+        [this](uint64_t key) { fallback_nodes.prefetch(key_slot_hash(key) % FALLBACK_SLOTS); },
+        [this](uint64_t key) {
+            fallback_nodes.prefetch_record(key_slot_hash(key) % FALLBACK_SLOTS, key_mark(key));
+        });
 }
 
 BidirResult Fallback::fallback_forward_moves(int i) {
@@ -65,7 +68,10 @@ BidirResult Fallback::fallback_forward_moves(int i) {
     if (!lifted) return BidirResult::GoOn;
     return store_node_box_moves(
         i, s, [this, i](int h, uint64_t key) { return fallback_insert(i, h, TAG_FORWARD, 0, key); },
-        [this](uint64_t key) { fallback_nodes.prefetch(key_slot_hash(key) % FALLBACK_SLOTS); });
+        [this](uint64_t key) { fallback_nodes.prefetch(key_slot_hash(key) % FALLBACK_SLOTS); },
+        [this](uint64_t key) {
+            fallback_nodes.prefetch_record(key_slot_hash(key) % FALLBACK_SLOTS, key_mark(key));
+        });
 }
 
 // One expansion: the head of the side's highest bucket with its boxes on the

@@ -243,7 +243,7 @@ namespace {
 
 // A box's moves are stored with the position key built from the other boxes'
 // words and the moved box's: it must be the key of the whole position, and
-// each stored position's slot must have been asked for ahead.
+// each stored position's slot and record must have been asked for ahead.
 TEST_F(Companion, StoredMovesCarryTheKeyOfTheirPosition) {
     prepare(open_room(8, 5, 4));
     ASSERT_EQ(companion().companion_start_or_resync(), BidirResult::GoOn);
@@ -264,21 +264,25 @@ TEST_F(Companion, StoredMovesCarryTheKeyOfTheirPosition) {
         q.player[q.length++] = s + 1;
     }
     ASSERT_GT(q.length, 10);
-    std::vector<uint64_t> asked, stored;
+    std::vector<uint64_t> asked, looked, stored;
+    int resting_total = 0;
+    for (int j = 1; j < q.length; ++j) resting_total += b.bidir_square_class[q.square[j]] != analysis::SQUARE_TUNNEL;
     const BidirResult r = b.store_box_moves(
         moved, start,
         [&](int h, uint64_t key) {
             EXPECT_EQ(key, b.bidir_key(h));
             stored.push_back(key);
+            // Every position's record was asked for before the first probe.
+            EXPECT_EQ(static_cast<int>(looked.size()), resting_total);
             return BidirResult::GoOn;
         },
-        [&](uint64_t key) { asked.push_back(key); });
+        [&](uint64_t key) { asked.push_back(key); }, [&](uint64_t key) { looked.push_back(key); });
     EXPECT_EQ(r, BidirResult::GoOn);
     EXPECT_EQ(b.bidir_boxes[moved], start);
-    int resting = 0;
-    for (int j = 1; j < q.length; ++j) resting += b.bidir_square_class[q.square[j]] != analysis::SQUARE_TUNNEL;
-    EXPECT_EQ(static_cast<int>(stored.size()), resting);
+    EXPECT_EQ(static_cast<int>(stored.size()), resting_total);
     EXPECT_EQ(asked, stored);
+    ASSERT_FALSE(stored.empty());
+    EXPECT_EQ(looked, stored);
     b.bidir_board[start] = MAP_FREE;
 }
 
