@@ -51,7 +51,8 @@ struct Options {
     // runs them by default (its -extras on). Off by default here: a call runs
     // the two threads alone and maps no more memory than they do.
     bool extra_searches = false;
-    // Searches that may run at once; below 1: the machine's cores, at least 2.
+    // Searches that may run at once; below 1: the cores the process may run on
+    // (its CPU affinity), at least 2.
     int threads = 0;
 };
 

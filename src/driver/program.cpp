@@ -39,7 +39,7 @@ const char* const KEY_LINES[] = {
     "-out REPORT     the report file, created afresh (required)",
     "-time SECONDS   time limit per level in whole seconds (default 600)",
     "-stats CSV      also write one line of statistics per level to CSV (default: none)",
-    "-threads N      searches that may run at once (default: the machine's cores, at least 2)",
+    "-threads N      searches that may run at once (default: the cores it may run on, at least 2)",
     "-memory MB      memory all searches may map, in MiB (default: 3/4 of the machine's)",
     "-extras on|off  off: only the two search threads, no extra search (default: on)",
     "-h, --help      print this help and exit",

@@ -19,7 +19,7 @@ struct CommandLine {
     char out_arg[PATH_CAPACITY];
     char time_arg[TIME_CAPACITY];
     char stats_arg[PATH_CAPACITY];
-    char threads_arg[TIME_CAPACITY];  // empty: the machine's cores
+    char threads_arg[TIME_CAPACITY];  // empty: the cores the process may run on
     char memory_arg[TIME_CAPACITY];   // empty: three quarters of the machine's memory
     char extras_arg[TIME_CAPACITY];   // empty: on
     bool threads_given, memory_given, extras_given;  // the key was typed (an empty value is refused)
