@@ -208,6 +208,13 @@ class IncrementalSolve : public MacroMoves {
     int32_t side_mask_in_region(int s);
     // Smallest square at or above `from` in place_region that is not parked; 0 if none.
     int first_unparked_at_or_above(int from);
+    // The same over the region `in_region(s)` tells.
+    template <class InRegion>
+    int first_unparked_in(int from, InRegion in_region) const {
+        for (int s = from; s < lv.cell_count; ++s)
+            if (in_region(s) && parked_map[s] == 0) return s;
+        return 0;
+    }
     // When place_player stands under a parked box, moves it to the smallest square
     // at or above it in its region that is not parked (when there is one).
     void move_player_off_parked();

@@ -29,10 +29,7 @@ int32_t IncrementalSolve::side_mask_in_region(int s) {
 }
 
 int IncrementalSolve::first_unparked_at_or_above(int from) {
-    for (int s = from; s < lv.cell_count; ++s) {
-        if (analysis::marked(place_region, s) && parked_map[s] == 0) return s;
-    }
-    return 0;
+    return first_unparked_in(from, [this](int s) { return analysis::marked(place_region, s); });
 }
 
 void IncrementalSolve::move_player_off_parked() {
@@ -134,15 +131,7 @@ PlacementResult IncrementalSolve::store_placement(int m, int s) {
     bits_of_value(place_map, cells, MAP_FREE, free_bits);
     int a = bit_fill(free_bits, region, s, words, lv.grid.width);
     if (parked_map[a] != 0) {
-        // The smallest square at or above it in the region that is not parked.
-        int next = 0;
-        for (int t = a; t < cells; ++t) {
-            if (bit_has(region, t, cells) && parked_map[t] == 0) {
-                next = t;
-                break;
-            }
-        }
-        a = next;
+        a = first_unparked_in(a, [&region, cells](int t) { return bit_has(region, t, cells); });
         if (a == 0) return PlacementResult::GoOn;
     }
 

@@ -92,11 +92,8 @@ void SearchC::seal_settled_boxes() {
         sealed_gen_ = 0;
     }
     const uint32_t gen = ++sealed_gen_;
-    for (int i = 0; i < box_count_; ++i) {
-        const int x = child_boxes_[i];
-        bool off = false;
-        if (goal_[x] != 0 && frozen(x, &off) && !off) sealed_[x] = gen;
-    }
+    for (int i = 0; i < box_count_; ++i)
+        if (settled_on_goal(child_boxes_[i])) sealed_[child_boxes_[i]] = gen;
 }
 
 // An empty goal that no box can be pushed onto any more, with the boxes
@@ -390,11 +387,7 @@ bool SearchC::restrict_to_corral() {
     for (int i = 0; i < box_count_; ++i) settled_state_[i] = 0;
     auto settled = [&](int box) {
         if (!corral_settled) return false;
-        if (settled_state_[box] == 0) {
-            const int x = cur_boxes_[box];
-            bool off = false;
-            settled_state_[box] = goal_[x] != 0 && frozen(x, &off) && !off ? 1 : 2;
-        }
+        if (settled_state_[box] == 0) settled_state_[box] = settled_on_goal(cur_boxes_[box]) ? 1 : 2;
         return settled_state_[box] == 1;
     };
     auto settled_at = [&](int x) { return board_[x] == MAP_BOX && settled(box_at_[x]); };

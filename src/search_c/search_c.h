@@ -425,6 +425,12 @@ class SearchC {
     void load_position(uint32_t k);
     // 1 when the box on s cannot move any more and it or a box holding it stands off a goal.
     bool frozen(int s, bool* off_goal);
+    // Whether the box on goal square s is frozen there with every box holding
+    // it on a goal too: it never moves again in any solution from here.
+    bool settled_on_goal(int s) {
+        bool off = false;
+        return goal_[s] != 0 && frozen(s, &off) && !off;
+    }
     // 1 when the empty goal g can never be filled (walls and frozen boxes about it).
     bool goal_shut(int g);
     // 1 when an empty goal within two squares of t (a box just frozen on its
