@@ -82,7 +82,7 @@ BidirResult Companion::expand(const CompanionNode* n) {
 void Companion::prefetch_move(uint64_t others, int t, int h) const {
     if (bidir_square_class[t] == analysis::SQUARE_TUNNEL) return;  // never stored
     const uint64_t key = others + position_box_word(t) + position_player_word(h);
-    companion_nodes.prefetch(key_slot_hash(key) % COMPANION_SLOTS);
+    companion_nodes.prefetch_key(key, COMPANION_SLOTS);
 }
 
 BidirResult Companion::backward_moves(int i) {
@@ -97,10 +97,8 @@ BidirResult Companion::backward_moves(int i) {
     if (!lifted) return BidirResult::GoOn;
     return store_node_box_moves(
         i, s, [this, i](int h, uint64_t key) { return companion_insert(i, h, TAG_BACKWARD, 0, key); },
-        [this](uint64_t key) { companion_nodes.prefetch(key_slot_hash(key) % COMPANION_SLOTS); },
-        [this](uint64_t key) {
-            companion_nodes.prefetch_record(key_slot_hash(key) % COMPANION_SLOTS, key_mark(key));
-        });
+        [this](uint64_t key) { companion_nodes.prefetch_key(key, COMPANION_SLOTS); },
+        [this](uint64_t key) { companion_nodes.prefetch_key_record(key, COMPANION_SLOTS); });
 }
 
 BidirResult Companion::forward_moves(int i) {
@@ -116,10 +114,8 @@ BidirResult Companion::forward_moves(int i) {
     if (!lifted) return BidirResult::GoOn;
     return store_node_box_moves(
         i, s, [this, i](int h, uint64_t key) { return companion_insert(i, h, TAG_FORWARD, 0, key); },
-        [this](uint64_t key) { companion_nodes.prefetch(key_slot_hash(key) % COMPANION_SLOTS); },
-        [this](uint64_t key) {
-            companion_nodes.prefetch_record(key_slot_hash(key) % COMPANION_SLOTS, key_mark(key));
-        });
+        [this](uint64_t key) { companion_nodes.prefetch_key(key, COMPANION_SLOTS); },
+        [this](uint64_t key) { companion_nodes.prefetch_key_record(key, COMPANION_SLOTS); });
 }
 
 BidirResult Companion::companion_step_a() {

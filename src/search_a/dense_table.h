@@ -123,6 +123,11 @@ struct DenseTable {
         const Node* const n = find(slot, mark, &filled);
         if (n != nullptr) __builtin_prefetch(n);
     }
+    // The two asked for the position of key `key` in a table of `slots` slots.
+    void prefetch_key(uint64_t key, uint32_t slots) const { prefetch(key_slot_hash(key) % slots); }
+    void prefetch_key_record(uint64_t key, uint32_t slots) const {
+        prefetch_record(key_slot_hash(key) % slots, key_mark(key));
+    }
 
     // The record stored at `slot`, or null when the slot is empty.
     Node* at(uint32_t slot) const {

@@ -53,10 +53,8 @@ BidirResult Fallback::fallback_backward_moves(int i) {
         return BidirResult::GoOn;
     return store_node_box_moves(
         i, s, [this, i](int h, uint64_t key) { return fallback_insert(i, h, TAG_BACKWARD, 0, key); },
-        [this](uint64_t key) { fallback_nodes.prefetch(key_slot_hash(key) % FALLBACK_SLOTS); },
-        [this](uint64_t key) {
-            fallback_nodes.prefetch_record(key_slot_hash(key) % FALLBACK_SLOTS, key_mark(key));
-        });
+        [this](uint64_t key) { fallback_nodes.prefetch_key(key, FALLBACK_SLOTS); },
+        [this](uint64_t key) { fallback_nodes.prefetch_key_record(key, FALLBACK_SLOTS); });
 }
 
 BidirResult Fallback::fallback_forward_moves(int i) {
@@ -68,10 +66,8 @@ BidirResult Fallback::fallback_forward_moves(int i) {
     if (!lifted) return BidirResult::GoOn;
     return store_node_box_moves(
         i, s, [this, i](int h, uint64_t key) { return fallback_insert(i, h, TAG_FORWARD, 0, key); },
-        [this](uint64_t key) { fallback_nodes.prefetch(key_slot_hash(key) % FALLBACK_SLOTS); },
-        [this](uint64_t key) {
-            fallback_nodes.prefetch_record(key_slot_hash(key) % FALLBACK_SLOTS, key_mark(key));
-        });
+        [this](uint64_t key) { fallback_nodes.prefetch_key(key, FALLBACK_SLOTS); },
+        [this](uint64_t key) { fallback_nodes.prefetch_key_record(key, FALLBACK_SLOTS); });
 }
 
 // One expansion: the head of the side's highest bucket with its boxes on the
