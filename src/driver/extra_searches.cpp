@@ -275,6 +275,11 @@ int next_extra_to_start() {
 void run_extra(int kind) {
     ExtraSlot& slot = extra_slots[kind];
     int status = board::STATUS_NO_SOLUTION;
+    // An extra whose turn ended may run again later on the level.
+    const auto end_turn = [&slot] {
+        slot.state.store(ExtraState::TurnOver, std::memory_order_release);
+        run::notify_status_changed();
+    };
     switch (static_cast<ExtraKind>(kind)) {
         case ExtraKind::Continuation: {
             search_b::ThreadB& b = thread_b();
@@ -292,11 +297,7 @@ void run_extra(int kind) {
             // nodes are those of both runs.
             slot.nodes += c.nodes();
             if (r == search_c::ResultC::Solved) status = board::STATUS_SOLVED;
-            if (r == search_c::ResultC::TurnOver) {
-                slot.state.store(ExtraState::TurnOver, std::memory_order_release);
-                run::notify_status_changed();
-                return;
-            }
+            if (r == search_c::ResultC::TurnOver) return end_turn();
             break;
         }
         case ExtraKind::Fallback:
@@ -309,11 +310,8 @@ void run_extra(int kind) {
             status = t.object->solve(*t.level);
             run::turn_end = INT64_MAX;
             if (status != board::STATUS_SOLVED && slot.turn_end != INT64_MAX && !run::deadline_reached() &&
-                run::clock_seconds() >= slot.turn_end) {
-                slot.state.store(ExtraState::TurnOver, std::memory_order_release);
-                run::notify_status_changed();
-                return;
-            }
+                run::clock_seconds() >= slot.turn_end)
+                return end_turn();
             break;
         }
     }
